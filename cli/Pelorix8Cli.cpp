@@ -1,0 +1,55 @@
+// pelorix8-cli: the headless front end. Each subcommand lives in its own file and registers itself
+// in the table below.
+#include "cli/CliCommands.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const TCliCommand kCommands[] = {
+    // Subcommands are added here, one line each.
+    {nullptr, nullptr, nullptr},
+};
+
+void PrintUsage(FILE* out)
+{
+    std::fprintf(out, "Usage: pelorix8-cli COMMAND [OPTIONS]\n"
+                      "       pelorix8-cli --help | --version\n\n"
+                      "A headless GPIB bus monitor for the Pelorix8 USB adapter.\n\nCommands:\n");
+    for (const TCliCommand& command : kCommands) {
+        if (command.fName)
+            std::fprintf(out, "  %s\n", command.fUsage);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    if (args.isEmpty()) {
+        PrintUsage(stderr);
+        return kCliUsageError;
+    }
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        PrintUsage(stdout);
+        return kCliOk;
+    }
+    if (name == QLatin1String("--version")) {
+        std::printf("pelorix8-cli %s\n", PELORIX8_VERSION);
+        return kCliOk;
+    }
+    for (const TCliCommand& command : kCommands) {
+        if (command.fName && name == QLatin1String(command.fName))
+            return command.fRun(args);
+    }
+    std::fprintf(stderr, "pelorix8-cli: unknown command '%s'\n\n", qPrintable(name));
+    PrintUsage(stderr);
+    return kCliUsageError;
+}

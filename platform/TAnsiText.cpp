@@ -1,0 +1,196 @@
+#include "platform/TAnsiText.h"
+
+#include "platform/TFileError.h"
+
+#include <QDir>
+#include <QStringEncoder>
+
+namespace {
+
+constexpr const char* kCodePage = "CP932";
+
+bool IsAscii(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool IsAscii(QByteArrayView bytes)
+{
+    for (char b : bytes) {
+        if (static_cast<unsigned char>(b) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Encodes one character (a code point, as UTF-16) or gives "?" when the code page has no byte for it.
+QByteArray EncodeCharacter(QStringView character)
+{
+    QStringEncoder encoder(kCodePage, QStringConverter::Flag::Stateless);
+    QByteArray bytes = encoder.encode(character);
+    if (encoder.hasError() || bytes.isEmpty())
+        return QByteArrayLiteral("?");
+    // ICU's own substitute for an unmappable character is 0x1A (or a 0xFCFC pair); turn it into "?".
+    if (bytes == QByteArrayLiteral("\x1a") && character != QStringView(u"\u001a"))
+        return QByteArrayLiteral("?");
+    // A round trip tells a real mapping from a substitute.
+    QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
+    if (QString(decoder.decode(bytes)) != character)
+        return QByteArrayLiteral("?");
+    return bytes;
+}
+
+} // namespace
+
+QByteArray AnsiText::Encode(QStringView text)
+{
+    if (IsAscii(text))
+        return text.toLatin1();
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        const qsizetype width = (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        if (c.unicode() < 0x80)
+            out.append(static_cast<char>(c.unicode()));
+        else if (c.unicode() == 0x00A5)
+            out.append('\x5c');
+        else if (c.unicode() == 0x203E)
+            out.append('\x7e');
+        else
+            out.append(EncodeCharacter(text.mid(i, width)));
+        i += width;
+    }
+    return out;
+}
+
+QString AnsiText::Decode(QByteArrayView bytes)
+{
+    if (IsAscii(bytes))
+        return QString::fromLatin1(bytes);
+    QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+QString FileErrorText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+TAnsiTextReader::TAnsiTextReader(const QString& path, bool substituteEndsFile, TTextCoding coding)
+    : fFile(path), fSubstituteEndsFile(substituteEndsFile), fCoding(coding)
+{
+    if (!fFile.open(QIODevice::ReadOnly))
+        throw TFileError(FileErrorText(path, fFile.errorString()));
+}
+
+bool TAnsiTextReader::AtEnd() const
+{
+    return fEnded || fFile.atEnd();
+}
+
+bool TAnsiTextReader::ReadLineBytes(QByteArray& line)
+{
+    if (AtEnd())
+        return false;
+    line = fFile.readLine();
+    if (line.isEmpty() && fFile.error() != QFileDevice::NoError)
+        throw TFileError(FileErrorText(fFile.fileName(), fFile.errorString()));
+    if (fSubstituteEndsFile) {
+        const qsizetype sub = line.indexOf('\x1a');
+        if (sub >= 0) {
+            line.truncate(sub);
+            fEnded = true;
+            // Text after the end-of-file mark is no line; text before it is the last one.
+            if (line.isEmpty())
+                return false;
+        }
+    }
+    if (line.endsWith('\n'))
+        line.chop(1);
+    line.replace("\r", "");
+    return true;
+}
+
+bool TAnsiTextReader::ReadLine(QString& line)
+{
+    QByteArray bytes;
+    if (!ReadLineBytes(bytes))
+        return false;
+    line = fCoding == TTextCoding::Ansi ? AnsiText::Decode(bytes) : QString::fromLatin1(bytes);
+    return true;
+}
+
+TAnsiTextWriter::TAnsiTextWriter(const QString& path, TMode mode, TTextCoding coding)
+    : fPath(path), fCoding(coding)
+{
+    if (mode == TMode::Replace) {
+        fSaveFile = std::make_unique<QSaveFile>(path);
+        // Where no temporary file can be made beside the target (a folder without write access to
+        // an existing writable file), write the file in place rather than fail.
+        fSaveFile->setDirectWriteFallback(true);
+        fDevice = fSaveFile.get();
+        if (!fSaveFile->open(QIODevice::WriteOnly))
+            throw TFileError(FileErrorText(path, fSaveFile->errorString()));
+    } else {
+        fAppendFile = std::make_unique<QFile>(path);
+        fDevice = fAppendFile.get();
+        if (!fAppendFile->exists())
+            throw TFileError(FileErrorText(path, QStringLiteral("No such file or directory")));
+        if (!fAppendFile->open(QIODevice::WriteOnly | QIODevice::Append))
+            throw TFileError(FileErrorText(path, fAppendFile->errorString()));
+    }
+}
+
+TAnsiTextWriter::~TAnsiTextWriter()
+{
+    if (fCommitted)
+        return;
+    if (fSaveFile)
+        fSaveFile->cancelWriting();
+}
+
+void TAnsiTextWriter::Fail(const QString& errorText)
+{
+    if (fSaveFile)
+        fSaveFile->cancelWriting();
+    throw TFileError(FileErrorText(fPath, errorText));
+}
+
+void TAnsiTextWriter::Put(const QByteArray& bytes)
+{
+    if (fDevice->write(bytes) != bytes.size())
+        Fail(fDevice->errorString());
+}
+
+void TAnsiTextWriter::Write(QStringView text)
+{
+    Put(fCoding == TTextCoding::Ansi ? AnsiText::Encode(text) : text.toLatin1());
+}
+
+void TAnsiTextWriter::WriteLine(QStringView line)
+{
+    QByteArray bytes = fCoding == TTextCoding::Ansi ? AnsiText::Encode(line) : line.toLatin1();
+    bytes.append("\r\n", 2);
+    Put(bytes);
+}
+
+void TAnsiTextWriter::Commit()
+{
+    if (fSaveFile) {
+        if (!fSaveFile->commit())
+            throw TFileError(FileErrorText(fPath, fSaveFile->errorString()));
+    } else {
+        if (!fAppendFile->flush()) {
+            const QString reason = fAppendFile->errorString();
+            fAppendFile->close();
+            throw TFileError(FileErrorText(fPath, reason));
+        }
+        fAppendFile->close();
+    }
+    fCommitted = true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The 8-bit text files the program reads and writes itself: the ANSI code page (CP932, as a
+// Japanese Windows system writes it) with CR LF line ends and no byte-order mark. Every text file of
+// the program goes through these two classes.
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+#include <QStringDecoder>
+#include <memory>
+
+namespace AnsiText {
+// CP932 bytes of `text`: U+00A5 is written as 0x5C, U+203E as 0x7E, and "?" stands for every
+// character the code page cannot represent.
+QByteArray Encode(QStringView text);
+// Text of CP932 `bytes`; a sequence that is not CP932 becomes U+FFFD.
+QString Decode(QByteArrayView bytes);
+}
+
+// How characters become bytes: the ANSI code page, or one byte per character for the exports that
+// must give received bus bytes back unchanged (U+0000-U+00FF as the byte of the same value).
+enum class TTextCoding { Ansi, Bytes };
+
+class TAnsiTextReader {
+public:
+    // Opens `path` for reading; throws TFileError when it cannot. With `substituteEndsFile` a byte
+    // 0x1A ends the file, as the settings file wants.
+    explicit TAnsiTextReader(const QString& path, bool substituteEndsFile = false,
+                             TTextCoding coding = TTextCoding::Ansi);
+
+    // Reads the next line into `line` and returns true, or returns false at the end of the file.
+    // A line ends at LF with or without CR before it; any other CR is dropped. Throws TFileError
+    // when reading fails.
+    bool ReadLine(QString& line);
+    // The same, but hands back the line's bytes undecoded (CRs removed).
+    bool ReadLineBytes(QByteArray& line);
+    bool AtEnd() const;
+
+private:
+    QFile fFile;
+    bool fSubstituteEndsFile;
+    bool fEnded = false;
+    TTextCoding fCoding;
+};
+
+class TAnsiTextWriter {
+public:
+    enum class TMode {
+        Replace, // the file is created or replaced whole, and only once Commit succeeds
+        Append,  // the lines are added at the end of an existing file
+    };
+    // Opens `path`; throws TFileError when it cannot.
+    TAnsiTextWriter(const QString& path, TMode mode, TTextCoding coding = TTextCoding::Ansi);
+    ~TAnsiTextWriter();
+
+    // Writes `line` and CR LF.
+    void WriteLine(QStringView line);
+    // Writes `text` as it is, without a line end.
+    void Write(QStringView text);
+    // Finishes the file; throws TFileError when any write failed or the file cannot be completed.
+    // Without a Commit a replaced file stays as it was.
+    void Commit();
+
+private:
+    void Put(const QByteArray& bytes);
+    void Fail(const QString& errorText);
+
+    QString fPath;
+    TTextCoding fCoding;
+    std::unique_ptr<QSaveFile> fSaveFile;
+    std::unique_ptr<QFile> fAppendFile;
+    QFileDevice* fDevice = nullptr;
+    bool fCommitted = false;
+};
+
+// The system's error text for a failure on `path`, as the file errors carry it.
+QString FileErrorText(const QString& path, const QString& reason);

@@ -1,0 +1,134 @@
+#include "platform/TAnsiText.h"
+#include "platform/TFileError.h"
+#include "support/TTempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AnsiTextEncoding, MapsCharactersToCp932)
+{
+    struct Case {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("abc 123"), QByteArray("abc 123")},
+        {QString::fromUtf8("日本"), QByteArray("\x93\xfa\x96\x7b")},
+        {QString::fromUtf8("半角ｱ"), QByteArray("\x94\xbc\x8a\x70\xb1")},
+        {QString(QChar(0x00A5)) + QChar(0x203E), QByteArray("\x5c\x7e")},
+        {QString::fromUtf8("é€x"), QByteArray("??x")},
+        {QString::fromUtf8("😀"), QByteArray("?")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AnsiText::Encode(c.text), c.bytes) << c.text.toStdString();
+        if (!c.bytes.contains('?') && !c.bytes.contains('\x5c')) {
+            EXPECT_EQ(AnsiText::Decode(c.bytes), c.text) << c.text.toStdString();
+        }
+    }
+}
+
+class AnsiTextFiles : public TTempDirTest {
+protected:
+    QStringList ReadAll(const QString& name, bool substituteEndsFile)
+    {
+        TAnsiTextReader reader(Path(name), substituteEndsFile);
+        QStringList lines;
+        QString line;
+        while (reader.ReadLine(line))
+            lines << line;
+        return lines;
+    }
+};
+
+TEST_F(AnsiTextFiles, SplitsLinesAtLfAndDropsLoneCr)
+{
+    struct Case {
+        QByteArray bytes;
+        bool substituteEndsFile;
+        QStringList lines;
+    } cases[] = {
+        {"", false, {}},
+        {"a\r\nb\r\n", false, {"a", "b"}},
+        {"a\nb", false, {"a", "b"}},
+        {"a\rb\r\n\r\n", false, {"ab", ""}},
+        {"\r", false, {""}},
+        {"a\r\nb\x1a" "c\r\nd\r\n", true, {"a", "b"}},
+        {"a\r\n\x1a" "c\r\n", true, {"a"}},
+        {"a\x1a" "b\r\n", false, {QString("a") + QChar(0x1a) + "b"}},
+        {"\x93\xfa\r\n", false, {QString::fromUtf8("日")}},
+    };
+    for (const Case& c : cases) {
+        WriteBytes("in.txt", c.bytes);
+        EXPECT_EQ(ReadAll("in.txt", c.substituteEndsFile), c.lines) << c.bytes.toHex().toStdString();
+    }
+}
+
+TEST_F(AnsiTextFiles, ReadsLinesOfMegabytes)
+{
+    const QByteArray longLine(3 * 1024 * 1024, 'x');
+    WriteBytes("long.txt", longLine + "\r\nend");
+    const QStringList lines = ReadAll("long.txt", false);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].size(), longLine.size());
+    EXPECT_EQ(lines[1], "end");
+}
+
+TEST_F(AnsiTextFiles, InvalidSequencesDoNotStopReading)
+{
+    WriteBytes("bad.txt", QByteArray("\x81\r\n\xff\xfe\r\nok\r\n"));
+    const QStringList lines = ReadAll("bad.txt", false);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2], "ok");
+}
+
+TEST_F(AnsiTextFiles, WritesCrLfAndReplacesOnlyOnCommit)
+{
+    {
+        TAnsiTextWriter writer(Path("out.txt"), TAnsiTextWriter::TMode::Replace);
+        writer.WriteLine(QString::fromUtf8("日本"));
+        writer.WriteLine(u"");
+        writer.Commit();
+    }
+    EXPECT_EQ(ReadBytes("out.txt"), QByteArray("\x93\xfa\x96\x7b\r\n\r\n"));
+    {
+        TAnsiTextWriter writer(Path("out.txt"), TAnsiTextWriter::TMode::Replace);
+        writer.WriteLine(u"half");
+    }
+    EXPECT_EQ(ReadBytes("out.txt"), QByteArray("\x93\xfa\x96\x7b\r\n\r\n"));
+    {
+        TAnsiTextWriter writer(Path("out.txt"), TAnsiTextWriter::TMode::Append);
+        writer.WriteLine(u"more");
+        writer.Commit();
+    }
+    EXPECT_EQ(ReadBytes("out.txt"), QByteArray("\x93\xfa\x96\x7b\r\n\r\nmore\r\n"));
+}
+
+TEST_F(AnsiTextFiles, ByteCodingKeepsEveryByteValue)
+{
+    QString text;
+    for (int c = 1; c < 256; ++c)
+        text += QChar(c);
+    {
+        TAnsiTextWriter writer(Path("bytes.txt"), TAnsiTextWriter::TMode::Replace, TTextCoding::Bytes);
+        writer.Write(text);
+        writer.Commit();
+    }
+    EXPECT_EQ(ReadBytes("bytes.txt"), text.toLatin1());
+}
+
+TEST_F(AnsiTextFiles, FailuresThrowWithTheSystemText)
+{
+    EXPECT_THROW(TAnsiTextReader(Path("missing.txt")), TFileError);
+    EXPECT_THROW(TAnsiTextWriter(Path("no/such/dir/x.txt"), TAnsiTextWriter::TMode::Replace), TFileError);
+    EXPECT_THROW(TAnsiTextWriter(Path("missing.txt"), TAnsiTextWriter::TMode::Append), TFileError);
+    try {
+        TAnsiTextWriter writer("/dev/full", TAnsiTextWriter::TMode::Append);
+        writer.WriteLine(QString(70000, QChar('x')));
+        writer.Commit();
+        FAIL() << "writing to a full device succeeded";
+    } catch (const TFileError& error) {
+        EXPECT_TRUE(error.Text().contains("/dev/full")) << error.Text().toStdString();
+    }
+}
+
+} // namespace

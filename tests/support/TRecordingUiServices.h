@@ -1,0 +1,49 @@
+#pragma once
+// UI services for tests: every box is recorded instead of shown, questions are answered from a
+// queue, and the clock and the Escape key are whatever the test sets.
+#include "platform/TUiServices.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <vector>
+
+struct TRecordedBox {
+    enum class TKind { Message, Error, ErrorYesToAll, Information, SystemError };
+    TKind fKind;
+    QString fText;
+};
+
+class TRecordingUiServices : public TUiServices {
+public:
+    // Installs itself as the process-wide services; the destructor puts the previous ones back.
+    TRecordingUiServices();
+    ~TRecordingUiServices() override;
+
+    void ShowMessage(const QString& text) override;
+    void ShowError(const QString& text) override;
+    TYesToAll AskErrorYesToAll(const QString& text) override;
+    void ShowInformation(const QString& text) override;
+    void ShowSystemError(const QString& text) override;
+    void ProcessMessages() override;
+    bool EscapeHeld() override;
+    quint32 TickCount() override;
+
+    std::vector<TRecordedBox> fBoxes;
+    // Answers for AskErrorYesToAll, taken from the front; Yes when empty.
+    std::deque<TYesToAll> fAnswers;
+    // Each ProcessMessages call counts here and runs the hook, if any (for checks from inside loops).
+    int fPumpCount = 0;
+    std::function<void()> fOnProcessMessages;
+    bool fEscapeHeld = false;
+    quint32 fTick = 0;
+    // Added to fTick on every TickCount read, so loops that wait on the clock move on without sleeping.
+    quint32 fTickStep = 0;
+
+    // The texts of all boxes, in order.
+    QStringList Texts() const;
+
+private:
+    TUiServices* fPrevious;
+};
