@@ -1,0 +1,93 @@
+#include "platform/qt/TQtUiServices.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+namespace {
+const QString kBoxCaption = QStringLiteral("Pelorix8");
+
+// Message texts use CR for their line breaks, as the adapter's messages were written; Qt breaks at LF.
+QString BoxText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+} // namespace
+
+TQtUiServices::TQtUiServices() : fPrevious(SetUiServices(this))
+{
+    fClock.start();
+    qApp->installEventFilter(this);
+}
+
+TQtUiServices::~TQtUiServices()
+{
+    qApp->removeEventFilter(this);
+    SetUiServices(fPrevious);
+}
+
+QWidget* TQtUiServices::BoxParent()
+{
+    return QApplication::activeWindow();
+}
+
+void TQtUiServices::ShowMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, kBoxCaption, BoxText(text), QMessageBox::Ok, BoxParent());
+    box.exec();
+}
+
+void TQtUiServices::ShowError(const QString& text)
+{
+    QMessageBox::warning(BoxParent(), kBoxCaption, BoxText(text), QMessageBox::Ok);
+}
+
+TYesToAll TQtUiServices::AskErrorYesToAll(const QString& text)
+{
+    const QMessageBox::StandardButton picked = QMessageBox::warning(
+        BoxParent(), kBoxCaption, BoxText(text), QMessageBox::Yes | QMessageBox::YesToAll, QMessageBox::Yes);
+    return picked == QMessageBox::YesToAll ? TYesToAll::YesToAll : TYesToAll::Yes;
+}
+
+void TQtUiServices::ShowInformation(const QString& text)
+{
+    QMessageBox::information(BoxParent(), kBoxCaption, BoxText(text), QMessageBox::Ok);
+}
+
+void TQtUiServices::ShowSystemError(const QString& text)
+{
+    QMessageBox::critical(BoxParent(), kBoxCaption, BoxText(text), QMessageBox::Ok);
+}
+
+void TQtUiServices::ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+bool TQtUiServices::EscapeHeld()
+{
+    return fEscapeHeld;
+}
+
+quint32 TQtUiServices::TickCount()
+{
+    return static_cast<quint32>(fClock.elapsed());
+}
+
+bool TQtUiServices::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every key event passes the application filter once per receiver on its way up, so the state
+    // is simply set again; auto-repeat presses and releases say nothing about the key being up.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
+            fEscapeHeld = event->type() == QEvent::KeyPress;
+    } else if (event->type() == QEvent::ApplicationDeactivate) {
+        // A release that goes to another application never reaches us.
+        fEscapeHeld = false;
+    }
+    return QObject::eventFilter(watched, event);
+}

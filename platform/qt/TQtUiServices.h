@@ -1,0 +1,38 @@
+#pragma once
+// The desktop's side of the UI services: Qt message boxes, the event pump, the Escape key as the
+// application sees it, and a monotonic millisecond clock.
+#include "platform/TUiServices.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+class QWidget;
+
+class TQtUiServices final : public QObject, public TUiServices {
+    Q_OBJECT
+public:
+    // Installs itself as the process-wide services and watches the application's key events; the
+    // destructor puts the previous services back. A QApplication must exist.
+    TQtUiServices();
+    ~TQtUiServices() override;
+
+    void ShowMessage(const QString& text) override;
+    void ShowError(const QString& text) override;
+    TYesToAll AskErrorYesToAll(const QString& text) override;
+    void ShowInformation(const QString& text) override;
+    void ShowSystemError(const QString& text) override;
+    void ProcessMessages() override;
+    bool EscapeHeld() override;
+    quint32 TickCount() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The window the boxes belong to: the active one, so a box over a dialog stays over it.
+    static QWidget* BoxParent();
+
+    QElapsedTimer fClock;
+    bool fEscapeHeld = false;
+    TUiServices* fPrevious;
+};
