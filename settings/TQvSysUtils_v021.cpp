@@ -1,0 +1,394 @@
+#include "settings/TQvSysUtils_v021.h"
+
+#include <QByteArray>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+#include <type_traits>
+
+namespace {
+
+bool IsSeparator(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u',';
+}
+
+// Blank-separated field `n` (from 1) of `text` as a view into it; empty when there are fewer fields.
+// The system data reader calls this per byte field over large files, so it is one scan without
+// copies.
+QStringView BlankField(QStringView text, qint64 n)
+{
+    if (n < 1)
+        return {};
+    const qsizetype len = text.size();
+    qsizetype i = 0;
+    qint64 field = 0;
+    while (i < len) {
+        while (i < len && IsSeparator(text[i]))
+            ++i;
+        if (i == len)
+            break;
+        const qsizetype start = i;
+        while (i < len && !IsSeparator(text[i]))
+            ++i;
+        if (++field == n)
+            return text.sliced(start, i - start);
+    }
+    return {};
+}
+
+// Delimiter-separated field `n` (an `n` below 1 counting as 1); empty when there are fewer fields.
+QStringView DelimitedField(QStringView text, qint64 n, QChar delimit)
+{
+    if (n < 1)
+        n = 1;
+    const qsizetype len = text.size();
+    qsizetype start = 0;
+    qint64 field = 0;
+    for (qsizetype i = 0; i <= len; ++i) {
+        if (i == len || text[i] == delimit) {
+            if (++field == n)
+                return text.sliced(start, i - start);
+            start = i + 1;
+        }
+    }
+    return {};
+}
+
+QStringView QuotedText(QStringView text)
+{
+    const qsizetype open = text.indexOf(u'"');
+    if (open < 0)
+        return {};
+    const QStringView rest = text.sliced(open + 1);
+    const qsizetype close = rest.indexOf(u'"');
+    return close < 0 ? rest : rest.first(close);
+}
+
+int HexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+// The integer field syntax for a signed type S (32 or 64 bits): blanks, a sign, then "$", "x",
+// "X", "0x" or "0X" with hexadecimal digits (a bit pattern of S, negated by "-"), or decimal digits
+// within the signed range. On failure the result is the unsigned number of the digits taken so far
+// (without the sign) and `code` the 1-based position where the conversion stopped.
+template <typename S>
+S ConvertInteger(QStringView s, qint32& code)
+{
+    using U = std::make_unsigned_t<S>;
+    constexpr U kMax = static_cast<U>(std::numeric_limits<S>::max());
+    // A value above these takes no further digit.
+    constexpr U kDecimalLimit = kMax / 10;
+    constexpr U kHexLimit = kMax >> 3;
+
+    const qsizetype len = s.size();
+    const auto at = [&](qsizetype k) -> char16_t { return k < len ? s[k].unicode() : u'\0'; };
+    const auto fail = [&](qsizetype index, U value) {
+        code = static_cast<qint32>(index + 1);
+        return static_cast<S>(value);
+    };
+
+    qsizetype i = 0;
+    while (i < len && s[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (at(i) == u'-') {
+        negative = true;
+        ++i;
+    } else if (at(i) == u'+') {
+        ++i;
+    }
+    bool hex = false;
+    const char16_t first = at(i);
+    if (first == u'$' || first == u'x' || first == u'X') {
+        hex = true;
+        i += 1;
+    } else if (first == u'0' && (at(i + 1) == u'x' || at(i + 1) == u'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= len)
+        return fail(i, 0);
+
+    U value = 0;
+    if (hex) {
+        for (; i < len; ++i) {
+            const int digit = HexDigit(s[i].unicode());
+            if (digit < 0 || value > kHexLimit)
+                return fail(i, value);
+            value = value * 16 + static_cast<U>(digit);
+        }
+    } else {
+        for (; i < len; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9' || value > kDecimalLimit)
+                return fail(i, value);
+            value = value * 10 + static_cast<U>(c - u'0');
+        }
+        if (value > (negative ? kMax + 1 : kMax))
+            return fail(len, value);
+    }
+    code = 0;
+    return static_cast<S>(negative ? U(0) - value : value);
+}
+
+locale_t CLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+// The decimal float syntax: blanks, a sign, digits with an optional "." and fraction (at least one
+// digit in all), an optional exponent "E"/"e" with a sign and at least one digit; "." is the decimal
+// point whatever the locale. A failed conversion gives 0.
+long double ConvertFloat(QStringView s, qint32& code)
+{
+    const qsizetype len = s.size();
+    const auto at = [&](qsizetype k) -> char16_t { return k < len ? s[k].unicode() : u'\0'; };
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto fail = [&](qsizetype index) {
+        code = static_cast<qint32>(index + 1);
+        return 0.0L;
+    };
+
+    qsizetype i = 0;
+    while (i < len && s[i] == u' ')
+        ++i;
+    const qsizetype start = i;
+    if (at(i) == u'-' || at(i) == u'+')
+        ++i;
+    qsizetype digits = 0;
+    while (isDigit(at(i))) {
+        ++i;
+        ++digits;
+    }
+    if (at(i) == u'.') {
+        ++i;
+        while (isDigit(at(i))) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return fail(i);
+    if (at(i) == u'e' || at(i) == u'E') {
+        ++i;
+        if (at(i) == u'-' || at(i) == u'+')
+            ++i;
+        if (!isDigit(at(i)))
+            return fail(i);
+        while (isDigit(at(i)))
+            ++i;
+    }
+    if (i < len)
+        return fail(i);
+
+    // Only ASCII is left, so Latin-1 is exact.
+    const QByteArray ascii = s.sliced(start).toLatin1();
+    const long double value = strtold_l(ascii.constData(), nullptr, CLocale());
+    // An exponent beyond the range of the type is no number; a value too small for it is 0.
+    if (std::isinf(value))
+        return fail(len);
+    code = 0;
+    return value;
+}
+
+qint32 Integer32(QStringView field, bool& ok)
+{
+    qint32 code = 0;
+    const qint32 value = ConvertInteger<qint32>(field, code);
+    ok = code == 0;
+    return value;
+}
+
+qint64 Integer64(QStringView field, bool& ok)
+{
+    qint32 code = 0;
+    const qint64 value = ConvertInteger<qint64>(field, code);
+    ok = code == 0;
+    return value;
+}
+
+long double Float(QStringView field, bool& ok)
+{
+    qint32 code = 0;
+    const long double value = ConvertFloat(field, code);
+    ok = code == 0;
+    return value;
+}
+
+// Field `n` as ExtractStringA takes it: an `n` below 1 reads field 1.
+QStringView FieldA(QStringView text, qint64 n)
+{
+    return BlankField(text, n < 1 ? 1 : n);
+}
+
+} // namespace
+
+QString TQvSysUtils::ChangeChar(const QString& Text, QChar SourceChar, QChar DistinationChar)
+{
+    QString result = Text;
+    result.replace(SourceChar, DistinationChar);
+    return result;
+}
+
+QString TQvSysUtils::ExtractString(QStringView OrigText, qint32 N)
+{
+    return BlankField(OrigText, N).toString();
+}
+
+QString TQvSysUtils::ExtractStringA(QStringView Text, qint64 N)
+{
+    return FieldA(Text, N).toString();
+}
+
+QString TQvSysUtils::ExtractString1st(QStringView OrigText)
+{
+    return BlankField(OrigText, 1).toString();
+}
+
+qint32 TQvSysUtils::ExtractStringMaxN(QStringView OrigText)
+{
+    qint32 count = 0;
+    bool inField = false;
+    for (const QChar c : OrigText) {
+        if (IsSeparator(c)) {
+            inField = false;
+        } else if (!inField) {
+            inField = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
+QString TQvSysUtils::ExtractString(QStringView Text, qint32 N, QChar Delimit)
+{
+    return DelimitedField(Text, N, Delimit).toString();
+}
+
+QString TQvSysUtils::ExtractStringBetwQuota(QStringView Text)
+{
+    return QuotedText(Text).toString();
+}
+
+QString TQvSysUtils::ExtractStringWQuota(QStringView Text, qint32 N)
+{
+    return QuotedText(DelimitedField(Text, N, u',')).toString();
+}
+
+bool TQvSysUtils::ExtractInteger(QStringView Text, qint32 N, qint32& Value, quint8 /*Dumy*/)
+{
+    bool ok = false;
+    Value = Integer32(BlankField(Text, N), ok);
+    return ok;
+}
+
+qint32 TQvSysUtils::ExtractInteger(QStringView OrigText, qint32 N, qint32& Flg)
+{
+    return ConvertInteger<qint32>(BlankField(OrigText, N), Flg);
+}
+
+bool TQvSysUtils::ExtractIntegerA(QStringView Text, qint32 N, qint32& Value)
+{
+    bool ok = false;
+    Value = Integer32(FieldA(Text, N), ok);
+    return ok;
+}
+
+bool TQvSysUtils::ExtractInt64(QStringView Text, qint32 N, qint64& Value)
+{
+    bool ok = false;
+    Value = Integer64(BlankField(Text, N), ok);
+    return ok;
+}
+
+qint64 TQvSysUtils::ExtractInt64(QStringView OrigText, qint32 N, qint32& Flg)
+{
+    return ConvertInteger<qint64>(BlankField(OrigText, N), Flg);
+}
+
+bool TQvSysUtils::ExtractCardinalA(QStringView Text, qint32 N, quint32& Value)
+{
+    bool ok = false;
+    Value = static_cast<quint32>(Integer64(FieldA(Text, N), ok));
+    return ok;
+}
+
+bool TQvSysUtils::ExtractByte(QStringView Text, qint32 N, quint8& Value)
+{
+    bool ok = false;
+    Value = static_cast<quint8>(Integer32(BlankField(Text, N), ok));
+    return ok;
+}
+
+bool TQvSysUtils::ExtractByteA(QStringView Text, qint32 N, quint8& Value)
+{
+    bool ok = false;
+    Value = static_cast<quint8>(Integer32(FieldA(Text, N), ok));
+    return ok;
+}
+
+bool TQvSysUtils::ExtractShortintA(QStringView Text, qint32 N, qint8& Value)
+{
+    bool ok = false;
+    Value = static_cast<qint8>(Integer32(FieldA(Text, N), ok));
+    return ok;
+}
+
+bool TQvSysUtils::ExtractWord(QStringView Text, qint32 N, quint16& Value)
+{
+    bool ok = false;
+    Value = static_cast<quint16>(Integer32(FieldA(Text, N), ok));
+    return ok;
+}
+
+bool TQvSysUtils::ExtarctBoolean(QStringView Text, qint32 N, bool& Value)
+{
+    bool ok = false;
+    Value = static_cast<quint8>(Integer32(BlankField(Text, N), ok)) != 0;
+    return ok;
+}
+
+bool TQvSysUtils::ExtractExtended(QStringView Text, qint32 N, long double& Value)
+{
+    bool ok = false;
+    Value = Float(BlankField(Text, N), ok);
+    return ok;
+}
+
+long double TQvSysUtils::ExtractExtended(QStringView OrigText, qint32 N, qint32& Flg)
+{
+    return ConvertFloat(BlankField(OrigText, N), Flg);
+}
+
+bool TQvSysUtils::ExtractExtendedA(QStringView Text, qint64 N, long double& Value)
+{
+    bool ok = false;
+    Value = Float(FieldA(Text, N), ok);
+    return ok;
+}
+
+bool TQvSysUtils::ExtractReal(QStringView Text, qint32 N, double& Value)
+{
+    bool ok = false;
+    Value = static_cast<double>(Float(BlankField(Text, N), ok));
+    return ok;
+}
+
+bool TQvSysUtils::ExtractDouble(QStringView Text, qint32 N, double& Value)
+{
+    bool ok = false;
+    Value = static_cast<double>(Float(FieldA(Text, N), ok));
+    return ok;
+}
