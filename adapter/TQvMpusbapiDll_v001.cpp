@@ -1,0 +1,112 @@
+#include "adapter/TQvMpusbapiDll_v001.h"
+
+#include "platform/TUiServices.h"
+
+#include <QString>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kEpStem[] = "\\MCHP_EP";
+const char kVidPid[] = "vid_04d8&pid_000c";
+constexpr quint8 kFirstEp = 1;
+constexpr quint8 kLastEp = 16;
+
+const char kEpRangeHead[] = "TQvMpusbapiDll エラー\r";
+const char kEpRangeBody[] = "エンドポイント番号は 1～16 の範囲で指定してください。";
+const char kEpRangeTail[] = " が指定されてしまいました。";
+
+} // namespace
+
+TQvMpusbapiDll::TQvMpusbapiDll()
+    : fpQvEP_Orig(kEpStem), fQvEp{}, fpQvVID_PID(kVidPid), fhQvEpTx(kMpusbInvalidHandle),
+      fhQvEpRx(kMpusbInvalidHandle), fQvDataTx{}, fQvDataRx{}, fpQvDataTx(fQvDataTx),
+      fpQvDataRx(fQvDataRx), fQvPointsTx(0), fQvPointsRx(0), fQvWaitTx(kWaitMs), fQvWaitRx(kWaitMs)
+{
+    SetEPNoInt(kFirstEp);
+}
+
+TQvMpusbapiDll::~TQvMpusbapiDll()
+{
+    CloseTx();
+    CloseRx();
+}
+
+void TQvMpusbapiDll::SetEPNoInt(quint8 btEPNo)
+{
+    if (btEPNo < kFirstEp || btEPNo > kLastEp) {
+        UiServices().ShowMessage(QString::fromUtf8(kEpRangeHead) + QString::fromUtf8(kEpRangeBody)
+                                 + QLatin1Char('\r') + QString::number(btEPNo)
+                                 + QString::fromUtf8(kEpRangeTail));
+        return;
+    }
+    std::snprintf(fQvEp, sizeof fQvEp, "%s%u", fpQvEP_Orig, static_cast<unsigned>(btEPNo));
+}
+
+bool TQvMpusbapiDll::OpenTx()
+{
+    if (fhQvEpTx != kMpusbInvalidHandle)
+        return true;
+    fhQvEpTx = MPUSBOpen(0, fpQvVID_PID, fQvEp, kMpusbWrite, 0);
+    return fhQvEpTx != kMpusbInvalidHandle;
+}
+
+bool TQvMpusbapiDll::OpenRx()
+{
+    if (fhQvEpRx != kMpusbInvalidHandle)
+        return true;
+    fhQvEpRx = MPUSBOpen(0, fpQvVID_PID, fQvEp, kMpusbRead, 0);
+    return fhQvEpRx != kMpusbInvalidHandle;
+}
+
+bool TQvMpusbapiDll::Write(quint8 btPoints)
+{
+    if (btPoints > kBufferSize)
+        return false;
+    return MPUSBWrite(fhQvEpTx, fpQvDataTx, btPoints, &fQvPointsTx, fQvWaitTx) == kMpusbSuccess;
+}
+
+bool TQvMpusbapiDll::Read(quint32 dwPoints, quint32 dwSPTOutms)
+{
+    const quint32 timeoutMs = dwSPTOutms == 0 ? fQvWaitRx : dwSPTOutms;
+    return MPUSBRead(fhQvEpRx, fpQvDataRx, dwPoints, &fQvPointsRx, timeoutMs) == kMpusbSuccess;
+}
+
+bool TQvMpusbapiDll::CloseTx()
+{
+    if (fhQvEpTx == kMpusbInvalidHandle)
+        return true;
+    const quint32 result = MPUSBClose(fhQvEpTx);
+    fhQvEpTx = kMpusbInvalidHandle;
+    return result != 0;
+}
+
+bool TQvMpusbapiDll::CloseRx()
+{
+    if (fhQvEpRx == kMpusbInvalidHandle)
+        return true;
+    const quint32 result = MPUSBClose(fhQvEpRx);
+    fhQvEpRx = kMpusbInvalidHandle;
+    return result != 0;
+}
+
+quint32 TQvMpusbapiDll::GetDllVerDwd() const
+{
+    return MPUSBGetDLLVersion();
+}
+
+QString TQvMpusbapiDll::GetDllVerStr() const
+{
+    const quint32 version = GetDllVerDwd();
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(version >> 24)
+        .arg((version >> 16) & 0xFF)
+        .arg((version >> 8) & 0xFF)
+        .arg(version & 0xFF);
+}
+
+quint32 TQvMpusbapiDll::GetDevCount() const
+{
+    return MPUSBGetDeviceCount(fpQvVID_PID);
+}

@@ -1,0 +1,134 @@
+#include "app/link/TMainLink_v001.h"
+
+#include "adapter/TQvMpusbapiDll_v001.h"
+#include "app/link/TEepromImage_v001.h"
+#include "app/link/TMainLinkHost_v001.h"
+#include "app/link/TMainLinkProtocol_v001.h"
+#include "capture/TQvGpibMon_v001.h"
+#include "platform/TUiServices.h"
+
+using namespace LinkProtocol;
+
+TMainLink::TMainLink(TQvMpusbapiDll& usb, TQvGpibMon& mon, TMainLinkHost& host)
+    : fUsb(usb), fMon(mon), fHost(host)
+{
+}
+
+void TMainLink::ErrUSB(const QString& Text, bool Pc2Usb)
+{
+    UiServices().ShowMessage(QString::fromUtf8(Pc2Usb ? kErrPc2Usb : kErrUsb2Pc) + Text + QLatin1Char(')'));
+}
+
+void TMainLink::ErrGPIB(const QString& Text, quint8 Stat)
+{
+    UiServices().ShowMessage(QString::fromUtf8(kErrGpib)
+                             + QStringLiteral("%1").arg(Stat, 2, 16, QLatin1Char('0')).toUpper()
+                             + QStringLiteral("\r(") + Text + QLatin1Char(')'));
+}
+
+bool TMainLink::OpenUSB()
+{
+    if (!fUsb.OpenTx()) {
+        ErrUSB(QString::fromUtf8(kLabelOpenTx), true);
+        return false;
+    }
+    if (!fUsb.OpenRx()) {
+        ErrUSB(QString::fromUtf8(kLabelOpenRx), true);
+        return false;
+    }
+    return true;
+}
+
+bool TMainLink::CloseUSB()
+{
+    if (!fUsb.CloseTx()) {
+        ErrUSB(QString::fromUtf8(kLabelClose), true);
+        return false;
+    }
+    if (!fUsb.CloseRx()) {
+        ErrUSB(QString::fromUtf8(kLabelClose), false);
+        return false;
+    }
+    return true;
+}
+
+bool TMainLink::Exchange(quint8 length, const char* label, quint32 timeoutMs)
+{
+    if (!fUsb.Write(length)) {
+        ErrUSB(QString::fromUtf8(label), true);
+        return false;
+    }
+    if (!fUsb.Read(kReplyLen, timeoutMs)) {
+        ErrUSB(QString::fromUtf8(label), false);
+        return false;
+    }
+    return true;
+}
+
+bool TMainLink::OpenUSBGetROM()
+{
+    if (!OpenUSB())
+        return false;
+    fUsb.SetDataTx(kReqCmd, kCmdRomRead);
+    fUsb.SetDataTx(kReqParam, kRomReadParam);
+    if (!Exchange(kLenCmdParam, kLabelRomRead, kShortTOutMs)) {
+        CloseUSB();
+        return false;
+    }
+    qvfTOutMs = fUsb.GetDataRx(kRomTOutSec) * kTOutMsPerSec + kTOutExtraMs;
+    fMon.SetMyAds(fMyAdsOverride.value_or(fUsb.GetDataRx(kRomMonMyAdrs)));
+    return true;
+}
+
+bool TMainLink::GpibMonStop()
+{
+    fUsb.SetDataTx(kReqCmd, kCmdMonOff);
+    return Exchange(kLenCmd, kLabelMonOff, kShortTOutMs);
+}
+
+bool TMainLink::SendTxPacket(quint8 countByte, const char* label)
+{
+    fUsb.SetDataTx(kTxCount, countByte);
+    if (!Exchange(kLenPacket, label, qvfTOutMs))
+        return false;
+    const quint8 status = fUsb.GetDataRx(kTxStatus);
+    if (status != 0) {
+        ErrGPIB(QString::fromUtf8(label), status);
+        return false;
+    }
+    return true;
+}
+
+bool TMainLink::TxText(const QByteArray& data)
+{
+    fUsb.SetDataTx(kReqCmd, kCmdTx);
+    quint8 count = 0;
+    for (const char byte : data) {
+        if (count == kTxMaxData) {
+            if (!SendTxPacket(kTxMaxData, kLabelTxMore))
+                return false;
+            count = 0;
+        }
+        fUsb.SetDataTx(kTxData + count, static_cast<quint8>(byte));
+        ++count;
+    }
+    return SendTxPacket(kTxLastFlag + count, kLabelTxLast);
+}
+
+bool TMainLink::WriteROM(const TEepromImage& image)
+{
+    if (!OpenUSB())
+        return false;
+    image.PlaceWriteRequest(fUsb);
+    bool written = fUsb.Write(kLenPacket);
+    if (!written) {
+        ErrUSB(QString::fromUtf8(kLabelRomWrite), true);
+    } else {
+        // The dialog's read has always used the channel's default time-out.
+        written = fUsb.Read(kReplyLen, 0);
+        if (!written)
+            ErrUSB(QString::fromUtf8(kLabelRomWrite), false);
+    }
+    CloseUSB();
+    return written;
+}

@@ -1,0 +1,157 @@
+// The monitor run: one polling loop on the caller's thread, paced by the adapter's replies.
+#include "app/link/TMainLink_v001.h"
+
+#include "adapter/TQvMpusbapiDll_v001.h"
+#include "app/link/TMainLinkHost_v001.h"
+#include "app/link/TMainLinkProtocol_v001.h"
+#include "capture/TQvGpibMon_v001.h"
+#include "platform/TUiServices.h"
+
+#include <algorithm>
+
+using namespace LinkProtocol;
+
+TMainLink::TReply TMainLink::SnapshotReply() const
+{
+    TReply reply;
+    for (int i = 0; i < TQvMpusbapiDll::kBufferSize; ++i)
+        reply[i] = fUsb.GetDataRx(static_cast<quint8>(i));
+    return reply;
+}
+
+void TMainLink::AddDat()
+{
+    AddReply(SnapshotReply());
+}
+
+void TMainLink::AddReply(const TReply& reply)
+{
+    fMon.AddI(reply[kRxMode]);
+    // A count above 30 would run past the packet into the line states and the mode byte.
+    const int count = std::min(reply[kRxCount], kRxMaxCount);
+    for (int i = 0; i < count; ++i)
+        fMon.AddJ(reply[kRxData + i], reply[kRxLines + i]);
+    fHost.LogAppend(fMon.PrnLogQuick(fMon.GetCountI() - 1));
+}
+
+bool TMainLink::MacroTx()
+{
+    // Lines are looked up by the index's low 32 bits; past the last line the text is empty.
+    const qint32 index = static_cast<qint32>(qvfTxIndex);
+    ++qvfTxIndex;
+    QString line;
+    if (index >= 0 && index < fHost.MacroLineCount())
+        line = fHost.MacroLine(index);
+    QByteArray bytes;
+    bytes.reserve(line.size());
+    for (const QChar ch : line)
+        bytes.append(static_cast<char>(ch.unicode() & 0xFF));
+    if (!TxText(bytes))
+        return false;
+    fMon.AddI(kSentRecordMode);
+    for (const char byte : bytes)
+        fMon.AddJ(static_cast<quint8>(byte), 0);
+    fHost.LogAppend(fMon.PrnLogQuick(fMon.GetCountI() - 1));
+    return true;
+}
+
+void TMainLink::BefLoop()
+{
+    fHost.LogSetEnabled(false);
+    fHost.LogClear();
+    fHost.LogAppend(QString::fromUtf8(kLogEscHint));
+    fHost.LogAppend(QString::fromUtf8(kLogStart));
+    fHost.LogAppend(QString::fromUtf8(kLogBreak));
+    fHost.MacroSetEnabled(false);
+    fHost.SetBusyCursor(true);
+    fHost.SetRunningCommands(true);
+}
+
+void TMainLink::AftLoop()
+{
+    fHost.LogSetEnabled(true);
+    fHost.MacroSetEnabled(true);
+    fHost.SetBusyCursor(false);
+    fHost.SetRunningCommands(false);
+}
+
+bool TMainLink::StopWanted()
+{
+    return UiServices().EscapeHeld() || fStopRequest.load(std::memory_order_relaxed);
+}
+
+bool TMainLink::DeadlinePassed(quint32 deadline)
+{
+    // Compared as a signed distance so the 32-bit tick count may wrap between two passes; a plain
+    // unsigned compare would stop flushing for 49 days once the deadline lies just below the wrap.
+    return static_cast<qint32>(UiServices().TickCount() - deadline) > 0;
+}
+
+bool TMainLink::ClosingSequence()
+{
+    fUsb.SetDataTx(kReqCmd, kCmdFlush);
+    fUsb.SetDataTx(kReqParam, kFlushParam);
+    if (!Exchange(kLenCmdParam, kLabelFlush, kShortTOutMs))
+        return false;
+    if (fUsb.GetDataRx(kRxCount) != 0)
+        AddDat();
+    fUsb.SetDataTx(kReqCmd, kCmdMonOff);
+    return Exchange(kLenCmd, kLabelMonOff, kShortTOutMs);
+}
+
+bool TMainLink::MonitorLoop()
+{
+    quint32 deadline = UiServices().TickCount() + kStartQuietMs;
+    for (;;) {
+        if (StopWanted())
+            return ClosingSequence();
+        if (DeadlinePassed(deadline)) {
+            fUsb.SetDataTx(kReqCmd, kCmdFlush);
+            fUsb.SetDataTx(kReqParam, kFlushParam);
+            if (!Exchange(kLenCmdParam, kLabelFlush, kShortTOutMs))
+                return false;
+            // Data drawn off by a flush never answer with a macro line.
+            if (fUsb.GetDataRx(kRxCount) != 0)
+                AddDat();
+            deadline = UiServices().TickCount() + kQuietMs;
+            continue;
+        }
+        fUsb.SetDataTx(kReqCmd, kCmdMonRx);
+        if (!Exchange(kLenCmd, kLabelMonRx, qvfTOutMs))
+            return false;
+        if (fUsb.GetDataRx(kRxStatus) != 0)
+            return ClosingSequence();
+        // The Stop command may make its own exchange while messages are handled; the data taken are
+        // those of this reply as it arrived.
+        const TReply reply = SnapshotReply();
+        UiServices().ProcessMessages();
+        if (reply[kRxCount] == 0)
+            continue;
+        AddReply(reply);
+        if (fMon.Data(fMon.GetCountI() - 1).TxEnb && !MacroTx())
+            return false;
+        deadline = UiServices().TickCount() + kQuietMs;
+    }
+}
+
+bool TMainLink::GpibMonRun()
+{
+    if (!OpenUSBGetROM())
+        return false;
+    fRunning = true;
+    BefLoop();
+    bool complete = false;
+    fUsb.SetDataTx(kReqCmd, kCmdMonOn);
+    if (Exchange(kLenCmd, kLabelMonOn, kShortTOutMs)) {
+        fMon.Reset();
+        qvfTxIndex = 0;
+        complete = MonitorLoop();
+    }
+    CloseUSB();
+    AftLoop();
+    fHost.LogAppend(QString::fromUtf8(kLogBreak));
+    fHost.LogAppend(QString::fromUtf8(kLogStop));
+    fRunning = false;
+    fStopRequest.store(false, std::memory_order_relaxed);
+    return complete;
+}
