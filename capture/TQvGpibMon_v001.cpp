@@ -1,0 +1,70 @@
+#include "capture/TQvGpibMon_v001.h"
+
+#include "capture/TQvGpibMon_v001_Names.h"
+
+TQvGpibMon::TQvGpibMon()
+{
+    for (int b = 0; b < 256; ++b) {
+        if (b < 0x20)
+            MapDat[b] = QLatin1String(GpibNames::kControl[b]);
+        else if (b < 0x7F)
+            MapDat[b] = QChar(b);
+        else if (b == 0x7F)
+            MapDat[b] = QLatin1String(GpibNames::kDelete);
+        else
+            MapDat[b] = QStringLiteral("[%1]").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+        MapCnt[b] = QLatin1String(GpibNames::kNoCommand);
+    }
+    for (const GpibNames::TCommandName& command : GpibNames::kCommands)
+        MapCnt[command.fByte] = QLatin1String(command.fName);
+    // 255 is no address: the listen and talk ranges get their plain names, fMyAdrs stays 0.
+    SetMyAds(255);
+}
+
+TQvGpibMon::~TQvGpibMon() = default;
+
+void TQvGpibMon::Reset()
+{
+    fRecords.Clear();
+}
+
+qint64 TQvGpibMon::GetCountJ(qint64 Index) const
+{
+    if (Index < 0 || Index >= fRecords.Count())
+        return 0;
+    return fRecords.Length(Index);
+}
+
+void TQvGpibMon::SetMyAds(quint8 Adrs)
+{
+    for (int n = 0; n <= GpibNames::kLastAddress; ++n) {
+        MapCnt[GpibNames::kListenBase + n] = QString::fromLatin1(GpibNames::kListen).arg(n);
+        MapCnt[GpibNames::kTalkBase + n] = QString::fromLatin1(GpibNames::kTalk).arg(n);
+    }
+    if (Adrs > GpibNames::kLastAddress)
+        return;
+    MapCnt[GpibNames::kListenBase + Adrs] = QString::fromLatin1(GpibNames::kMyListen).arg(int(Adrs));
+    MapCnt[GpibNames::kTalkBase + Adrs] = QString::fromLatin1(GpibNames::kMyTalk).arg(int(Adrs));
+    fMyAdrs = Adrs;
+}
+
+void TQvGpibMon::AddI(quint8 StaMode)
+{
+    fRecords.Open(StaMode);
+}
+
+void TQvGpibMon::AppendByte(quint8 DatByte, quint8 CntByte)
+{
+    fRecords.Append(DatByte, CntByte);
+    // The name is looked up as the table is now: a later SetMyAds does not change the flag.
+    if (fRecords.LastMode() == GpibMode::Command && MapCnt[DatByte].startsWith(QLatin1String(GpibNames::kMyTalkPrefix)))
+        fRecords.SetLastTxEnb();
+}
+
+QString TQvGpibMon::AddJ(quint8 DatByte, quint8 CntByte)
+{
+    if (fRecords.Count() == 0)
+        return {};
+    AppendByte(DatByte, CntByte);
+    return fRecords.LastMode() == GpibMode::Command ? MapCnt[DatByte] : MapDat[DatByte];
+}

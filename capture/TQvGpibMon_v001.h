@@ -1,0 +1,134 @@
+#pragma once
+// The capture store: every burst seen on the GPIB bus during a monitor run (or loaded from a system
+// data file) as an ordered list of records, the two name tables every byte is shown through, and the
+// two output buffers (`SL`, `BinData`) that the renderers and extractions fill.
+//
+// Widget-free: the monitor run, the main window, the service dialog and pelorix8-cli all use it.
+// GUI thread only; no locking.
+//
+// Writing: `Reset` empties it, `AddI(mode)` opens a record, `AddJ(dat, cnt)` appends one byte and its
+// bus-line state byte to the newest record. Reading: `GetCountI`, `GetCountJ(i)` and `Data(i)`,
+// which hands back a light view of record i:
+//
+//     for (qint64 i = 0; i < store.GetCountI(); ++i) {
+//         const TQvGpibData rec = store.Data(i);
+//         ... rec.Mode, rec.TxEnb, rec.Dat[j], rec.Cnt[j], rec.Dat.size() ...
+//     }
+//
+// A view points into the store: it stays valid until the next AddI, AddJ, Reset or LoadSys.
+#include "capture/TQvGpibMon_v001_Records.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <array>
+
+// Record kinds (`Mode`). Any value not named here is a continuation record: received data whose
+// block goes on in the next record.
+namespace GpibMode {
+constexpr quint8 Command = 1;      // bus commands, named from MapCnt; never received payload
+constexpr quint8 Sent = 5;         // one transmit macro line this program put on the bus
+constexpr quint8 ClosingCrLf = 10; // ends a block; extraction drops a final CR LF
+constexpr quint8 ClosingLf = 11;   // ends a block; extraction drops a final LF
+constexpr quint8 Closing = 12;     // ends a block; nothing dropped
+constexpr quint8 Closing2 = 2;     // same treatment as Closing
+} // namespace GpibMode
+
+// Bits of the bus-line state byte (`Cnt`); the upper three bits mean nothing.
+namespace GpibLine {
+constexpr quint8 Ifc = 0x01;
+constexpr quint8 Ren = 0x02;
+constexpr quint8 Atn = 0x04;
+constexpr quint8 Eoi = 0x08;
+constexpr quint8 Srq = 0x10;
+} // namespace GpibLine
+
+class TQvGpibMon {
+public:
+    // Builds both name tables with no own address marked; no records, MyAdrs() reads 0.
+    TQvGpibMon();
+    virtual ~TQvGpibMon();
+    TQvGpibMon(const TQvGpibMon&) = delete;
+    TQvGpibMon& operator=(const TQvGpibMon&) = delete;
+
+    // ---- Records ----------------------------------------------------------------------------
+    // Removes all records (and frees their memory). Tables, fMyAdrs, SL and BinData stay.
+    void Reset();
+    // Number of records.
+    qint64 GetCountI() const { return fRecords.Count(); }
+    qint64 CountI() const { return GetCountI(); }
+    // Number of bytes of record `Index`; 0 for an index outside the records.
+    qint64 GetCountJ(qint64 Index) const;
+    // View of record `Index` (Mode, TxEnb, Dat, Cnt); an empty view of mode 0 outside the records.
+    TQvGpibData Data(qint64 Index) const { return fRecords.At(Index); }
+
+    // Opens a new, empty record of kind `StaMode` with TxEnb false; it becomes the last record.
+    void AddI(quint8 StaMode);
+    // Appends `DatByte` and its state byte `CntByte` to the last record and returns the byte's name
+    // (MapCnt in a command record, MapDat otherwise). A command byte whose name begins with "MTA"
+    // (the own talk address) sets the record's TxEnb. Without any record nothing is stored and the
+    // result is empty.
+    QString AddJ(quint8 DatByte, quint8 CntByte);
+
+    // ---- Own bus address ----------------------------------------------------------------------
+    // Marks `Adrs` (0 to 30) as MLA/MTA in MapCnt and keeps it in fMyAdrs. 31 and above only remove
+    // the marking; fMyAdrs keeps its value then.
+    void SetMyAds(quint8 Adrs);
+    quint8 GetMyAds() const { return fMyAdrs; }
+    quint8 MyAdrs() const { return fMyAdrs; }
+
+    // ---- Renderers (read only) ---------------------------------------------------------------
+    // All three give the empty string for an index outside the records and for a record without bytes.
+    // One line: "*" and " name" per byte for a command record, the data names run together otherwise.
+    QString PrnLogQuick(qint64 IndexI) const;
+    // One 59-character line per byte (hex, command name, data name, five bus lines), each ended by CR.
+    QString PrnLogDetail(qint64 IndexI) const;
+    // The raw characters of a data record (byte value = character code); a command record as PrnLogQuick.
+    QString PrnLogSpecial(qint64 IndexI) const;
+    // "Hi" when the bit(s) `Ref` of the state byte `Data` are set, "Lo" otherwise.
+    static QString CalHL(quint8 Data, quint8 Ref);
+    // The normal log into SL: quick lines of consecutive records joined until a record ends them.
+    void ExeLogSimple();
+
+    // ---- Extraction and exports ---------------------------------------------------------------
+    // Received text into SL, one line per completed block, terminators removed.
+    void ExeFormAsc();
+    // Every received byte into BinData, block terminators removed.
+    void ExeFormBin();
+    // As ExeFormAsc, but only the blocks completed after the last command or sent record.
+    void ExeLastBlock();
+    // Each runs its extraction and writes the file (created or replaced). Always true; a file-system
+    // failure throws TFileError. Text files carry one byte per character and CR LF per line.
+    bool SaveFormAsc(const QString& FName);
+    bool SaveFormBin(const QString& FName);
+    bool SaveLastBlock(const QString& FName);
+
+    // ---- System data file and checksum --------------------------------------------------------
+    // Writes every record as one line "$MM   $DD ...   $CC ...". True; failures throw TFileError.
+    bool SaveSys(const QString& FName);
+    // Replaces the records by those of the file. False only when `FName` is no existing file (the
+    // store is untouched then). A file not starting with "$" shows the error box and leaves the
+    // store empty, with the result true. Failing to open or read throws TFileError.
+    bool LoadSys(const QString& FName);
+    // Sum of the received bytes of the last block (ExeLastBlock; SL keeps its lines), wrapping.
+    qint32 CalcCheckSum();
+
+    // ---- Public fields -------------------------------------------------------------------------
+    std::array<QString, 256> MapCnt; // name of every byte value as a bus command
+    std::array<QString, 256> MapDat; // name of every byte value as data
+    QStringList SL;                  // lines of ExeLogSimple, ExeFormAsc, ExeLastBlock
+    QByteArray BinData;              // bytes of ExeFormBin
+    quint8 fMyAdrs = 0;
+
+private:
+    // Appends without building the name (the loader's path); same TxEnb rule as AddJ.
+    void AppendByte(quint8 DatByte, quint8 CntByte);
+    void AppendQuick(QString& out, const TQvGpibData& rec) const;
+    void ExtractText(bool lastBlockOnly);
+    // Adds the record of one line of a system data file.
+    void AddSysLine(QByteArrayView line);
+
+    TQvGpibRecords fRecords;
+};

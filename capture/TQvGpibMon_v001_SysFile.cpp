@@ -1,0 +1,192 @@
+// The system data file (one text line per record: mode, data bytes, state bytes) and the checksum.
+#include "capture/TQvGpibMon_v001.h"
+
+#include "capture/TQvGpibMon_v001_Names.h"
+#include "platform/TAnsiText.h"
+#include "platform/TUiServices.h"
+#include "settings/TQvSysUtils_v021.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
+// Lines are collected and handed to the writer in pieces of about this many characters.
+constexpr qsizetype kWritePiece = 1 << 16;
+
+// Writes "$HH" at `at` and returns the position after it.
+QChar* PutHex(QChar* at, quint8 value)
+{
+    *at++ = QLatin1Char('$');
+    *at++ = QChar(kHexDigits[value >> 4]);
+    *at++ = QChar(kHexDigits[value & 0x0F]);
+    return at;
+}
+
+// "$MM", three blanks before the first data byte ("  " + " $DD"), likewise before the first state
+// byte, CR LF: 9 characters plus 8 per byte.
+void AppendSysLine(QString& out, const TQvGpibData& rec)
+{
+    const qsizetype count = static_cast<qsizetype>(rec.Dat.size());
+    const qsizetype start = out.size();
+    out.resize(start + 9 + 8 * count);
+    QChar* at = out.data() + start;
+    at = PutHex(at, rec.Mode);
+    *at++ = QLatin1Char(' ');
+    *at++ = QLatin1Char(' ');
+    for (const quint8 b : rec.Dat) {
+        *at++ = QLatin1Char(' ');
+        at = PutHex(at, b);
+    }
+    *at++ = QLatin1Char(' ');
+    *at++ = QLatin1Char(' ');
+    for (const quint8 s : rec.Cnt) {
+        *at++ = QLatin1Char(' ');
+        at = PutHex(at, s);
+    }
+    *at++ = QLatin1Char('\r');
+    *at++ = QLatin1Char('\n');
+}
+
+// Blank-separated fields: any run of blanks, tabs and commas separates them. These three bytes never
+// occur inside a double-byte character of the code page, so the line is cut before it is decoded.
+bool IsSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == ',';
+}
+
+class TFieldCursor {
+public:
+    explicit TFieldCursor(QByteArrayView line) : fAt(line.data()), fEnd(line.data() + line.size()) {}
+
+    // The next field, or false when the line has no more.
+    bool Next(QByteArrayView& field)
+    {
+        while (fAt < fEnd && IsSeparator(*fAt))
+            ++fAt;
+        if (fAt == fEnd)
+            return false;
+        const char* start = fAt;
+        while (fAt < fEnd && !IsSeparator(*fAt))
+            ++fAt;
+        field = QByteArrayView(start, fAt - start);
+        return true;
+    }
+
+    void Skip(qint64 fields)
+    {
+        QByteArrayView field;
+        for (qint64 n = 0; n < fields && Next(field); ++n) {
+        }
+    }
+
+private:
+    const char* fAt;
+    const char* fEnd;
+};
+
+qint64 CountFields(QByteArrayView line)
+{
+    TFieldCursor cursor(line);
+    QByteArrayView field;
+    qint64 count = 0;
+    while (cursor.Next(field))
+        ++count;
+    return count;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The byte of one field. "$H" and "$HH", the form SaveSys writes, is read here directly, as millions
+// of them make a large capture; every other form goes through the field reader's integer syntax.
+quint8 FieldByte(QByteArrayView field)
+{
+    if ((field.size() == 2 || field.size() == 3) && field[0] == '$') {
+        const int high = HexDigit(field[1]);
+        const int low = field.size() == 3 ? HexDigit(field[2]) : 0;
+        if (high >= 0 && low >= 0)
+            return static_cast<quint8>(field.size() == 3 ? high * 16 + low : high);
+    }
+    quint8 value = 0;
+    TQvSysUtils::ExtractByteA(AnsiText::Decode(field), 1, value);
+    return value;
+}
+
+} // namespace
+
+bool TQvGpibMon::SaveSys(const QString& FName)
+{
+    TAnsiTextWriter writer(FName, TAnsiTextWriter::TMode::Replace);
+    QString piece;
+    piece.reserve(kWritePiece + 1024);
+    const qint64 count = GetCountI();
+    for (qint64 i = 0; i < count; ++i) {
+        AppendSysLine(piece, Data(i));
+        if (piece.size() >= kWritePiece) {
+            writer.Write(piece);
+            piece.truncate(0);
+        }
+    }
+    writer.Write(piece);
+    writer.Commit();
+    return true;
+}
+
+void TQvGpibMon::AddSysLine(QByteArrayView line)
+{
+    // Field 1 is the mode; then N data bytes and N state bytes. An even field count leaves the last
+    // field over; an empty line is a record of mode 0 (the missing field reads as 0).
+    const qint64 fields = CountFields(line);
+    const qint64 bytes = (fields - 1) / 2;
+    TFieldCursor dat(line);
+    QByteArrayView field;
+    AddI(dat.Next(field) ? FieldByte(field) : 0);
+    TFieldCursor cnt(line);
+    cnt.Skip(1 + bytes);
+    QByteArrayView stateField;
+    for (qint64 n = 0; n < bytes; ++n) {
+        dat.Next(field);
+        cnt.Next(stateField);
+        AppendByte(FieldByte(field), FieldByte(stateField));
+    }
+}
+
+bool TQvGpibMon::LoadSys(const QString& FName)
+{
+    if (!QFileInfo(FName).isFile())
+        return false;
+    // Opening may throw; the records are only dropped once the file is open.
+    TAnsiTextReader reader(FName);
+    Reset();
+    // Only the first character of the first line tells system data from anything else. '$' is one
+    // byte in the code page and never part of a double-byte character, so the raw line answers.
+    QByteArray line;
+    if (!reader.ReadLineBytes(line) || !line.startsWith('$')) {
+        UiServices().ShowError(QString::fromUtf8(GpibNames::kNotSystemData));
+        return true;
+    }
+    do {
+        AddSysLine(line);
+    } while (reader.ReadLineBytes(line));
+    return true;
+}
+
+qint32 TQvGpibMon::CalcCheckSum()
+{
+    ExeLastBlock();
+    quint32 sum = 0;
+    for (const QString& line : SL) {
+        for (const QChar c : line)
+            sum += c.unicode() & 0xFF;
+    }
+    return static_cast<qint32>(sum);
+}
