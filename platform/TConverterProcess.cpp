@@ -1,0 +1,125 @@
+#include "platform/TConverterProcess.h"
+
+#include "platform/TUiServices.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+// How long one look at the converter may block before the window messages get their turn: short
+// enough that the dialog stays responsive, long enough not to spin a core while hp2xx works.
+constexpr int kWaitSliceMs = 15;
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
+
+// Inside double quotes a backslash only escapes these; before anything else it stays itself.
+bool EscapableInDoubleQuotes(QChar c)
+{
+    return c == u'$' || c == u'`' || c == u'"' || c == u'\\' || c == u'\n';
+}
+
+QString JoinToDir(const QString& dir, const QString& name)
+{
+    if (dir.isEmpty() || dir.endsWith(u'/'))
+        return dir + name;
+    return dir + u'/' + name;
+}
+
+} // namespace
+
+QString TConverterProcess::Locate(const QString& programDir, const QString& name)
+{
+    const QString beside = JoinToDir(programDir, name);
+    if (QFileInfo(beside).isFile())
+        return beside;
+    // Only a bare name may come from PATH; a name with a directory in it means the program's own.
+    if (name.isEmpty() || name.contains(u'/'))
+        return {};
+    return QStandardPaths::findExecutable(name);
+}
+
+std::optional<QStringList> TConverterProcess::SplitWords(QStringView text)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false; // a word has begun, even if it is still empty (as after "")
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (IsBlank(c)) {
+            if (inWord) {
+                words << word;
+                word.clear();
+                inWord = false;
+            }
+            continue;
+        }
+        if (c == u'\\' && i + 1 < n && text[i + 1] == u'\n') {
+            ++i; // a continued line: the backslash and the line end vanish
+            continue;
+        }
+        inWord = true;
+        if (c == u'\\') {
+            if (i + 1 < n)
+                word += text[++i];
+            else
+                word += c; // nothing left to escape
+        } else if (c == u'\'') {
+            const qsizetype close = text.indexOf(u'\'', i + 1);
+            if (close < 0)
+                return std::nullopt;
+            word += text.mid(i + 1, close - i - 1);
+            i = close;
+        } else if (c == u'"') {
+            for (++i;; ++i) {
+                if (i == n)
+                    return std::nullopt;
+                const QChar q = text[i];
+                if (q == u'"')
+                    break;
+                if (q == u'\\' && i + 1 < n && EscapableInDoubleQuotes(text[i + 1])) {
+                    if (text[++i] != u'\n')
+                        word += text[i];
+                } else {
+                    word += q;
+                }
+            }
+        } else {
+            word += c;
+        }
+    }
+    if (inWord)
+        words << word;
+    return words;
+}
+
+bool TConverterProcess::Run(const QString& converter, const QString& options, const QString& pltPath)
+{
+    std::optional<QStringList> arguments = SplitWords(options);
+    if (!arguments)
+        return false;
+    *arguments << pltPath;
+
+    QProcess process;
+    process.setProgram(converter);
+    process.setArguments(*arguments);
+    // The converter talks to our own terminal, if any, and never waits for input from it; a pipe
+    // nobody reads could fill up and stall it.
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(-1))
+        return false;
+
+    while (!process.waitForFinished(kWaitSliceMs)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        UiServices().ProcessMessages();
+    }
+    return true;
+}
