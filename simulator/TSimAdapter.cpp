@@ -1,0 +1,298 @@
+#include "simulator/TSimAdapter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// Command codes of the packet protocol.
+constexpr quint8 kCmdMonitorOn = 0x10;
+constexpr quint8 kCmdMonitorOff = 0x11;
+constexpr quint8 kCmdMonitorData = 0x12;
+constexpr quint8 kCmdFlush = 0x14;
+constexpr quint8 kCmdTransmit = 0x16;
+constexpr quint8 kCmdWriteImage = 0x37;
+constexpr quint8 kCmdReadImage = 0x38;
+
+// Positions in a 64-byte packet.
+constexpr int kPacketSize = 64;
+constexpr int kStatusByte = 1;
+constexpr int kCountByte = 2;
+constexpr int kDataByte = 3;
+constexpr int kStateByte = 33;
+constexpr int kModeByte = 63;
+constexpr int kImageByte = 3;
+constexpr int kMaxTransmitBytes = 60;
+constexpr quint8 kLastPacketFlag = 0x80;
+
+// Image bytes the scenario may set.
+constexpr int kImageMyAddress = 0;
+constexpr int kImageTimeout = 4;
+constexpr int kImageMonitorAddress = 8;
+
+// What a freshly made adapter keeps in its EEPROM: address 5, 10 ohms, LF and EOI as terminator,
+// firmware 1.2, 3 s time-out, controller + listener, monitor address 5.
+constexpr TSimAdapter::TImage kDefaultImage = {5, 10, 0x05, 1, 3, 2, 1, 0, 5};
+
+} // namespace
+
+TSimAdapter::TSimAdapter(TSimScenario scenario) : fScenario(std::move(scenario)), fImage(kDefaultImage)
+{
+    if (fScenario.fMyAddress) {
+        fImage[kImageMyAddress] = *fScenario.fMyAddress;
+        fImage[kImageMonitorAddress] = *fScenario.fMyAddress;
+    }
+    if (fScenario.fTimeoutS)
+        fImage[kImageTimeout] = *fScenario.fTimeoutS;
+    fElapsed.start();
+}
+
+void TSimAdapter::InjectFault(quint32 exchange, TSimFault fault, quint8 status)
+{
+    fFaults.push_back({exchange, fault, status});
+}
+
+void TSimAdapter::Unplug()
+{
+    fUnplugged = true;
+    fHandles.clear();
+    fReplyPending = false;
+}
+
+quint64 TSimAdapter::Now() const
+{
+    return fClock ? fClock() : quint64(fElapsed.elapsed());
+}
+
+void TSimAdapter::Sleep(quint32 ms) const
+{
+    // Without latency the adapter is as fast as it can be: nothing waits, not even a time-out.
+    if (fLatencyMs > 0 && ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+quint32 TSimAdapter::Fail(const QString& reason, quint32* count)
+{
+    fLastError = reason;
+    if (count)
+        *count = 0;
+    return kMpusbFail;
+}
+
+const TSimAdapter::TFault* TSimAdapter::FaultAt(TSimFault fault) const
+{
+    const quint32 exchange = quint32(fExchanges.size());
+    for (const TFault& f : fFaults) {
+        if (f.fExchange == exchange && f.fFault == fault)
+            return &f;
+    }
+    return nullptr;
+}
+
+bool TSimAdapter::IsOpen(TMpusbHandle handle, quint32 direction) const
+{
+    const auto it = fHandles.find(handle);
+    return it != fHandles.end() && it->second == direction;
+}
+
+quint32 TSimAdapter::GetDLLVersion()
+{
+    return kDriverVersion;
+}
+
+quint32 TSimAdapter::GetDeviceCount(const char* vidPid)
+{
+    return !fUnplugged && vidPid && qstricmp(vidPid, kVidPid) == 0 ? 1 : 0;
+}
+
+TMpusbHandle TSimAdapter::Open(quint32 instance, const char* vidPid, const char* endpoint,
+                               quint32 direction, quint32)
+{
+    if (fUnplugged) {
+        fLastError = QStringLiteral("the simulated adapter is unplugged");
+        return kMpusbInvalidHandle;
+    }
+    if (instance != 0 || !vidPid || qstricmp(vidPid, kVidPid) != 0) {
+        fLastError = QStringLiteral("no simulated adapter %1 number %2")
+                         .arg(QLatin1String(vidPid ? vidPid : "")).arg(instance);
+        return kMpusbInvalidHandle;
+    }
+    if (!endpoint || std::strcmp(endpoint, kEndpoint) != 0 || direction > kMpusbRead) {
+        fLastError = QStringLiteral("the simulated adapter has no endpoint %1 for direction %2")
+                         .arg(QLatin1String(endpoint ? endpoint : "")).arg(direction);
+        return kMpusbInvalidHandle;
+    }
+    const TMpusbHandle handle = fNextHandle++;
+    fHandles[handle] = direction;
+    return handle;
+}
+
+quint32 TSimAdapter::Close(TMpusbHandle handle)
+{
+    if (fUnplugged)
+        return Fail(QStringLiteral("the simulated adapter is unplugged"), nullptr);
+    if (fHandles.erase(handle) == 0)
+        return Fail(QStringLiteral("handle %1 is not open").arg(handle), nullptr);
+    return 1;
+}
+
+quint32 TSimAdapter::Write(TMpusbHandle handle, const void* data, quint32 length, quint32* sent,
+                           quint32 timeoutMs)
+{
+    if (fUnplugged)
+        return Fail(QStringLiteral("the simulated adapter is unplugged"), sent);
+    if (!IsOpen(handle, kMpusbWrite))
+        return Fail(QStringLiteral("handle %1 is not an open write endpoint").arg(handle), sent);
+    if (length > kPacketSize || (length > 0 && !data))
+        return Fail(QStringLiteral("a request of %1 bytes does not fit a packet").arg(length), sent);
+
+    fExchanges.push_back({quint32(fExchanges.size() + 1), {}, {}, false, false});
+    fReplyPending = false;
+    if (FaultAt(TSimFault::Unplug)) {
+        Unplug();
+        return Fail(QStringLiteral("the simulated adapter was unplugged at exchange %1")
+                        .arg(fExchanges.size()), sent);
+    }
+    if (FaultAt(TSimFault::WriteFail))
+        return Fail(QStringLiteral("write failure injected at exchange %1").arg(fExchanges.size()), sent);
+    if (FaultAt(TSimFault::WriteTimeout)) {
+        Sleep(timeoutMs);
+        return Fail(QStringLiteral("write time-out injected at exchange %1").arg(fExchanges.size()), sent);
+    }
+
+    TSimExchange& exchange = fExchanges.back();
+    exchange.fRequest = QByteArray(static_cast<const char*>(data), qsizetype(length));
+    exchange.fWritten = true;
+    if (sent)
+        *sent = length;
+    fReply.fill(0);
+    fReplyPending = Answer(exchange.fRequest, fReply);
+    return kMpusbSuccess;
+}
+
+quint32 TSimAdapter::Read(TMpusbHandle handle, void* data, quint32 length, quint32* received,
+                          quint32 timeoutMs)
+{
+    if (fUnplugged)
+        return Fail(QStringLiteral("the simulated adapter is unplugged"), received);
+    if (!IsOpen(handle, kMpusbRead))
+        return Fail(QStringLiteral("handle %1 is not an open read endpoint").arg(handle), received);
+    if (FaultAt(TSimFault::ReadFail) && fReplyPending) {
+        fReplyPending = false;
+        return Fail(QStringLiteral("read failure injected at exchange %1").arg(fExchanges.size()), received);
+    }
+    if (!fReplyPending || FaultAt(TSimFault::ReadTimeout)) {
+        fReplyPending = false;
+        Sleep(timeoutMs);
+        return Fail(QStringLiteral("no reply within %1 ms").arg(timeoutMs), received);
+    }
+    fReplyPending = false;
+    Sleep(fLatencyMs);
+    const quint32 count = std::min<quint32>(length, kPacketSize);
+    if (count > 0 && data)
+        std::memcpy(data, fReply.data(), count);
+    if (received)
+        *received = count;
+    fExchanges.back().fReply = QByteArray(reinterpret_cast<const char*>(fReply.data()), qsizetype(count));
+    fExchanges.back().fAnswered = true;
+    return kMpusbSuccess;
+}
+
+bool TSimAdapter::Answer(const QByteArray& request, TPacket& reply)
+{
+    if (request.isEmpty())
+        return false;
+    const quint8 command = quint8(request[0]);
+    reply[0] = command;
+    switch (command) {
+    case kCmdReadImage:
+        std::copy(fImage.begin(), fImage.end(), reply.begin() + kImageByte);
+        return true;
+    case kCmdWriteImage:
+        // Only a whole image is taken; a short one gets no reply, as the firmware waits for the rest.
+        if (request.size() < kPacketSize)
+            return false;
+        std::copy(request.begin() + kImageByte, request.end(), fImage.begin());
+        return true;
+    case kCmdMonitorOn:
+        // Each run replays the scenario from its beginning; the first gap counts from here.
+        fMonitorOn = true;
+        fNextStep = 0;
+        fLastReplyMs = Now();
+        return true;
+    case kCmdMonitorOff:
+        fMonitorOn = false;
+        return true;
+    case kCmdMonitorData:
+    case kCmdFlush:
+        MonitorReply(command == kCmdFlush, reply);
+        return true;
+    case kCmdTransmit:
+        if (request.size() < kPacketSize)
+            return false;
+        TransmitPacket(request, reply);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TSimAdapter::MonitorReply(bool flush, TPacket& reply)
+{
+    if (!flush) {
+        if (const TFault* fault = FaultAt(TSimFault::Status)) {
+            reply[kStatusByte] = fault->fStatus;
+            return;
+        }
+    }
+    if (!fMonitorOn)
+        return;
+    if (fNextStep >= fScenario.fSteps.size() && fScenario.fLoop)
+        fNextStep = 0;
+    if (fNextStep >= fScenario.fSteps.size()) {
+        if (!flush)
+            reply[kStatusByte] = kEndStatus;
+        return;
+    }
+    const TSimStep& step = fScenario.fSteps[fNextStep];
+    const quint64 now = Now();
+    if (now - fLastReplyMs < step.fGapMs)
+        return;
+    if (step.fKind == TSimStep::TKind::Status) {
+        // A status belongs to a $12 reply; a flush leaves it for the next one.
+        if (flush)
+            return;
+        reply[kStatusByte] = step.fStatus;
+    } else {
+        reply[kCountByte] = quint8(step.fDat.size());
+        std::copy(step.fDat.begin(), step.fDat.end(), reply.begin() + kDataByte);
+        std::copy(step.fCnt.begin(), step.fCnt.end(), reply.begin() + kStateByte);
+        reply[kModeByte] = step.fMode;
+    }
+    ++fNextStep;
+    fLastReplyMs = now;
+}
+
+void TSimAdapter::TransmitPacket(const QByteArray& request, TPacket& reply)
+{
+    if (const TFault* fault = FaultAt(TSimFault::Status)) {
+        // The adapter could not put the packet on the bus: the text in progress is lost.
+        reply[kStatusByte] = fault->fStatus;
+        fText.clear();
+        return;
+    }
+    const quint8 control = quint8(request[1]);
+    const int count = control & ~kLastPacketFlag;
+    if (count > kMaxTransmitBytes) {
+        reply[kStatusByte] = kBadPacketStatus;
+        fText.clear();
+        return;
+    }
+    fText.append(request.mid(kDataByte, count));
+    if (control & kLastPacketFlag) {
+        fTransmitted.push_back(fText);
+        fText.clear();
+    }
+}
