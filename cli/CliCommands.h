@@ -12,3 +12,11 @@ struct TCliCommand {
     const char* fUsage;
     int (*fRun)(const QStringList& args);
 };
+
+// Commands on saved captures: cli/CmdShow.cpp, cli/CmdExport.cpp, cli/CmdChecksum.cpp.
+extern const char* const kShowUsage;
+extern const char* const kExportUsage;
+extern const char* const kChecksumUsage;
+int RunShow(const QStringList& args);
+int RunExport(const QStringList& args);
+int RunChecksum(const QStringList& args);

@@ -11,6 +11,9 @@ namespace {
 
 const TCliCommand kCommands[] = {
     // Subcommands are added here, one line each.
+    {"show", kShowUsage, RunShow},
+    {"export", kExportUsage, RunExport},
+    {"checksum", kChecksumUsage, RunChecksum},
     {nullptr, nullptr, nullptr},
 };
 

@@ -1,0 +1,92 @@
+// pelorix8-cli show: one of the four views of a saved capture on standard output, one LF per line.
+#include "cli/CliCapture.h"
+#include "cli/CliCommands.h"
+
+#include <QByteArray>
+#include <cstdio>
+
+namespace {
+
+const QString kView = QStringLiteral("--view");
+// Output is collected and written in pieces of about this size.
+constexpr qsizetype kOutputPiece = 1 << 20;
+
+class TOutput {
+public:
+    // Every character becomes the byte of its value: the names are ASCII, and the received text
+    // must give back the received bytes.
+    void Line(const QString& line)
+    {
+        fBytes += line.toLatin1();
+        fBytes += '\n';
+        if (fBytes.size() >= kOutputPiece)
+            Flush();
+    }
+    // The detailed rendering ends each of its lines with one CR.
+    void CrLines(const QString& text)
+    {
+        QByteArray bytes = text.toLatin1();
+        bytes.replace('\r', '\n');
+        fBytes += bytes;
+        if (fBytes.size() >= kOutputPiece)
+            Flush();
+    }
+    bool Finish()
+    {
+        Flush();
+        return std::fflush(stdout) == 0 && !std::ferror(stdout);
+    }
+
+private:
+    void Flush()
+    {
+        std::fwrite(fBytes.constData(), 1, static_cast<size_t>(fBytes.size()), stdout);
+        fBytes.clear();
+    }
+    QByteArray fBytes;
+};
+
+int Show(TQvGpibMon& store, const QString& view)
+{
+    TOutput out;
+    if (view == QLatin1String("simple")) {
+        for (qint64 i = 0; i < store.GetCountI(); ++i)
+            out.Line(store.PrnLogQuick(i));
+    } else if (view == QLatin1String("detail")) {
+        for (qint64 i = 0; i < store.GetCountI(); ++i)
+            out.CrLines(store.PrnLogDetail(i));
+    } else {
+        if (view == QLatin1String("normal"))
+            store.ExeLogSimple();
+        else
+            store.ExeFormAsc();
+        for (const QString& line : store.SL)
+            out.Line(line);
+    }
+    if (!out.Finish()) {
+        std::fprintf(stderr, "pelorix8-cli: cannot write to standard output\n");
+        return kCliFailed;
+    }
+    return kCliOk;
+}
+
+} // namespace
+
+const char* const kShowUsage = "show FILE --view simple|normal|detail|asc [--my-address N]";
+
+int RunShow(const QStringList& args)
+{
+    TCaptureArgs parsed;
+    if (!ParseCaptureArgs(args, {kView}, kShowUsage, parsed))
+        return kCliUsageError;
+    const QString view = parsed.fOptions.value(kView);
+    if (!QStringList{"simple", "normal", "detail", "asc"}.contains(view)) {
+        std::fprintf(stderr, "pelorix8-cli: --view must be simple, normal, detail or asc\nusage: pelorix8-cli %s\n", kShowUsage);
+        return kCliUsageError;
+    }
+    return RunCatchingFileErrors([&] {
+        TQvGpibMon store;
+        const int loaded = LoadCapture(store, parsed, kShowUsage);
+        return loaded != kCliOk ? loaded : Show(store, view);
+    });
+}
