@@ -104,8 +104,9 @@ quint32 TLibusbBackend::Failed(const QString& text, int code, quint32* count)
 quint32 TLibusbBackend::GetDLLVersion()
 {
     const libusb_version* version = libusb_get_version();
+    // The nano number (a build count) does not fit a byte; the fourth byte stays 0.
     return quint32(version->major & 0xFF) << 24 | quint32(version->minor & 0xFF) << 16
-           | quint32(version->micro & 0xFF) << 8 | quint32(version->nano & 0xFF);
+           | quint32(version->micro & 0xFF) << 8;
 }
 
 quint32 TLibusbBackend::GetDeviceCount(const char* vidPid)

@@ -39,7 +39,7 @@ public:
     // The libusb error code of that failure (0 when it was not a libusb error).
     int LastErrorCode() const { return fLastErrorCode; }
 
-    // libusb's own version, as major.minor.micro.nano in four bytes.
+    // libusb's own version, as major.minor.micro.0 in four bytes.
     quint32 GetDLLVersion() override;
     quint32 GetDeviceCount(const char* vidPid) override;
     TMpusbHandle Open(quint32 instance, const char* vidPid, const char* endpoint, quint32 direction,
