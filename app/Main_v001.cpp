@@ -1,0 +1,356 @@
+#include "app/Main_v001.h"
+
+#include "adapter/TQvMpusbapiDll_v001.h"
+#include "app/Main_v001_Texts.h"
+#include "app/link/TMainLink_v001.h"
+#include "capture/TQvGpibMon_v001.h"
+#include "platform/TFileError.h"
+#include "platform/TUiServices.h"
+#include "platform/qt/TQtFileDialogs.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTimer>
+#include <QUrl>
+
+using namespace MainTexts;
+
+namespace {
+// Sizes at 96 dots per inch.
+constexpr int kClientWidth = 707;
+constexpr int kClientHeight = 483;
+constexpr int kMenuBarHeight = 28;
+constexpr int kMemo1Width = 561;
+constexpr int kMemo2Width = kClientWidth - kMemo1Width - 3;
+// How long live log lines may wait before they are drawn.
+constexpr int kLogFlushMs = 50;
+
+QFont FontOf(const QStringList& families, int points, bool monospace = false)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPointSize(points);
+    if (monospace)
+        font.setStyleHint(QFont::Monospace);
+    return font;
+}
+} // namespace
+
+TForm1::TForm1(const QString& iniPath, TFileDialogBackend* dialogs, QWidget* parent)
+    : QMainWindow(parent), fIniPath(iniPath), fDialogs(dialogs)
+{
+    if (fIniPath.isEmpty()) {
+        const QFileInfo exe(QCoreApplication::applicationFilePath());
+        fIniPath = exe.path() + QLatin1Char('/') + exe.completeBaseName() + kIniExt;
+    }
+    if (!fDialogs) {
+        fOwnDialogs = std::make_unique<TQtFileDialogs>(this);
+        fDialogs = fOwnDialogs.get();
+    }
+    fLogTimer = new QTimer(this);
+    fLogTimer->setSingleShot(true);
+    fLogTimer->setInterval(kLogFlushMs);
+    connect(fLogTimer, &QTimer::timeout, this, [this] { FlushLog(); });
+
+    CreateControls();
+    CreateCommands();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    // FormDestroy: the link goes before what it works on; the channel closes its endpoints itself.
+    fLink.reset();
+    fUsbEp1.reset();
+    fGpibMon1.reset();
+}
+
+void TForm1::CreateControls()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kCaption);
+    setFont(FontOf({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK JP")}, 8));
+    setBackgroundRole(QPalette::Button);
+
+    ActionMainMenuBar1 = new QMenuBar(this);
+    ActionMainMenuBar1->setObjectName(QStringLiteral("ActionMainMenuBar1"));
+    ActionMainMenuBar1->setFont(
+        FontOf({QStringLiteral("メイリオ"), QStringLiteral("Meiryo"), QStringLiteral("Noto Sans CJK JP")}, 9));
+    QPalette menuPalette = ActionMainMenuBar1->palette();
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text}) {
+        menuPalette.setColor(QPalette::Active, role, Qt::black);
+        menuPalette.setColor(QPalette::Inactive, role, Qt::black);
+        menuPalette.setColor(QPalette::Disabled, role, QColor(0x6D, 0x6D, 0x6D));
+    }
+    ActionMainMenuBar1->setPalette(menuPalette);
+    ActionMainMenuBar1->setMinimumHeight(kMenuBarHeight);
+    setMenuBar(ActionMainMenuBar1);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+
+    Memo1 = new QPlainTextEdit(Splitter1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setFont(FontOf({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
+                           QStringLiteral("monospace")},
+                          10, true));
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setUndoRedoEnabled(false);
+
+    Memo2 = new QPlainTextEdit(Splitter1);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    Splitter1->addWidget(Memo1);
+    Splitter1->addWidget(Memo2);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({kMemo1Width, kMemo2Width});
+    setCentralWidget(Splitter1);
+
+    // Files dropped anywhere on the window count, the two boxes included.
+    setAcceptDrops(true);
+    for (QPlainTextEdit* memo : {Memo1, Memo2})
+        memo->viewport()->installEventFilter(this);
+
+    resize(kClientWidth, kClientHeight);
+    move(0, 0);
+}
+
+QAction* TForm1::NewAction(const char* name, const QString& caption)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    // Without a handler an action shows disabled; Bind enables it.
+    action->setEnabled(false);
+    return action;
+}
+
+void TForm1::Bind(QAction* action, void (TForm1::*handler)())
+{
+    fHandled.insert(action);
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+}
+
+void TForm1::CreateCommands()
+{
+    Menu_Open_System = NewAction("Menu_Open_System", kCmd_Open_System);
+    Menu_Open_Macro = NewAction("Menu_Open_Macro", kCmd_Open_Macro);
+    Menu_SaveAs_EditData = NewAction("Menu_SaveAs_EditData", kCmd_SaveAs_EditData);
+    Menu_SaveAs_ASC = NewAction("Menu_SaveAs_ASC", kCmd_SaveAs_ASC);
+    Menu_SaveAs_BIN = NewAction("Menu_SaveAs_BIN", kCmd_SaveAs_BIN);
+    Menu_SaveAs_SYS = NewAction("Menu_SaveAs_SYS", kCmd_SaveAs_SYS);
+    Menu_SaveAs_BLK = NewAction("Menu_SaveAs_BLK", kCmd_SaveAs_BLK);
+    Menu_SaveAs_TxMac = NewAction("Menu_SaveAs_TxMac", kCmd_SaveAs_TxMac);
+    Menu_File_Run = NewAction("Menu_File_Run", kCmd_File_Run);
+    Menu_File_Stop = NewAction("Menu_File_Stop", kCmd_File_Stop);
+    Menu_File_End = NewAction("Menu_File_End", kCmd_File_End);
+    Menu_Disp_SimpleLog = NewAction("Menu_Disp_SimpleLog", kCmd_Disp_SimpleLog);
+    Menu_Disp_NormLog = NewAction("Menu_Disp_NormLog", kCmd_Disp_NormLog);
+    Menu_Disp_DetailLog = NewAction("Menu_Disp_DetailLog", kCmd_Disp_DetailLog);
+    Menu_Disp_ASC = NewAction("Menu_Disp_ASC", kCmd_Disp_ASC);
+    Menu_Tool_Option = NewAction("Menu_Tool_Option", kCmd_Tool_Option);
+    Menu_Tool_Service = NewAction("Menu_Tool_Service", kCmd_Tool_Service);
+    Menu_Help_About = NewAction("Menu_Help_About", kCmd_Help_About);
+
+    Bind(Menu_Open_System, &TForm1::Menu_Open_SystemExecute);
+    Bind(Menu_Open_Macro, &TForm1::Menu_Open_MacroExecute);
+    Bind(Menu_SaveAs_EditData, &TForm1::Menu_SaveAs_EditDataExecute);
+    Bind(Menu_SaveAs_ASC, &TForm1::Menu_SaveAs_ASCExecute);
+    Bind(Menu_SaveAs_BIN, &TForm1::Menu_SaveAs_BINExecute);
+    Bind(Menu_SaveAs_SYS, &TForm1::Menu_SaveAs_SYSExecute);
+    Bind(Menu_SaveAs_BLK, &TForm1::Menu_SaveAs_BLKExecute);
+    Bind(Menu_SaveAs_TxMac, &TForm1::Menu_SaveAs_TxMacExecute);
+    Bind(Menu_File_Run, &TForm1::Menu_File_RunExecute);
+    Bind(Menu_File_Stop, &TForm1::Menu_File_StopExecute);
+    Bind(Menu_File_End, &TForm1::Menu_File_EndExecute);
+    Bind(Menu_Disp_SimpleLog, &TForm1::Menu_Disp_SimpleLogExecute);
+    Bind(Menu_Disp_NormLog, &TForm1::Menu_Disp_NormLogExecute);
+    Bind(Menu_Disp_DetailLog, &TForm1::Menu_Disp_DetailLogExecute);
+    Bind(Menu_Disp_ASC, &TForm1::Menu_Disp_ASCExecute);
+
+    QMenu* file = ActionMainMenuBar1->addMenu(kMenuFile);
+    QMenu* open = file->addMenu(kMenuOpen);
+    open->addAction(Menu_Open_System);
+    open->addAction(Menu_Open_Macro);
+    QMenu* saveAs = file->addMenu(kMenuSaveAs);
+    for (QAction* action : {Menu_SaveAs_EditData, Menu_SaveAs_ASC, Menu_SaveAs_BIN, Menu_SaveAs_SYS,
+                            Menu_SaveAs_BLK, Menu_SaveAs_TxMac})
+        saveAs->addAction(action);
+    file->addAction(Menu_File_Run);
+    file->addAction(Menu_File_Stop);
+    file->addAction(Menu_File_End);
+    QMenu* disp = ActionMainMenuBar1->addMenu(kMenuDisp);
+    for (QAction* action : {Menu_Disp_SimpleLog, Menu_Disp_NormLog, Menu_Disp_DetailLog, Menu_Disp_ASC})
+        disp->addAction(action);
+    QMenu* tool = ActionMainMenuBar1->addMenu(kMenuTool);
+    tool->addAction(Menu_Tool_Option);
+    tool->addAction(Menu_Tool_Service);
+    QMenu* help = ActionMainMenuBar1->addMenu(kMenuHelp);
+    help->addAction(Menu_Help_About);
+}
+
+void TForm1::SetCommandEnabled(QAction* action, bool enabled)
+{
+    action->setEnabled(enabled && fHandled.contains(action));
+}
+
+void TForm1::SetCreationCommands()
+{
+    // The macro save and open and the two dialogs keep their designed state.
+    SetCommandEnabled(Menu_File_Run, true);
+    SetCommandEnabled(Menu_File_Stop, false);
+    SetCommandEnabled(Menu_File_End, true);
+    for (QAction* action : {Menu_SaveAs_EditData, Menu_SaveAs_ASC, Menu_SaveAs_BIN, Menu_SaveAs_SYS,
+                            Menu_SaveAs_BLK, Menu_Disp_SimpleLog, Menu_Disp_NormLog, Menu_Disp_DetailLog,
+                            Menu_Disp_ASC, Menu_Help_About})
+        SetCommandEnabled(action, false);
+    SetCommandEnabled(Menu_Open_System, true);
+}
+
+void TForm1::SetRunningCommands(bool running)
+{
+    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        SetCommandEnabled(action, action == Menu_File_Stop ? running : !running);
+}
+
+void TForm1::FormCreate()
+{
+    fUsbEp1 = std::make_unique<TQvMpusbapiDll>();
+    fGpibMon1 = std::make_unique<TQvGpibMon>();
+    fLink = std::make_unique<TMainLink>(*fUsbEp1, *fGpibMon1, *this);
+
+    fhp2xx_exe = kDefault_hp2xx_exe;
+    fhp2xx_opt = kDefault_hp2xx_opt;
+    fhp2xx_ChkOExi = kDefault_hp2xx_ChkOExi;
+    fhp2xx_OutFTyp = kDefault_hp2xx_OutFTyp;
+    fSaveFPath_ASC.clear();
+    fSaveFPath_BIN.clear();
+    fSaveFPath_SYS.clear();
+    fSaveFPath_EDT.clear();
+    fSaveFPath_LBK.clear();
+    fSaveFPath_MAC.clear();
+    fServ_Top = fTool_Top = y();
+    fServ_Lef = fTool_Lef = x();
+
+    Memo1->clear();
+    AddLine(Memo1, kStartLine);
+    Memo2->clear();
+
+    SetCreationCommands();
+    fLink->qvfTxIndex = 0;
+    ReadSettings();
+}
+
+void TForm1::Guarded(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const TFileError& error) {
+        UiServices().ShowSystemError(error.Text());
+    } catch (const std::exception& error) {
+        UiServices().ShowSystemError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TForm1::Menu_File_EndExecute()
+{
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (fLink->IsRunning()) {
+        // The run's loop is below us on the stack: ask it to stop, let it finish its closing
+        // sequence and close the endpoints, and close once the Run command has returned.
+        fCloseAfterRun = true;
+        fLink->RequestStop();
+        event->ignore();
+        return;
+    }
+    Guarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TForm1::FormClose()
+{
+    WriteSettings();
+}
+
+QStringList TForm1::DroppedPaths(const QMimeData* mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = DroppedPaths(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    Guarded([this, &paths] { DropFiles(paths); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // The boxes would take a dropped file as text; the window takes it as a capture instead.
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (DroppedPaths(drag->mimeData()).isEmpty())
+            break;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (DroppedPaths(drop->mimeData()).isEmpty())
+            break;
+        dropEvent(drop);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::DropFiles(const QStringList& paths)
+{
+    if (!Menu_Open_System->isEnabled() || paths.isEmpty())
+        return;
+    const QString path = paths.constFirst();
+    if (!fGpibMon1->LoadSys(path))
+        return;
+    fSaveFPath_SYS = FolderOf(path);
+    ShowLogSimple();
+    fLink->AftLoop();
+}

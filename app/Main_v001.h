@@ -1,0 +1,192 @@
+#pragma once
+// TForm1, the main window: the live log box, the macro box, the menu of commands with their enable
+// states, the views of the capture, the file commands and the settings the window keeps. It owns
+// the endpoint channel, the capture store and the link operations that drive a monitor run.
+#include "app/link/TMainLinkHost_v001.h"
+#include "platform/qt/TFileDialogs.h"
+
+#include <QMainWindow>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
+class QMenuBar;
+class QPlainTextEdit;
+class QSplitter;
+class QTimer;
+class TMainLink;
+class TQvGpibMon;
+class TQvMpusbapiDll;
+
+class TForm1 : public QMainWindow, public TMainLinkHost {
+    Q_OBJECT
+public:
+    // `iniPath`: the settings file; empty means the executable's path with ".ini". `dialogs`: the
+    // file dialogs to use (not owned); nullptr means the desktop's own.
+    explicit TForm1(const QString& iniPath = QString(), TFileDialogBackend* dialogs = nullptr,
+                    QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---- Controls -----------------------------------------------------------------------------
+    QMenuBar* ActionMainMenuBar1;
+    QPlainTextEdit* Memo1;
+    QSplitter* Splitter1;
+    QPlainTextEdit* Memo2;
+
+    // ---- Commands (one action per command, named as the command) ------------------------------
+    QAction* Menu_Open_System;
+    QAction* Menu_Open_Macro;
+    QAction* Menu_SaveAs_EditData;
+    QAction* Menu_SaveAs_ASC;
+    QAction* Menu_SaveAs_BIN;
+    QAction* Menu_SaveAs_SYS;
+    QAction* Menu_SaveAs_BLK;
+    QAction* Menu_SaveAs_TxMac;
+    QAction* Menu_File_Run;
+    QAction* Menu_File_Stop;
+    QAction* Menu_File_End;
+    QAction* Menu_Disp_SimpleLog;
+    QAction* Menu_Disp_NormLog;
+    QAction* Menu_Disp_DetailLog;
+    QAction* Menu_Disp_ASC;
+    QAction* Menu_Tool_Option;
+    QAction* Menu_Tool_Service;
+    QAction* Menu_Help_About;
+
+    // ---- What the window owns -------------------------------------------------------------------
+    TQvMpusbapiDll& QvUsbEp1() { return *fUsbEp1; }
+    TQvGpibMon& QvGpibMon1() { return *fGpibMon1; }
+    TMainLink& Link() { return *fLink; }
+
+    // ---- Settings (the dialogs read and change them directly) ------------------------------------
+    QString fhp2xx_exe;
+    QString fhp2xx_opt;
+    bool fhp2xx_ChkOExi = true;
+    QString fhp2xx_OutFTyp;
+    QString fSaveFPath_ASC;
+    QString fSaveFPath_BIN;
+    QString fSaveFPath_SYS;
+    QString fSaveFPath_EDT;
+    QString fSaveFPath_LBK;
+    QString fSaveFPath_MAC;
+    qint32 fServ_Top = 0;
+    qint32 fServ_Lef = 0;
+    qint32 fTool_Top = 0;
+    qint32 fTool_Lef = 0;
+
+    const QString& IniPath() const { return fIniPath; }
+    // The shared dialogs' state, as their last use left it.
+    const TFileDialogState& OpenDialog1() const { return fOpenDialog1; }
+    const TFileDialogState& SaveDialog1() const { return fSaveDialog1; }
+
+    // ---- Command handlers -------------------------------------------------------------------------
+    void Menu_Open_SystemExecute();
+    void Menu_Open_MacroExecute();
+    void Menu_SaveAs_EditDataExecute();
+    void Menu_SaveAs_ASCExecute();
+    void Menu_SaveAs_BINExecute();
+    void Menu_SaveAs_SYSExecute();
+    void Menu_SaveAs_BLKExecute();
+    void Menu_SaveAs_TxMacExecute();
+    void Menu_File_RunExecute();
+    void Menu_File_StopExecute();
+    void Menu_File_EndExecute();
+    void Menu_Disp_SimpleLogExecute() { ShowLogSimple(); }
+    void Menu_Disp_NormLogExecute() { ShowLogNormal(); }
+    void Menu_Disp_DetailLogExecute() { ShowLogDetail(); }
+    void Menu_Disp_ASCExecute() { ShowRxAscii(); }
+
+    // ---- Views of the capture -----------------------------------------------------------------
+    void ShowLogSimple();
+    void ShowLogNormal();
+    void ShowLogDetail();
+    void ShowRxAscii();
+
+    // The files dropped on the window, in the order given; only the first counts.
+    void DropFiles(const QStringList& paths);
+
+    // The macro box's displayed lines (word wrap splits a long line; a last empty line does not count).
+    QStringList MacroLines();
+    // Adds `line` at the end of `memo` followed by a line end, as the boxes' line lists always added.
+    static void AddLine(QPlainTextEdit* memo, const QString& line);
+
+    // ---- TMainLinkHost ----------------------------------------------------------------------------
+    void LogAppend(const QString& line) override;
+    void LogClear() override;
+    void LogSetEnabled(bool enabled) override;
+    int MacroLineCount() override;
+    QString MacroLine(int index) override;
+    void MacroSetEnabled(bool enabled) override;
+    void SetBusyCursor(bool busy) override;
+    void SetRunningCommands(bool running) override;
+
+    // Runs `command` so that no exception leaves it: file-system failures and every other error end
+    // the command and are shown in the standard error box.
+    static void Guarded(const std::function<void()>& command);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void CreateControls();
+    void CreateCommands();
+    QAction* NewAction(const char* name, const QString& caption);
+    // Gives `action` its handler; an action without one always shows disabled.
+    void Bind(QAction* action, void (TForm1::*handler)());
+    void SetCommandEnabled(QAction* action, bool enabled);
+    void SetCreationCommands();
+
+    void ReadSettings();
+    void WriteSettings();
+
+    // Shows the shared dialog of `kind` with `state`; true when the user confirmed a path.
+    bool ExecuteDialog(TFileDialogKind kind, TFileDialogState& state);
+    // The save commands that remember a folder and a name; `save` writes the chosen path.
+    void SaveRemembered(const QString& title, const QString& ext, const QString& filter, QString& folder,
+                        QString& name, const std::function<void(const QString&)>& save);
+    void SaveAsModify(const QString& path);
+    void SaveMacro(const QString& path);
+    void LoadMacro(const QString& path);
+    void LoadSystem(const QString& path);
+
+    // Live log lines of a run are collected and added to the box in batches, so drawing the log
+    // never holds the run back.
+    void FlushLog();
+    void SetLogText(const QString& text);
+    static QStringList DroppedPaths(const QMimeData* mime);
+    // The folder of `path`, ending in the separator, and its file name.
+    static QString FolderOf(const QString& path);
+    static QString NameOf(const QString& path);
+
+    QString fIniPath;
+    std::unique_ptr<TQvMpusbapiDll> fUsbEp1;
+    std::unique_ptr<TQvGpibMon> fGpibMon1;
+    std::unique_ptr<TMainLink> fLink;
+    std::unique_ptr<TFileDialogBackend> fOwnDialogs;
+    TFileDialogBackend* fDialogs;
+    TFileDialogState fOpenDialog1;
+    TFileDialogState fSaveDialog1;
+    // File names (no folder) the save commands proposed last, for the life of the program.
+    QString fSaveFName_EDT;
+    QString fSaveFName_ASC;
+    QString fSaveFName_BIN;
+    QString fSaveFName_SYS;
+
+    QSet<QAction*> fHandled;
+    QString fPendingLog;
+    QTimer* fLogTimer;
+    // The window was asked to close while a run was going on; it closes once the run has ended.
+    bool fCloseAfterRun = false;
+};

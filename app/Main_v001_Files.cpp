@@ -1,0 +1,167 @@
+// The file commands: the six saves, the two opens and the transmit macro file.
+#include "app/Main_v001.h"
+
+#include "app/Main_v001_Texts.h"
+#include "app/link/TMainLink_v001.h"
+#include "capture/TQvGpibMon_v001.h"
+#include "platform/TAnsiText.h"
+#include "platform/TUiServices.h"
+
+#include <QPlainTextEdit>
+
+using namespace MainTexts;
+
+QString TForm1::FolderOf(const QString& path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString TForm1::NameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool TForm1::ExecuteDialog(TFileDialogKind kind, TFileDialogState& state)
+{
+    return fDialogs->Execute(kind, state);
+}
+
+void TForm1::SaveRemembered(const QString& title, const QString& ext, const QString& filter, QString& folder,
+                            QString& name, const std::function<void(const QString&)>& save)
+{
+    fSaveDialog1.fTitle = title;
+    fSaveDialog1.fDefaultExt = ext;
+    fSaveDialog1.fFilter = filter;
+    fSaveDialog1.fInitialDir = folder;
+    fSaveDialog1.fFileName = name;
+    if (!ExecuteDialog(TFileDialogKind::Save, fSaveDialog1))
+        return;
+    save(fSaveDialog1.fFileName);
+}
+
+void TForm1::Menu_SaveAs_EditDataExecute()
+{
+    SaveRemembered(kTitle_EditData, kExt_TXT, kFilter_TXT, fSaveFPath_EDT, fSaveFName_EDT,
+                   [this](const QString& path) {
+                       fSaveFPath_EDT = FolderOf(path);
+                       fSaveFName_EDT = NameOf(path);
+                       SaveAsModify(path);
+                   });
+}
+
+void TForm1::SaveAsModify(const QString& path)
+{
+    FlushLog();
+    QString text = Memo1->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    TAnsiTextWriter writer(path, TAnsiTextWriter::TMode::Replace);
+    writer.Write(text);
+    writer.Write(QStringLiteral("\r\n"));
+    writer.Commit();
+}
+
+void TForm1::Menu_SaveAs_ASCExecute()
+{
+    SaveRemembered(kTitle_ASC, kExt_ASC, kFilter_ASC, fSaveFPath_ASC, fSaveFName_ASC, [this](const QString& path) {
+        fGpibMon1->SaveFormAsc(path);
+        fSaveFPath_ASC = FolderOf(path);
+        fSaveFName_ASC = NameOf(path);
+    });
+}
+
+void TForm1::Menu_SaveAs_BINExecute()
+{
+    SaveRemembered(kTitle_BIN, kExt_BIN, kFilter_BIN, fSaveFPath_BIN, fSaveFName_BIN, [this](const QString& path) {
+        fGpibMon1->SaveFormBin(path);
+        fSaveFPath_BIN = FolderOf(path);
+        fSaveFName_BIN = NameOf(path);
+    });
+}
+
+void TForm1::Menu_SaveAs_SYSExecute()
+{
+    SaveRemembered(kTitle_SYS, kExt_SYS, kFilter_SYS, fSaveFPath_SYS, fSaveFName_SYS, [this](const QString& path) {
+        fGpibMon1->SaveSys(path);
+        fSaveFPath_SYS = FolderOf(path);
+        fSaveFName_SYS = NameOf(path);
+    });
+}
+
+void TForm1::Menu_SaveAs_BLKExecute()
+{
+    // Filter, folder and name stay as the save before left them.
+    fSaveDialog1.fTitle = kTitle_BLK;
+    fSaveDialog1.fDefaultExt = kExt_BLK;
+    if (!ExecuteDialog(TFileDialogKind::Save, fSaveDialog1))
+        return;
+    fGpibMon1->SaveLastBlock(fSaveDialog1.fFileName);
+}
+
+void TForm1::Menu_SaveAs_TxMacExecute()
+{
+    fSaveDialog1.fTitle = kTitle_TxMac;
+    fSaveDialog1.fDefaultExt = kExt_MAC;
+    fSaveDialog1.fFilter = kFilter_MAC;
+    fSaveDialog1.fInitialDir = fSaveFPath_MAC;
+    fSaveDialog1.fFileName.clear();
+    if (!ExecuteDialog(TFileDialogKind::Save, fSaveDialog1))
+        return;
+    fSaveFPath_MAC = FolderOf(fSaveDialog1.fFileName);
+    SaveMacro(fSaveDialog1.fFileName);
+}
+
+void TForm1::SaveMacro(const QString& path)
+{
+    TAnsiTextWriter writer(path, TAnsiTextWriter::TMode::Replace);
+    writer.WriteLine(kMacroHeader);
+    for (const QString& line : MacroLines())
+        writer.WriteLine(line);
+    writer.Commit();
+}
+
+void TForm1::Menu_Open_MacroExecute()
+{
+    fOpenDialog1.fTitle = kTitle_Open_Macro;
+    fOpenDialog1.fDefaultExt = kExt_MAC;
+    fOpenDialog1.fFilter = kFilter_MAC;
+    fOpenDialog1.fInitialDir = fSaveFPath_MAC;
+    fOpenDialog1.fFileName.clear();
+    if (!ExecuteDialog(TFileDialogKind::Open, fOpenDialog1))
+        return;
+    fSaveFPath_MAC = FolderOf(fOpenDialog1.fFileName);
+    LoadMacro(fOpenDialog1.fFileName);
+}
+
+void TForm1::LoadMacro(const QString& path)
+{
+    TAnsiTextReader reader(path);
+    QString line;
+    if (!reader.ReadLine(line) || !line.startsWith(kMacroMark)) {
+        UiServices().ShowError(kMsgNotMacro);
+        return;
+    }
+    Memo2->clear();
+    // Line by line, so a read that fails part-way leaves what was read so far.
+    while (reader.ReadLine(line))
+        AddLine(Memo2, line);
+}
+
+void TForm1::Menu_Open_SystemExecute()
+{
+    fOpenDialog1.fTitle = kTitle_Open_System;
+    fOpenDialog1.fDefaultExt = kExt_SYS;
+    fOpenDialog1.fFilter = kFilter_SYS;
+    fOpenDialog1.fInitialDir = fSaveFPath_SYS;
+    fOpenDialog1.fFileName.clear();
+    if (!ExecuteDialog(TFileDialogKind::Open, fOpenDialog1))
+        return;
+    fSaveFPath_SYS = FolderOf(fOpenDialog1.fFileName);
+    LoadSystem(fOpenDialog1.fFileName);
+}
+
+void TForm1::LoadSystem(const QString& path)
+{
+    fGpibMon1->LoadSys(path);
+    ShowLogSimple();
+    fLink->AftLoop();
+}

@@ -1,0 +1,87 @@
+// The window's side of the link: the Run and Stop commands and what a run asks of the window.
+#include "app/Main_v001.h"
+
+#include "app/link/TMainLink_v001.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
+
+void TForm1::Menu_File_RunExecute()
+{
+    fLink->GpibMonRun();
+    FlushLog();
+    if (fCloseAfterRun) {
+        fCloseAfterRun = false;
+        // Closing from inside the command that the run was started by would nest the close in the
+        // menu's signal; the event loop closes the window right after it.
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void TForm1::Menu_File_StopExecute()
+{
+    fLink->GpibMonStop();
+}
+
+void TForm1::LogAppend(const QString& line)
+{
+    fPendingLog += line;
+    fPendingLog += QLatin1Char('\n');
+    if (!fLogTimer->isActive())
+        fLogTimer->start();
+}
+
+void TForm1::FlushLog()
+{
+    fLogTimer->stop();
+    if (fPendingLog.isEmpty())
+        return;
+    QScrollBar* bar = Memo1->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    fPendingLog.chop(1);
+    AddLine(Memo1, fPendingLog);
+    fPendingLog.clear();
+    if (atEnd)
+        bar->setValue(bar->maximum());
+}
+
+void TForm1::LogClear()
+{
+    fPendingLog.clear();
+    fLogTimer->stop();
+    Memo1->clear();
+}
+
+void TForm1::LogSetEnabled(bool enabled)
+{
+    FlushLog();
+    Memo1->setEnabled(enabled);
+}
+
+int TForm1::MacroLineCount()
+{
+    return static_cast<int>(MacroLines().size());
+}
+
+QString TForm1::MacroLine(int index)
+{
+    const QStringList lines = MacroLines();
+    return index >= 0 && index < lines.size() ? lines[index] : QString();
+}
+
+void TForm1::MacroSetEnabled(bool enabled)
+{
+    Memo2->setEnabled(enabled);
+}
+
+void TForm1::SetBusyCursor(bool busy)
+{
+    if (busy) {
+        setCursor(Qt::WaitCursor);
+        Memo1->viewport()->setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+        Memo1->viewport()->setCursor(Qt::IBeamCursor);
+    }
+}

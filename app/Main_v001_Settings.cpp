@@ -1,0 +1,61 @@
+// The settings the window keeps: read once at creation, written at every close.
+#include "app/Main_v001.h"
+
+#include "app/Main_v001_Texts.h"
+#include "settings/TQvIniFile_v002.h"
+
+#include <QFileInfo>
+#include <QPlainTextEdit>
+
+using namespace MainTexts;
+
+void TForm1::ReadSettings()
+{
+    // A missing file, another header or a broken line leave the defaults; nothing is shown.
+    if (!QFileInfo::exists(fIniPath))
+        return;
+    TQvIniFile ini;
+    ini.SetErrDlgON(false);
+    if (ini.Load(fIniPath, kIniHeader) != 1)
+        return;
+    ini.Get(kKey_hp2xx_exe, fhp2xx_exe);
+    ini.Get(kKey_hp2xx_opt, fhp2xx_opt);
+    ini.Get(kKey_hp2xx_ChkOExi, fhp2xx_ChkOExi);
+    ini.Get(kKey_hp2xx_OutFTyp, fhp2xx_OutFTyp);
+    ini.Get(kKey_SaveFPath_ASC, fSaveFPath_ASC);
+    ini.Get(kKey_SaveFPath_BIN, fSaveFPath_BIN);
+    ini.Get(kKey_SaveFPath_SYS, fSaveFPath_SYS);
+    ini.Get(kKey_SaveFPath_EDT, fSaveFPath_EDT);
+    ini.Get(kKey_SaveFPath_LBK, fSaveFPath_LBK);
+    ini.Get(kKey_SaveFPath_MAC, fSaveFPath_MAC);
+    ini.Get(kKey_Serv_Top, fServ_Top);
+    ini.Get(kKey_Serv_Lef, fServ_Lef);
+    ini.Get(kKey_Tool_Top, fTool_Top);
+    ini.Get(kKey_Tool_Lef, fTool_Lef);
+    QString line;
+    while (ini.Gets(kKey_TxMacro, line) == 1)
+        AddLine(Memo2, line);
+}
+
+void TForm1::WriteSettings()
+{
+    TQvIniFile ini;
+    ini.SetTop(kIniHeader);
+    ini.Add(kKey_hp2xx_exe, fhp2xx_exe);
+    ini.Add(kKey_hp2xx_opt, fhp2xx_opt);
+    ini.Add(kKey_hp2xx_ChkOExi, fhp2xx_ChkOExi);
+    ini.Add(kKey_hp2xx_OutFTyp, fhp2xx_OutFTyp);
+    ini.Add(kKey_SaveFPath_ASC, fSaveFPath_ASC);
+    ini.Add(kKey_SaveFPath_BIN, fSaveFPath_BIN);
+    ini.Add(kKey_SaveFPath_SYS, fSaveFPath_SYS);
+    ini.Add(kKey_SaveFPath_EDT, fSaveFPath_EDT);
+    ini.Add(kKey_SaveFPath_LBK, fSaveFPath_LBK);
+    ini.Add(kKey_SaveFPath_MAC, fSaveFPath_MAC);
+    ini.Add(kKey_Serv_Top, fServ_Top);
+    ini.Add(kKey_Serv_Lef, fServ_Lef);
+    ini.Add(kKey_Tool_Top, fTool_Top);
+    ini.Add(kKey_Tool_Lef, fTool_Lef);
+    for (const QString& line : MacroLines())
+        ini.Adds(kKey_TxMacro, line);
+    ini.Save(fIniPath, true);
+}
