@@ -20,3 +20,9 @@ extern const char* const kChecksumUsage;
 int RunShow(const QStringList& args);
 int RunExport(const QStringList& args);
 int RunChecksum(const QStringList& args);
+
+// Commands on the adapter: cli/CmdMonitor.cpp, cli/CmdEeprom.cpp.
+extern const char* const kMonitorUsage;
+extern const char* const kEepromUsage;
+int RunMonitor(const QStringList& args);
+int RunEeprom(const QStringList& args);

@@ -14,6 +14,8 @@ const TCliCommand kCommands[] = {
     {"show", kShowUsage, RunShow},
     {"export", kExportUsage, RunExport},
     {"checksum", kChecksumUsage, RunChecksum},
+    {"monitor", kMonitorUsage, RunMonitor},
+    {"eeprom", kEepromUsage, RunEeprom},
     {nullptr, nullptr, nullptr},
 };
 

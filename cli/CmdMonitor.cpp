@@ -1,0 +1,171 @@
+// pelorix8-cli monitor: a monitor run exactly as the Run command makes it, with the live log on
+// standard output. Ctrl-C plays the part of holding Escape.
+#include "adapter/TQvMpusbapiDll_v001.h"
+#include "app/link/TMainLink_v001.h"
+#include "capture/TQvGpibMon_v001.h"
+#include "cli/CliAdapter.h"
+#include "cli/CliCapture.h"
+#include "cli/CliCommands.h"
+#include "platform/TAnsiText.h"
+#include "simulator/TAdapterChoice.h"
+
+#include <QStringList>
+#include <atomic>
+#include <optional>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+const QString kMacro = QStringLiteral("--macro");
+const QString kSave = QStringLiteral("--save");
+const QString kMyAddress = QStringLiteral("--my-address");
+
+// The macro file's header must begin with this character.
+const QChar kMacroMark = QLatin1Char('*');
+const char kNotAMacro[] = "送信マクロ と異なるので読み込みを中止しました";
+
+const char kMonitorHelp[] =
+    "Runs the GPIB monitor as the Run command does: reads the adapter's settings, switches its\n"
+    "monitor on and prints every captured burst as a line of the live log on standard output.\n"
+    "Whenever the adapter is addressed to talk, the next line of the macro goes onto the bus.\n"
+    "Ctrl-C stops the run as holding Escape does (the adapter's remaining data are drawn off and\n"
+    "its monitor is switched off); a second Ctrl-C ends the program at once. Messages go to\n"
+    "standard error.\n\n"
+    "  --adapter=usb|sim|sim:SCENARIO  the USB adapter (default) or the simulated one\n"
+    "  --macro FILE.mac                transmit macro file (first line \"*...\", then one line each)\n"
+    "  --save OUT.sys                  writes the capture as system data when the run ends\n"
+    "                                  (not when the adapter could not be opened)\n"
+    "  --my-address N                  the bus address (0-255) the monitor treats as its own, in\n"
+    "                                  place of the one in the adapter's settings; 31-255 mark none.\n"
+    "                                  The adapter's settings are not changed.\n\n"
+    "Exit status: 0 when the run ended with its closing sequence, 1 when it failed, 2 on a usage\n"
+    "error.\n";
+
+std::atomic<TMainLink*> gRunningLink{nullptr};
+
+extern "C" void OnInterrupt(int)
+{
+    // Only a lock-free atomic store happens here, which a signal handler may do.
+    if (TMainLink* link = gRunningLink.load())
+        link->RequestStop();
+}
+
+// The live log on standard output; the macro read from a file.
+class TConsoleLinkHost : public TMainLinkHost {
+public:
+    void LogAppend(const QString& line) override
+    {
+        // The run's break line holds a lone CR; on a terminal or in a file it is an empty line.
+        QString shown = line;
+        shown.remove(QLatin1Char('\r'));
+        const QByteArray bytes = shown.toUtf8();
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    void LogClear() override {}
+    void LogSetEnabled(bool) override {}
+    int MacroLineCount() override { return static_cast<int>(fMacro.size()); }
+    QString MacroLine(int index) override { return fMacro.at(index); }
+    void MacroSetEnabled(bool) override {}
+    void SetBusyCursor(bool) override {}
+    void SetRunningCommands(bool running) override
+    {
+        if (running)
+            fStarted = true;
+    }
+
+    QStringList fMacro;
+    bool fStarted = false;
+};
+
+// Reads a macro file; false (with the message on standard error) when it is not one.
+bool LoadMacro(const QString& path, QStringList& lines)
+{
+    TAnsiTextReader reader(path);
+    QString line;
+    if (!reader.ReadLine(line) || !line.startsWith(kMacroMark)) {
+        std::fprintf(stderr, "pelorix8-cli: %s: %s\n", qPrintable(path), kNotAMacro);
+        return false;
+    }
+    while (reader.ReadLine(line))
+        lines << line;
+    return true;
+}
+
+class TInterruptGuard {
+public:
+    explicit TInterruptGuard(TMainLink& link)
+    {
+        gRunningLink.store(&link);
+        struct sigaction action = {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &fPrevious);
+    }
+    ~TInterruptGuard()
+    {
+        sigaction(SIGINT, &fPrevious, nullptr);
+        gRunningLink.store(nullptr);
+    }
+    TInterruptGuard(const TInterruptGuard&) = delete;
+    TInterruptGuard& operator=(const TInterruptGuard&) = delete;
+
+private:
+    struct sigaction fPrevious = {};
+};
+
+int Monitor(const TAdapterArgs& parsed)
+{
+    std::optional<quint8> myAddress;
+    if (parsed.fOptions.contains(kMyAddress)) {
+        bool ok = false;
+        const int address = parsed.fOptions.value(kMyAddress).toInt(&ok);
+        if (!ok || address < 0 || address > 255)
+            return AdapterUsageError(kMonitorUsage, QStringLiteral("--my-address takes a number from 0 to 255"));
+        myAddress = static_cast<quint8>(address);
+    }
+    TConsoleLinkHost host;
+    if (parsed.fOptions.contains(kMacro) && !LoadMacro(parsed.fOptions.value(kMacro), host.fMacro))
+        return kCliFailed;
+
+    TCliBackend backend;
+    if (!backend.Install(parsed.fAdapter))
+        return kCliFailed;
+    TQvMpusbapiDll usb;
+    TQvGpibMon mon;
+    TMainLink link(usb, mon, host);
+    link.SetMyAdsOverride(myAddress);
+    bool complete = false;
+    {
+        TInterruptGuard guard(link);
+        complete = link.GpibMonRun();
+    }
+    if (!complete) {
+        const QString reason = AdapterLastError(backend.Backend());
+        if (!reason.isEmpty())
+            std::fprintf(stderr, "pelorix8-cli: %s\n", qPrintable(reason));
+    }
+    if (host.fStarted && parsed.fOptions.contains(kSave))
+        mon.SaveSys(parsed.fOptions.value(kSave));
+    return complete ? kCliOk : kCliFailed;
+}
+
+} // namespace
+
+const char* const kMonitorUsage =
+    "monitor [--adapter=usb|sim|sim:SCENARIO] [--macro FILE.mac] [--save OUT.sys] [--my-address N]";
+
+int RunMonitor(const QStringList& args)
+{
+    TAdapterArgs parsed;
+    if (!ParseAdapterArgs(args, {kMacro, kSave, kMyAddress}, false, kMonitorUsage, parsed))
+        return kCliUsageError;
+    if (parsed.fHelp) {
+        std::printf("usage: pelorix8-cli %s\n\n%s", kMonitorUsage, kMonitorHelp);
+        return kCliOk;
+    }
+    return RunCatchingFileErrors([&] { return Monitor(parsed); });
+}
