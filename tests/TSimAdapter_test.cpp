@@ -1,6 +1,11 @@
+#include "adapter/TQvMpusbapiDll_v001.h"
+#include "app/link/TMainLink_v001.h"
+#include "capture/TQvGpibMon_v001.h"
 #include "platform/TUsbBackend.h"
 #include "simulator/TAdapterChoice.h"
 #include "simulator/TSimAdapter.h"
+#include "support/TRecordingLinkHost.h"
+#include "support/TRecordingUiServices.h"
 #include "support/TTempDir.h"
 
 #include <gtest/gtest.h>
@@ -481,6 +486,56 @@ TEST(SimScenario, DemoShowsQueriesAndAPlot)
     EXPECT_GE(totalGapMs, 5000u);
     EXPECT_LE(totalGapMs, 10000u);
     EXPECT_FALSE(demo.fLoop);
+}
+
+// The monitor run against the simulated adapter playing the demo, on the test's clock: the run ends
+// by itself, every reply becomes one record, and the macro answers the adapter's talk address.
+TEST(SimAdapterRun, MonitorRunPlaysTheDemoToItsEnd)
+{
+    TRecordingUiServices ui;
+    ui.fTickStep = 7;
+    const TSimScenario demo = TSimScenario::Demo();
+    TSimAdapter sim(demo);
+    sim.SetLatencyMs(0);
+    sim.SetClock([&ui] { return quint64(ui.fTick); });
+    TMpusbBackend* previous = SetMpusbBackend(&sim);
+
+    TQvMpusbapiDll usb;
+    TQvGpibMon mon;
+    TRecordingLinkHost host;
+    host.fMacro = QStringList{QStringLiteral("SIM,1")};
+    TMainLink link(usb, mon, host);
+    EXPECT_TRUE(link.GpibMonRun());
+    SetMpusbBackend(previous);
+
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(host.fLog.back(), QStringLiteral("<< Stop >>"));
+    ASSERT_EQ(sim.Transmitted().size(), 1u);
+    EXPECT_EQ(sim.Transmitted()[0], QByteArray("SIM,1"));
+    EXPECT_FALSE(sim.MonitorOn());
+
+    std::vector<const TSimStep*> replies;
+    for (const TSimStep& step : demo.fSteps) {
+        if (step.fKind == TSimStep::TKind::Reply)
+            replies.push_back(&step);
+    }
+    ASSERT_EQ(mon.GetCountI(), qint64(replies.size()) + 1);
+    size_t next = 0;
+    for (qint64 i = 0; i < mon.GetCountI(); ++i) {
+        const TQvGpibData record = mon.Data(i);
+        if (record.Mode == 5) {
+            EXPECT_TRUE(mon.Data(i - 1).TxEnb);
+            continue;
+        }
+        const TSimStep& step = *replies[next++];
+        EXPECT_EQ(record.Mode, step.fMode) << i;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(record.Dat.data()), qsizetype(record.Dat.size())),
+                  step.fDat)
+            << i;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(record.Cnt.data()), qsizetype(record.Cnt.size())),
+                  step.fCnt)
+            << i;
+    }
 }
 
 class AdapterChoice : public TTempDirTest {};
