@@ -179,6 +179,11 @@ quint32 TSimAdapter::Read(TMpusbHandle handle, void* data, quint32 length, quint
         return Fail(QStringLiteral("the simulated adapter is unplugged"), received);
     if (!IsOpen(handle, kMpusbRead))
         return Fail(QStringLiteral("handle %1 is not an open read endpoint").arg(handle), received);
+    if (FaultAt(TSimFault::UnplugAtRead)) {
+        Unplug();
+        return Fail(QStringLiteral("the simulated adapter was unplugged at exchange %1")
+                        .arg(fExchanges.size()), received);
+    }
     if (FaultAt(TSimFault::ReadFail) && fReplyPending) {
         fReplyPending = false;
         return Fail(QStringLiteral("read failure injected at exchange %1").arg(fExchanges.size()), received);

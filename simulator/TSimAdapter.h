@@ -21,6 +21,7 @@ enum class TSimFault {
     ReadTimeout,  // the reply's read fails after its time-out
     Status,       // the reply to a $12 or $16 carries the given status
     Unplug,       // the adapter is unplugged at that write: every call fails from then on
+    UnplugAtRead, // the adapter is unplugged while the host waits for that reply
 };
 
 // One request and what came of it, as the adapter saw it.

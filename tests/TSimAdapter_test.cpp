@@ -289,16 +289,20 @@ TEST_F(SimAdapter, InjectsFaultsAtTheChosenExchange)
 
 TEST_F(SimAdapter, UnpluggedAdapterFailsEveryCall)
 {
-    Start();
-    fSim->InjectFault(2, TSimFault::Unplug);
-    Reply(Bytes({0x10}));
-    EXPECT_EQ(Exchange(Bytes({0x12})).fWrite, kMpusbFail);
-    EXPECT_TRUE(fSim->Unplugged());
-    EXPECT_EQ(Exchange(Bytes({0x11})).fRead, kMpusbFail);
-    EXPECT_EQ(fSim->Close(fTx), 0u);
-    EXPECT_EQ(fSim->Open(0, "vid_04d8&pid_000c", "\\MCHP_EP1", kMpusbWrite, 0), kMpusbInvalidHandle);
-    EXPECT_EQ(fSim->GetDeviceCount("vid_04d8&pid_000c"), 0u);
-    EXPECT_FALSE(fSim->LastError().isEmpty());
+    for (const TSimFault fault : {TSimFault::Unplug, TSimFault::UnplugAtRead}) {
+        Start();
+        fSim->InjectFault(2, fault);
+        Reply(Bytes({0x10}));
+        const TOutcome outcome = Exchange(Bytes({0x12}));
+        EXPECT_EQ(outcome.fWrite == kMpusbSuccess, fault == TSimFault::UnplugAtRead);
+        EXPECT_EQ(outcome.fRead, kMpusbFail);
+        EXPECT_TRUE(fSim->Unplugged());
+        EXPECT_EQ(Exchange(Bytes({0x11})).fWrite, kMpusbFail);
+        EXPECT_EQ(fSim->Close(fTx), 0u);
+        EXPECT_EQ(fSim->Open(0, "vid_04d8&pid_000c", "\\MCHP_EP1", kMpusbWrite, 0), kMpusbInvalidHandle);
+        EXPECT_EQ(fSim->GetDeviceCount("vid_04d8&pid_000c"), 0u);
+        EXPECT_FALSE(fSim->LastError().isEmpty());
+    }
 }
 
 TEST_F(SimAdapter, OpensOnlyItsOwnEndpoints)
