@@ -3,9 +3,11 @@
 #include "adapter/TQvMpusbapiDll_v001.h"
 #include "app/link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
+#include "simulator/TSimAdapter.h"
 #include "support/TRecordingLinkHost.h"
 #include "support/TRecordingUiServices.h"
 #include "support/TScriptedDriver.h"
+#include "support/TTempDir.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -532,6 +534,85 @@ TEST_F(RunTest, StopRequestActsAsEscapeAndIsUsedUpByTheRun)
     EXPECT_TRUE(fLink.GpibMonRun());
     EXPECT_EQ(Commands(), QStringLiteral("38 10 12 14 11"));
     ExpectScriptKept();
+}
+
+// Whole runs against the simulated adapter replaying bus traffic recorded from real instruments.
+class SimRunTest : public TTempDirTest {
+protected:
+    // Runs one monitor run on `capture` as the scenario; the adapter's own address is `own`.
+    bool Run(const QString& capture, quint8 own)
+    {
+        QString error;
+        std::optional<TSimScenario> scenario = TSimScenario::Load(TestDataPath(capture), &error);
+        if (!scenario) {
+            ADD_FAILURE() << error.toStdString();
+            return false;
+        }
+        scenario->fMyAddress = own;
+        fSim = std::make_unique<TSimAdapter>(std::move(*scenario));
+        fSim->SetLatencyMs(0);
+        fPrevious = SetMpusbBackend(fSim.get());
+        const bool complete = fLink.GpibMonRun();
+        SetMpusbBackend(fPrevious);
+        return complete;
+    }
+    void ExpectSameRecords(const TQvGpibMon& expected)
+    {
+        ASSERT_EQ(fMon.GetCountI(), expected.GetCountI());
+        for (qint64 i = 0; i < expected.GetCountI(); ++i) {
+            EXPECT_EQ(fMon.Data(i).Mode, expected.Data(i).Mode) << i;
+            EXPECT_EQ(Bytes(fMon.Data(i).Dat), Bytes(expected.Data(i).Dat)) << i;
+            EXPECT_EQ(Bytes(fMon.Data(i).Cnt), Bytes(expected.Data(i).Cnt)) << i;
+        }
+    }
+
+    TRecordingUiServices fUi;
+    std::unique_ptr<TSimAdapter> fSim;
+    TMpusbBackend* fPrevious = nullptr;
+    TQvMpusbapiDll fUsb;
+    TQvGpibMon fMon;
+    TRecordingLinkHost fHost;
+    TMainLink fLink{fUsb, fMon, fHost};
+};
+
+TEST_F(SimRunTest, RealCapturesComeBackRecordForRecord)
+{
+    for (const char* name : {"hp33120a-idn.sys", "keithley2015-idn.sys", "hp1631d-id.sys"}) {
+        const QString capture = QString::fromLatin1(name);
+        // Address 30 is on neither bus, so nothing is answered.
+        EXPECT_TRUE(Run(capture, 30)) << name;
+        EXPECT_TRUE(fUi.fBoxes.empty()) << name;
+        TQvGpibMon original;
+        ASSERT_TRUE(original.LoadSys(TestDataPath(capture)));
+        ExpectSameRecords(original);
+        ASSERT_TRUE(fMon.SaveSys(Path(capture)));
+        EXPECT_EQ(ReadBytes(capture), [&] {
+            QFile file(TestDataPath(capture));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }()) << name;
+        EXPECT_EQ(fHost.fLog.size(), 3 + fMon.GetCountI() + 2) << name;
+        EXPECT_FALSE(fSim->MonitorOn()) << name;
+    }
+}
+
+TEST_F(SimRunTest, InstrumentAddressAsOwnAddressAnswersWithTheMacro)
+{
+    // The multimeter at address 23 is addressed to talk once: as its stand-in we answer.
+    fHost.fMacro << QStringLiteral("KEITHLEY INSTRUMENTS INC.,MODEL 2015");
+    EXPECT_TRUE(Run(QStringLiteral("keithley2015-idn.sys"), 23));
+    ASSERT_EQ(fSim->Transmitted().size(), 1u);
+    EXPECT_EQ(fSim->Transmitted()[0], QByteArray("KEITHLEY INSTRUMENTS INC.,MODEL 2015"));
+    TQvGpibMon original;
+    ASSERT_TRUE(original.LoadSys(TestDataPath(QStringLiteral("keithley2015-idn.sys"))));
+    qint64 sent = -1;
+    for (qint64 i = 0; i < fMon.GetCountI(); ++i) {
+        if (fMon.Data(i).Mode == 5)
+            sent = i;
+    }
+    ASSERT_GT(sent, 0);
+    EXPECT_TRUE(fMon.Data(sent - 1).TxEnb);
+    EXPECT_EQ(fMon.GetCountI(), original.GetCountI() + 1);
+    EXPECT_EQ(fHost.fLog.at(3 + sent), QStringLiteral("KEITHLEY INSTRUMENTS INC.,MODEL 2015"));
 }
 
 } // namespace

@@ -1,0 +1,149 @@
+// pelorix8-cli monitor and eeprom, run as the user runs them, against the simulated adapter.
+#include "support/TTempDir.h"
+
+#include <QProcess>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TCliResult {
+    int fExit = -1;
+    QByteArray fOut;
+    QByteArray fErr;
+};
+
+TCliResult RunCli(const QStringList& args)
+{
+    QProcess process;
+    process.start(QString::fromLocal8Bit(qgetenv("PELORIX8_CLI")), args);
+    TCliResult result;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "pelorix8-cli did not finish";
+        return result;
+    }
+    result.fExit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.fOut = process.readAllStandardOutput();
+    result.fErr = process.readAllStandardError();
+    return result;
+}
+
+QByteArray Text(const char* utf8)
+{
+    return QByteArray(utf8);
+}
+
+class CliMonitor : public TTempDirTest {
+protected:
+    void SetUp() override
+    {
+        if (qgetenv("PELORIX8_CLI").isEmpty())
+            GTEST_SKIP() << "PELORIX8_CLI is not set (run through CTest)";
+    }
+    QString Adapter(const QString& scenario) const { return QStringLiteral("--adapter=sim:") + scenario; }
+};
+
+TEST_F(CliMonitor, RunsTheScenarioAnswersWithTheMacroAndSavesTheCapture)
+{
+    // The multimeter of the real capture (address 23) is addressed to talk once.
+    WriteBytes(QStringLiteral("answer.mac"), "*** macro ***\r\n+1.000E+00\r\nnever\r\n");
+    const TCliResult result = RunCli({QStringLiteral("monitor"), Adapter(TestDataPath("keithley2015-idn.sys")),
+                                      QStringLiteral("--macro"), Path(QStringLiteral("answer.mac")),
+                                      QStringLiteral("--save"), Path(QStringLiteral("out.sys")),
+                                      QStringLiteral("--my-address"), QStringLiteral("23")});
+    EXPECT_EQ(result.fExit, 0) << result.fErr.toStdString();
+    const QList<QByteArray> lines = result.fOut.split('\n');
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines[0], Text("[ESC]キーを押すと停止します。"));
+    EXPECT_EQ(lines[1], QByteArray("<< START >>"));
+    EXPECT_TRUE(lines.contains(QByteArray("* UNL UNT UNL MTA(23) LSN(0)")));
+    EXPECT_TRUE(lines.contains(QByteArray("+1.000E+00")));
+    EXPECT_FALSE(lines.contains(QByteArray("never")));
+    EXPECT_EQ(lines[lines.size() - 2], QByteArray("<< Stop >>"));
+    EXPECT_TRUE(result.fErr.isEmpty()) << result.fErr.toStdString();
+
+    const QByteArray saved = ReadBytes(QStringLiteral("out.sys"));
+    EXPECT_TRUE(saved.contains("$05   $2B $31 $2E $30 $30 $30 $45 $2B $30 $30"));
+    EXPECT_EQ(saved.count("\r\n"), 7); // the six records of the capture and the sent one
+}
+
+TEST_F(CliMonitor, RefusesAFileThatIsNoMacroBeforeTouchingTheAdapter)
+{
+    WriteBytes(QStringLiteral("bad.mac"), "not a macro\r\n");
+    const TCliResult result = RunCli({QStringLiteral("monitor"), QStringLiteral("--adapter=sim"),
+                                      QStringLiteral("--macro"), Path(QStringLiteral("bad.mac"))});
+    EXPECT_EQ(result.fExit, 1);
+    EXPECT_TRUE(result.fOut.isEmpty());
+    EXPECT_TRUE(result.fErr.contains(Text("送信マクロ と異なるので読み込みを中止しました")));
+}
+
+TEST_F(CliMonitor, UnknownAdapterIsRefused)
+{
+    const TCliResult result = RunCli({QStringLiteral("monitor"), QStringLiteral("--adapter=serial"),
+                                      QStringLiteral("--save"), Path(QStringLiteral("out.sys"))});
+    EXPECT_EQ(result.fExit, 1);
+    EXPECT_TRUE(result.fErr.contains("--adapter=sim"));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("out.sys"))));
+}
+
+TEST_F(CliMonitor, FailedOpeningPrintsTheMessageAndSavesNothing)
+{
+    const TCliResult result = RunCli({QStringLiteral("monitor"), QStringLiteral("--adapter=usb"),
+                                      QStringLiteral("--save"), Path(QStringLiteral("out.sys"))});
+    if (result.fExit == 0)
+        GTEST_SKIP() << "an adapter is attached";
+    EXPECT_EQ(result.fExit, 1);
+    EXPECT_TRUE(result.fOut.isEmpty());
+    EXPECT_TRUE(result.fErr.contains(Text("PC→USB 通信エラー\n(USB TX EP オープン)")));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("out.sys"))));
+}
+
+TEST_F(CliMonitor, InterruptRunsTheClosingSequence)
+{
+    WriteBytes(QStringLiteral("endless.txt"), "# loop\n# gap 5\n$0C   $41   $02\n");
+    QProcess process;
+    process.start(QString::fromLocal8Bit(qgetenv("PELORIX8_CLI")),
+                  {QStringLiteral("monitor"), Adapter(Path(QStringLiteral("endless.txt"))), QStringLiteral("--save"),
+                   Path(QStringLiteral("out.sys"))});
+    QByteArray out;
+    // Wait until the run has taken data, so the interrupt falls inside the loop.
+    while (!out.contains("\nA\n") && process.waitForReadyRead(10000))
+        out += process.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("\nA\n")) << out.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    out += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.endsWith("\n\n<< Stop >>\n")) << out.right(40).toStdString();
+    EXPECT_TRUE(ReadBytes(QStringLiteral("out.sys")).startsWith("$0C   $41   $02\r\n"));
+}
+
+TEST_F(CliMonitor, EepromPrintsTheFieldsAndRewritesThemWithinTheirRanges)
+{
+    const TCliResult read = RunCli({QStringLiteral("eeprom"), QStringLiteral("--adapter=sim")});
+    EXPECT_EQ(read.fExit, 0) << read.fErr.toStdString();
+    EXPECT_TRUE(read.fOut.contains("\ntimeout=3\n"));
+    EXPECT_TRUE(read.fOut.contains("\nmonitor-my-address=5\n"));
+    EXPECT_EQ(read.fOut.count('\n'), 12);
+
+    const TCliResult written = RunCli({QStringLiteral("eeprom"), QStringLiteral("--adapter=sim"), QStringLiteral("--set"),
+                                       QStringLiteral("timeout=30"), QStringLiteral("term-crlf=1"),
+                                       QStringLiteral("monitor-my-address=0xFF")});
+    EXPECT_EQ(written.fExit, 0) << written.fErr.toStdString();
+    EXPECT_TRUE(written.fOut.contains("\ntimeout=30\n"));
+    EXPECT_TRUE(written.fOut.contains("\nterm-crlf=1\n"));
+    EXPECT_TRUE(written.fOut.contains("\nmonitor-my-address=255\n"));
+
+    for (const char* item : {"timeout=31", "my-address=31", "fet-on-resistance=0", "firmware-major=2", "term-lf=2",
+                             "colour=1", "timeout"}) {
+        const TCliResult refused = RunCli({QStringLiteral("eeprom"), QStringLiteral("--adapter=sim"),
+                                           QStringLiteral("--set"), QString::fromLatin1(item)});
+        EXPECT_EQ(refused.fExit, 2) << item;
+        EXPECT_TRUE(refused.fOut.isEmpty()) << item;
+    }
+}
+
+} // namespace
