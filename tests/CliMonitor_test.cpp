@@ -3,9 +3,22 @@
 
 #include <QProcess>
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
+
+// PELORIX8_CLI when CTest sets it, else the CLI of the build tree this test binary belongs to.
+QString CliPath()
+{
+    const QByteArray fromEnv = qgetenv("PELORIX8_CLI");
+    if (!fromEnv.isEmpty())
+        return QString::fromLocal8Bit(fromEnv);
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path cli = self.parent_path().parent_path() / "pelorix8-cli";
+    return std::filesystem::exists(cli, error) ? QString::fromStdString(cli.string()) : QString();
+}
 
 struct TCliResult {
     int fExit = -1;
@@ -16,7 +29,7 @@ struct TCliResult {
 TCliResult RunCli(const QStringList& args)
 {
     QProcess process;
-    process.start(QString::fromLocal8Bit(qgetenv("PELORIX8_CLI")), args);
+    process.start(CliPath(), args);
     TCliResult result;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -39,8 +52,8 @@ class CliMonitor : public TTempDirTest {
 protected:
     void SetUp() override
     {
-        if (qgetenv("PELORIX8_CLI").isEmpty())
-            GTEST_SKIP() << "PELORIX8_CLI is not set (run through CTest)";
+        if (CliPath().isEmpty())
+            GTEST_SKIP() << "pelorix8-cli not found: set PELORIX8_CLI";
     }
     QString Adapter(const QString& scenario) const { return QStringLiteral("--adapter=sim:") + scenario; }
 };
@@ -104,7 +117,7 @@ TEST_F(CliMonitor, InterruptRunsTheClosingSequence)
 {
     WriteBytes(QStringLiteral("endless.txt"), "# loop\n# gap 5\n$0C   $41   $02\n");
     QProcess process;
-    process.start(QString::fromLocal8Bit(qgetenv("PELORIX8_CLI")),
+    process.start(CliPath(),
                   {QStringLiteral("monitor"), Adapter(Path(QStringLiteral("endless.txt"))), QStringLiteral("--save"),
                    Path(QStringLiteral("out.sys"))});
     QByteArray out;
