@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 using namespace QvIniFileTexts;
@@ -32,9 +34,12 @@ bool FileExists(const QString& path)
 }
 
 // The float text of a value: general format, up to 15 significant digits, "." as the decimal point
-// so that it reads back on every locale.
+// so that it reads back on every locale. Qt's formatting is the one the rest of the program uses;
+// an extended value beyond the range of a double is written from its own digits instead of "inf".
 QString FloatText(long double value)
 {
+    if (std::fabs(value) <= std::numeric_limits<double>::max())
+        return QString::number(static_cast<double>(value), 'g', 15);
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     return QString::fromLatin1(buffer, result.ptr - buffer);

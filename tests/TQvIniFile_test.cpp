@@ -367,6 +367,7 @@ TEST_F(TQvIniFileTest, TypedOverloadsRoundTrip)
     fIni.Add(u"no"_s, false);
     fIni.Add(u"ext"_s, 0.1L);
     fIni.Add(u"dbl"_s, 1e20);
+    fIni.Add(u"huge"_s, -1.5e4000L);
     fIni.Adds(u"nine"_s, 1.0L, 2.5L, -3.0L, 4e-5L, 5.0L, 6.0L, 7.0L, 8.0L, 9.0L);
     fIni.Adds(u"pair"_s, qint32(7), 2.5L);
     fIni.Adds(u"dd"_s, 0.5, -1.25);
@@ -383,6 +384,7 @@ TEST_F(TQvIniFileTest, TypedOverloadsRoundTrip)
               "no 0\r\n"
               "ext 0.1\r\n"
               "dbl 1e+20\r\n"
+              "huge -1.5e+4000\r\n"
               "nine 1 2.5 -3 4e-05 5 6 7 8 9\r\n"
               "pair 7 2.5\r\n"
               "dd 0.5 -1.25\r\n"
@@ -415,6 +417,8 @@ TEST_F(TQvIniFileTest, TypedOverloadsRoundTrip)
     EXPECT_EQ(static_cast<double>(ext), 0.1);
     EXPECT_TRUE(in.Get(u"dbl"_s, dbl));
     EXPECT_EQ(dbl, 1e20);
+    EXPECT_TRUE(in.Get(u"huge"_s, ext));
+    EXPECT_EQ(ext, -1.5e4000L);
 
     long double a[9] = {};
     EXPECT_TRUE(in.Get(u"nine"_s, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]));
