@@ -1,0 +1,254 @@
+// The system data file (save, load, what loading accepts and rejects) and the checksum.
+#include "capture/TQvGpibMon_v001.h"
+#include "platform/TFileError.h"
+#include "support/TCaptureRecords.h"
+#include "support/TRecordingUiServices.h"
+#include "support/TTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileDevice>
+
+namespace {
+
+const QString kNotSystemData = QString::fromUtf8("システム データ と異なるので読み込みを中止しました");
+
+class TQvGpibMonSysFile : public TTempDirTest {
+protected:
+    // Loads `bytes` from a file into a store that held one record before.
+    std::vector<TRecordSpec> Load(const QByteArray& bytes, quint8 ownAddress = 255)
+    {
+        WriteBytes("in.sys", bytes);
+        TQvGpibMon store;
+        store.SetMyAds(ownAddress);
+        AddRecords(store, {{12, "previous"}});
+        EXPECT_TRUE(store.LoadSys(Path("in.sys")));
+        return RecordsOf(store);
+    }
+
+    TRecordingUiServices fUi;
+};
+
+TEST_F(TQvGpibMonSysFile, SaveWritesOneLinePerRecord)
+{
+    TQvGpibMon store;
+    AddRecords(store, {{1, "\x3f", "\x04"}, {10, ""}, {12, "1,2", "\x02\x02\x08"}, {0xAB, "\xff", "\xe0"}});
+    EXPECT_TRUE(store.SaveSys(Path("out.sys")));
+    EXPECT_EQ(ReadBytes("out.sys"), QByteArray("$01   $3F   $04\r\n"
+                                               "$0A    \r\n"
+                                               "$0C   $31 $2C $32   $02 $02 $08\r\n"
+                                               "$AB   $FF   $E0\r\n"));
+}
+
+TEST_F(TQvGpibMonSysFile, SaveOfAnEmptyStoreIsAnEmptyFileThatLoadingRejects)
+{
+    TQvGpibMon store;
+    store.SaveSys(Path("empty.sys"));
+    EXPECT_EQ(ReadBytes("empty.sys"), QByteArray());
+    EXPECT_TRUE(QFile::exists(Path("empty.sys")));
+    AddRecords(store, {{12, "A"}});
+    EXPECT_TRUE(store.LoadSys(Path("empty.sys")));
+    EXPECT_EQ(store.GetCountI(), 0);
+    EXPECT_EQ(fUi.Texts(), QStringList{kNotSystemData});
+    ASSERT_EQ(fUi.fBoxes.size(), 1u);
+    EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Error);
+}
+
+TEST_F(TQvGpibMonSysFile, RealCapturesLoadAndSaveByteForByte)
+{
+    for (const char* name : {"hp1631d-id.sys", "hp33120a-idn.sys", "keithley2015-idn.sys"}) {
+        QFile original(TestDataPath(name));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly)) << name;
+        const QByteArray bytes = original.readAll();
+        TQvGpibMon store;
+        ASSERT_TRUE(store.LoadSys(original.fileName()));
+        EXPECT_EQ(store.GetCountI(), bytes.count('\n')) << name;
+        store.SaveSys(Path("again.sys"));
+        EXPECT_EQ(ReadBytes("again.sys"), bytes) << name;
+    }
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TQvGpibMonSysFile, SaveAndLoadGiveBackEveryRecord)
+{
+    std::vector<TRecordSpec> records;
+    for (int mode = 0; mode < 256; ++mode) {
+        QByteArray dat, cnt;
+        for (int j = 0; j < mode % 40; ++j) {
+            dat += char((mode * 7 + j) & 0xFF);
+            cnt += char((mode + j * 13) & 0xFF);
+        }
+        records.push_back({quint8(mode), dat, cnt});
+    }
+    records.push_back({3, QByteArray(5000, 'x'), QByteArray(5000, '\x1f')}); // far more than 30 bytes
+    TQvGpibMon store;
+    AddRecords(store, records);
+    store.SaveSys(Path("all.sys"));
+    TQvGpibMon loaded;
+    ASSERT_TRUE(loaded.LoadSys(Path("all.sys")));
+    EXPECT_EQ(RecordsOf(loaded), records);
+}
+
+TEST_F(TQvGpibMonSysFile, RejectedFilesLeaveAnEmptyStore)
+{
+    const QByteArray rejected[] = {
+        "",
+        " $01   $3F   $04\r\n",
+        "\r\n$01   $3F   $04\r\n",
+        "10 65 0\r\n",
+        "\t$0A\r\n",
+        "\x89\x50\x4e\x47\r\n\x1a\n\x00\x00\x00\rIHDR",
+        QByteArray(1 << 20, '\0'),
+    };
+    for (const QByteArray& bytes : rejected) {
+        fUi.fBoxes.clear();
+        EXPECT_EQ(Load(bytes), std::vector<TRecordSpec>{}) << bytes.left(20).toHex().constData();
+        EXPECT_EQ(fUi.Texts(), QStringList{kNotSystemData});
+    }
+}
+
+struct TLoadCase {
+    const char* fName;
+    QByteArray fBytes;
+    std::vector<TRecordSpec> fRecords;
+};
+
+TEST_F(TQvGpibMonSysFile, LoadAcceptsTheWholeFieldSyntax)
+{
+    const TLoadCase cases[] = {
+        {"commas", "$0A,$41,$00", {{10, "A", QByteArray(1, 0)}}},
+        {"decimal fields after the first line", "$0C\n10 65 0\n", {{12, "", ""}, {10, "A", QByteArray(1, 0)}}},
+        {"an even field count drops the last", "$0A $41 $42 $00", {{10, "A", "B"}}},
+        {"two fields are a mode only", "$0A $41", {{10, "", ""}}},
+        {"low 8 bits of wider numbers", "$1FF", {{0xFF, "", ""}}},
+        {"a blank line is a record of mode 0", "$0C $31 $02\r\n\r\n$0B\r\n", {{12, "1", "\x02"}, {0, "", ""}, {11, "", ""}}},
+        {"no line end after the last line", "$0C $31 $02", {{12, "1", "\x02"}}},
+        {"LF alone ends lines", "$01\n$02\n", {{1, "", ""}, {2, "", ""}}},
+        {"CRs are dropped wherever they stand", "$0\rA $4\r1 $0\r\r0\r\n", {{10, "A", QByteArray(1, 0)}}},
+        {"tabs, commas and blank runs", "$0C\t ,$41,,\t$42  $08 ,$09 ,", {{12, "AB", "\x08\x09"}}},
+        {"lower-case hex and other prefixes", "$0c $ff 0x41 x42 $0a 0X0B $0c", {{12, "\xff\x41\x42", "\x0a\x0b\x0c"}}},
+        {"out-of-range and signed numbers",
+         "$0C 300 -5 +7 $FFFFFFFF 2147483648 $0 $0 $0 $0 $0",
+         {{12, QByteArray::fromHex("2cfb07ff00"), QByteArray(5, 0)}}},
+        {"malformed fields keep the digits read",
+         "$0C $4G 12x $ x - $1 $2 $3 $4 $5 $6",
+         {{12, QByteArray::fromHex("040c000000"), QByteArray::fromHex("0102030405")}}},
+        {"characters of the code page are ordinary field text",
+         "$0C \x93\xfa\x96\x7b 1\x81\x40 $1",
+         {{12, QByteArray("\x00", 1), "\x01"}}},
+        {"a field running to the end of a huge value", "$0C 99999999999 $1", {{12, "\xff", "\x01"}}},
+    };
+    for (const TLoadCase& c : cases)
+        EXPECT_EQ(Load(c.fBytes), c.fRecords) << c.fName;
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TQvGpibMonSysFile, LoadedCommandRecordsGetTxEnbFromTheOwnAddressAtLoading)
+{
+    const QByteArray file = "$01   $3F $45   $04 $04\r\n$0C   $45   $00\r\n";
+    std::vector<TRecordSpec> withOwn = Load(file, 5);
+    ASSERT_EQ(withOwn.size(), 2u);
+    EXPECT_TRUE(withOwn[0].fTxEnb);
+    EXPECT_FALSE(withOwn[1].fTxEnb);
+    EXPECT_FALSE(Load(file, 255)[0].fTxEnb);
+}
+
+TEST_F(TQvGpibMonSysFile, MissingFileOrFolderIsFalseAndKeepsTheRecords)
+{
+    QDir(fDir.path()).mkdir("folder.sys");
+    for (const QString& name : {Path("missing.sys"), Path("folder.sys")}) {
+        TQvGpibMon store;
+        AddRecords(store, {{12, "kept"}});
+        EXPECT_FALSE(store.LoadSys(name));
+        EXPECT_EQ(RecordsOf(store), (std::vector<TRecordSpec>{{12, "kept", QByteArray(4, 0)}}));
+    }
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TQvGpibMonSysFile, UnreadableFileThrowsBeforeTheStoreIsTouched)
+{
+    WriteBytes("locked.sys", "$0C   $41   $00\r\n");
+    QFile::setPermissions(Path("locked.sys"), QFileDevice::Permissions());
+    QFile probe(Path("locked.sys"));
+    if (probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "running with rights that read any file (root): cannot make an unreadable file";
+    TQvGpibMon store;
+    AddRecords(store, {{12, "kept"}});
+    EXPECT_THROW(store.LoadSys(Path("locked.sys")), TFileError);
+    EXPECT_EQ(store.GetCountI(), 1);
+}
+
+TEST_F(TQvGpibMonSysFile, SaveToAnUnwritablePlaceThrows)
+{
+    TQvGpibMon store;
+    AddRecords(store, {{12, "A"}});
+    EXPECT_THROW(store.SaveSys(Path("missing-folder/out.sys")), TFileError);
+}
+
+// Lines of megabytes (a single record of a million bytes, or a binary file that happens to start
+// with "$") load in one pass over the line.
+TEST_F(TQvGpibMonSysFile, HugeLinesLoad)
+{
+    const int count = 1000000;
+    QByteArray line = "$0C  ";
+    line.reserve(8 * count + 16);
+    for (int i = 0; i < count; ++i)
+        line += " $41";
+    line += "  ";
+    for (int i = 0; i < count; ++i)
+        line += " $08";
+    const std::vector<TRecordSpec> records = Load(line + "\r\n");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].fDat, QByteArray(count, 'A'));
+    EXPECT_EQ(records[0].fCnt, QByteArray(count, '\x08'));
+
+    QByteArray junk = "$";
+    for (int i = 0; i < 4 * 1024 * 1024; ++i)
+        junk += char((i * 2654435761u) >> 24);
+    const std::vector<TRecordSpec> junkRecords = Load(junk);
+    EXPECT_GE(junkRecords.size(), 1u);
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+struct TChecksumCase {
+    const char* fName;
+    std::vector<TRecordSpec> fRecords;
+    qint32 fSum;
+    std::vector<QByteArray> fLastBlock;
+};
+
+TEST_F(TQvGpibMonSysFile, CheckSumAddsTheBytesOfTheLastBlock)
+{
+    const TChecksumCase cases[] = {
+        {"terminators removed are not counted", {{10, "AB\r\n"}}, 0x41 + 0x42, {"AB"}},
+        {"after a final command", {{10, "AB\r\n"}, {1, "\x3f"}}, 0, {}},
+        {"after a final sent record", {{10, "AB\r\n"}, {5, "x"}}, 0, {}},
+        {"only blocks after the last command",
+         {{12, "\xff"}, {1, "\x3f"}, {12, "\xff\x01"}, {11, "\x10\n"}},
+         0xFF + 0x01 + 0x10,
+         {"\xff\x01", "\x10"}},
+        {"an empty store", {}, 0, {}},
+    };
+    for (const TChecksumCase& c : cases) {
+        TQvGpibMon store;
+        AddRecords(store, c.fRecords);
+        EXPECT_EQ(store.CalcCheckSum(), c.fSum) << c.fName;
+        // The last block's lines stay in SL.
+        QStringList lines;
+        for (const QByteArray& bytes : c.fLastBlock)
+            lines << QString::fromLatin1(bytes);
+        EXPECT_EQ(store.SL, lines) << c.fName;
+    }
+}
+
+TEST_F(TQvGpibMonSysFile, CheckSumWrapsAt32Bits)
+{
+    // 16843010 bytes of 0xFF sum to 0xFF * 16843010 = 2^32 + 254: the sum wraps to 254.
+    TQvGpibMon store;
+    store.AddI(12);
+    for (int i = 0; i < 16843010; ++i)
+        store.AddJ(0xFF, 0);
+    EXPECT_EQ(store.CalcCheckSum(), 254);
+}
+
+} // namespace

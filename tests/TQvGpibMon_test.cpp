@@ -1,0 +1,193 @@
+// The capture store: name tables, own address, record growth and its compact storage.
+#include "capture/TQvGpibMon_v001.h"
+#include "support/TCaptureRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+TEST(TQvGpibMon, NewStoreIsEmptyWithNoOwnAddress)
+{
+    TQvGpibMon store;
+    EXPECT_EQ(store.GetCountI(), 0);
+    EXPECT_EQ(store.GetCountJ(0), 0);
+    EXPECT_EQ(store.MyAdrs(), 0);
+    EXPECT_EQ(store.MapCnt[0x20], "LSN(0)");
+    EXPECT_EQ(store.MapCnt[0x40], "TKA(0)");
+    EXPECT_TRUE(store.SL.isEmpty());
+    EXPECT_TRUE(store.BinData.isEmpty());
+    // Address 0 is not the own address of a new store, so its talk address enables nothing.
+    store.AddI(GpibMode::Command);
+    EXPECT_EQ(store.AddJ(0x40, 0x04), "TKA(0)");
+    EXPECT_FALSE(store.Data(0).TxEnb);
+}
+
+TEST(TQvGpibMon, DataNames)
+{
+    const TQvGpibMon store;
+    const struct {
+        int byte;
+        const char* name;
+    } cases[] = {
+        {0x00, "[NUL]"}, {0x07, "[BEL]"}, {0x0A, "[LF]"}, {0x0D, "[CR]"}, {0x19, "[EM]"}, {0x1B, "[ESC]"},
+        {0x1F, "[US]"},  {0x20, " "},     {0x41, "A"},    {0x7E, "~"},    {0x7F, "[DEL]"}, {0x80, "[80]"},
+        {0xAF, "[AF]"},  {0xFF, "[FF]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store.MapDat[c.byte], QLatin1String(c.name)) << c.byte;
+    for (int b = 0x21; b < 0x7F; ++b)
+        EXPECT_EQ(store.MapDat[b], QString(QChar(b)));
+}
+
+TEST(TQvGpibMon, CommandNames)
+{
+    const TQvGpibMon store;
+    const struct {
+        int byte;
+        const char* name;
+    } cases[] = {
+        {0x00, "---"}, {0x01, "GTL"}, {0x02, "---"}, {0x04, "SDC"}, {0x05, "PPC"}, {0x08, "GET"},
+        {0x09, "TCT"}, {0x11, "LLO"}, {0x14, "DCL"}, {0x15, "PPU"}, {0x18, "SPE"}, {0x19, "SPD"},
+        {0x1A, "---"}, {0x25, "LSN(5)"}, {0x3E, "LSN(30)"}, {0x3F, "UNL"}, {0x4A, "TKA(10)"},
+        {0x5E, "TKA(30)"}, {0x5F, "UNT"}, {0x60, "---"}, {0xFF, "---"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store.MapCnt[c.byte], QLatin1String(c.name)) << c.byte;
+}
+
+TEST(TQvGpibMon, SetMyAdsMovesTheOwnMarking)
+{
+    TQvGpibMon store;
+    store.SetMyAds(5);
+    store.SetMyAds(7);
+    EXPECT_EQ(store.MapCnt[0x25], "LSN(5)");
+    EXPECT_EQ(store.MapCnt[0x45], "TKA(5)");
+    EXPECT_EQ(store.MapCnt[0x27], "MLA(7)");
+    EXPECT_EQ(store.MapCnt[0x47], "MTA(7)");
+    EXPECT_EQ(store.MyAdrs(), 7);
+
+    store.SetMyAds(30);
+    EXPECT_EQ(store.MapCnt[0x3E], "MLA(30)");
+    EXPECT_EQ(store.MapCnt[0x5E], "MTA(30)");
+    EXPECT_EQ(store.MapCnt[0x3F], "UNL");
+    EXPECT_EQ(store.MapCnt[0x5F], "UNT");
+
+    // 31 and above only remove the marking; the last accepted address is still reported.
+    store.SetMyAds(7);
+    store.SetMyAds(31);
+    int marked = 0;
+    for (const QString& name : store.MapCnt)
+        marked += name.startsWith(QLatin1String("MLA")) || name.startsWith(QLatin1String("MTA"));
+    EXPECT_EQ(marked, 0);
+    EXPECT_EQ(store.MapCnt[0x27], "LSN(7)");
+    EXPECT_EQ(store.MyAdrs(), 7);
+}
+
+TEST(TQvGpibMon, AddJNamesTheByteAndFlagsTheOwnTalkAddress)
+{
+    TQvGpibMon store;
+    store.SetMyAds(5);
+    store.AddI(GpibMode::Command);
+    EXPECT_EQ(store.AddJ(0x3F, 0x04), "UNL");
+    EXPECT_FALSE(store.Data(0).TxEnb);
+    EXPECT_EQ(store.AddJ(0x45, 0x04), "MTA(5)");
+    EXPECT_TRUE(store.Data(0).TxEnb);
+    EXPECT_EQ(store.AddJ(0x5F, 0x04), "UNT");
+    EXPECT_TRUE(store.Data(0).TxEnb) << "the flag never returns to false";
+
+    store.AddI(GpibMode::ClosingCrLf);
+    EXPECT_EQ(store.AddJ(0x45, 0x00), "E");
+    EXPECT_FALSE(store.Data(1).TxEnb);
+    store.AddI(GpibMode::Sent);
+    EXPECT_EQ(store.AddJ(0x0D, 0), "[CR]");
+    store.AddI(3);
+    EXPECT_EQ(store.AddJ(0x19, 0), "[EM]");
+
+    // The flag is decided when the byte is added: a later change of address changes no record.
+    store.SetMyAds(6);
+    EXPECT_TRUE(store.Data(0).TxEnb);
+    store.AddI(GpibMode::Command);
+    store.AddJ(0x45, 0x04);
+    EXPECT_FALSE(store.Data(4).TxEnb);
+
+    EXPECT_EQ(RecordsOf(store)[0], (TRecordSpec{1, "\x3f\x45\x5f", "\x04\x04\x04", true}));
+    EXPECT_EQ(store.GetCountJ(0), 3);
+    EXPECT_EQ(store.GetCountJ(-1), 0);
+    EXPECT_EQ(store.GetCountJ(store.GetCountI()), 0);
+}
+
+TEST(TQvGpibMon, AddJWithoutRecordIsDropped)
+{
+    TQvGpibMon store;
+    EXPECT_EQ(store.AddJ(0x41, 0), QString());
+    EXPECT_EQ(store.GetCountI(), 0);
+}
+
+TEST(TQvGpibMon, ResetKeepsAddressAndOutputBuffers)
+{
+    TQvGpibMon store;
+    store.SetMyAds(5);
+    AddRecords(store, {{GpibMode::Closing, "AB"}, {GpibMode::Command, "\x45"}});
+    store.ExeFormAsc();
+    store.ExeFormBin();
+    store.Reset();
+    EXPECT_EQ(store.GetCountI(), 0);
+    EXPECT_EQ(store.GetCountJ(0), 0);
+    EXPECT_EQ(store.SL, QStringList{"AB"});
+    EXPECT_EQ(store.BinData, "AB");
+    EXPECT_EQ(store.MapCnt[0x45], "MTA(5)");
+    // The store is usable again after the reset.
+    AddRecords(store, {{12, "Z", "\x08"}});
+    EXPECT_EQ(RecordsOf(store), (std::vector<TRecordSpec>{{12, "Z", "\x08"}}));
+}
+
+TEST(TQvGpibMon, OutOfRangeViewIsEmpty)
+{
+    TQvGpibMon store;
+    AddRecords(store, {{3, "A"}});
+    for (qint64 index : {qint64(-1), qint64(1)}) {
+        const TQvGpibData rec = store.Data(index);
+        EXPECT_EQ(rec.Mode, 0);
+        EXPECT_TRUE(rec.Dat.empty());
+        EXPECT_TRUE(rec.Cnt.empty());
+    }
+}
+
+// Records of every size, empty ones between them and single records of several megabytes, so that
+// records cross block boundaries, move to fresh blocks and enlarge their own: every byte must come
+// back where it was put.
+TEST(TQvGpibMon, StorageKeepsEveryRecordIntactAcrossBlocks)
+{
+    std::mt19937 random(488);
+    std::vector<TRecordSpec> expected;
+    auto randomRecord = [&](qsizetype length) {
+        TRecordSpec r{static_cast<quint8>(random() % 256), QByteArray(length, 0), QByteArray(length, 0)};
+        for (qsizetype j = 0; j < length; ++j) {
+            r.fDat[j] = static_cast<char>(random());
+            r.fCnt[j] = static_cast<char>(random());
+        }
+        r.fMode = r.fMode == GpibMode::Command ? 3 : r.fMode; // keep TxEnb out of this test
+        return r;
+    };
+    for (int i = 0; i < 6000; ++i) {
+        const unsigned pick = random() % 100;
+        const qsizetype length = pick < 10 ? 0 : pick < 95 ? random() % 31 : pick < 99 ? random() % 5000 : 300000;
+        expected.push_back(randomRecord(length));
+    }
+    expected.push_back(randomRecord(3 * 1024 * 1024)); // grows its block in place past the large size
+    expected.push_back(randomRecord(0));
+    expected.push_back(randomRecord(7));
+
+    TQvGpibMon store;
+    AddRecords(store, expected);
+    ASSERT_EQ(store.GetCountI(), qint64(expected.size()));
+    const std::vector<TRecordSpec> stored = RecordsOf(store);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(stored[i], expected[i]) << "record " << i;
+        ASSERT_EQ(store.GetCountJ(qint64(i)), expected[i].fDat.size());
+    }
+}
+
+} // namespace
