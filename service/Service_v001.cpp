@@ -1,0 +1,309 @@
+#include "service/Service_v001.h"
+
+#include "capture/TQvGpibMon_v001.h"
+#include "controls/QvEditInt64_v002.h"
+#include "platform/TAnsiText.h"
+#include "platform/TConverterProcess.h"
+#include "platform/TFileError.h"
+#include "platform/TUiServices.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Service Mode");
+const QString kButton1 = QStringLiteral("Close");
+const QString kButton2 = QStringLiteral("CheckSum");
+const QString kLabel3 = QStringLiteral("HPGLデータを他の形式に変換");
+const QString kLabel1 = QStringLiteral("変換ソフト：");
+const QString kLabel2 = QStringLiteral("オプション：");
+const QString kCBox_PNG = QStringLiteral("変換後のファイルタイプ：");
+const QString kEdit3Hint = QStringLiteral("ドットも含めてください");
+const QString kButton4 = QStringLiteral("編集データ");
+const QString kButton5 = QStringLiteral("受信オリジナルデータ");
+const QString kButton3 = QStringLiteral("最終受信ブロック");
+
+const QString kNoEditData = QStringLiteral("編集データが無いです");
+const QString kConverterMissing = QStringLiteral(" が Pelorix8.exe と同じディレクトリに存在しません");
+const QString kPltMissing = QStringLiteral("HPGLファイルの生成に失敗しました");
+const QString kConverterError = QStringLiteral("hp2xx.exe でエラー発生");
+const QString kDone = QStringLiteral("正常終了");
+
+const QString kPltExt = QStringLiteral(".plt");
+const QString kLineEnd = QStringLiteral("\r\n");
+
+// The designed client area; the edit boxes keep their right margin to it when the dialog grows.
+constexpr int kClientWidth = 328;
+constexpr int kClientHeight = 225;
+constexpr int kButtonHeight = 25;
+constexpr int kEditHeight = 21;
+constexpr int kCheckHeight = 17;
+constexpr int kEdit1Width = 231;
+constexpr int kEdit2Width = 231;
+constexpr int kEdit3Width = 148;
+
+// Grey boxes show the button face as their background, as read-only and switched-off boxes do here.
+void SetFaceColour(QWidget* box, bool face)
+{
+    QPalette palette = box->parentWidget()->palette();
+    if (face)
+        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    box->setPalette(palette);
+}
+
+// `path` with its extension (from the last dot of the file name on) replaced by `ext`.
+QString ChangeFileExt(const QString& path, const QString& ext)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return (dot > slash ? path.left(dot) : path) + ext;
+}
+
+// The last two characters of "000" and the number, as the names have always been built.
+QString TwoDigits(int value)
+{
+    return (QStringLiteral("000") + QString::number(value)).right(2);
+}
+
+} // namespace
+
+TForm2::TForm2(TQvGpibMon& gpibMon, const TServiceSettings& settings, const QPoint& mainWindowPos,
+               const QString& logText, QWidget* parent)
+    : QDialog(parent), fGpibMon(gpibMon), fSettings(settings), fMainWindowPos(mainWindowPos),
+      fLogText(logText), fClock([] { return QDateTime::currentDateTime(); })
+{
+    CreateControls();
+    FormCreate();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::CreateControls()
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(kCaption);
+    resize(kClientWidth, kClientHeight);
+    // The designed positions fit the program's 8-point dialog font; Linux has Noto in Tahoma's place.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK JP")});
+    font.setPointSize(8);
+    setFont(font);
+
+    auto button = [this](const char* name, const QString& caption, int left, int top, int width) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(left, top, width, kButtonHeight);
+        // No button stands in for Enter: Enter in a box must not close the dialog or start a
+        // conversion.
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto label = [this](const char* name, const QString& caption, int left, int top) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->move(left, top);
+        l->adjustSize();
+        return l;
+    };
+    auto edit = [this](const char* name, int left, int top, int width) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setGeometry(left, top, width, kEditHeight);
+        return e;
+    };
+
+    Button2 = button("Button2", kButton2, 8, 8, 75);
+    QvEditInt641 = new TQvEditInt64(this);
+    QvEditInt641->setObjectName(QStringLiteral("QvEditInt641"));
+    QvEditInt641->setGeometry(89, 10, 121, kEditHeight);
+    QvEditInt641->setReadOnly(true);
+    SetFaceColour(QvEditInt641, true);
+    QvEditInt641->SetfQvType(TQvType::Hex);
+    QvEditInt641->SetfQvMinus(true);
+    QvEditInt641->SetfQvDigit(1);
+    QvEditInt641->SetQvSpace(true);
+    QvEditInt641->SetfQvInt64(0);
+
+    Label3 = label("Label3", kLabel3, 8, 48);
+    Label1 = label("Label1", kLabel1, 28, 70);
+    Edit1 = edit("Edit1", 89, 67, kEdit1Width);
+    Label2 = label("Label2", kLabel2, 34, 96);
+    Edit2 = edit("Edit2", 89, 94, kEdit2Width);
+    CBox_PNG = new QCheckBox(kCBox_PNG, this);
+    CBox_PNG->setObjectName(QStringLiteral("CBox_PNG"));
+    CBox_PNG->setGeometry(28, 123, 138, kCheckHeight);
+    Edit3 = edit("Edit3", 172, 121, kEdit3Width);
+    Edit3->setToolTip(kEdit3Hint);
+    Button4 = button("Button4", kButton4, 28, 148, 69);
+    Button5 = button("Button5", kButton5, 103, 148, 115);
+    Button3 = button("Button3", kButton3, 224, 148, 99);
+    Button1 = button("Button1", kButton1, 127, 190, 75);
+
+    QWidget* tabOrder[] = {Button1, Button2, QvEditInt641, Button3, Edit1,
+                           Edit2,   Button4, Edit3,        CBox_PNG, Button5};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    Button1->setFocus();
+
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(CBox_PNG, &QCheckBox::clicked, this, &TForm2::CBox_PNGClick);
+    connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
+}
+
+void TForm2::FormCreate()
+{
+    // Keep the whole dialog on the screen, whatever the stored offsets say.
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QSize outer = frameGeometry().size();
+    int left = fMainWindowPos.x() + fSettings.fServ_Lef;
+    if (left < 0)
+        left = 0;
+    else if (left + outer.width() > screen.width())
+        left = screen.width() - outer.width();
+    int top = fMainWindowPos.y() + fSettings.fServ_Top;
+    if (top < 0)
+        top = 0;
+    else if (top + outer.height() > screen.height())
+        top = screen.height() - outer.height();
+    move(left, top);
+
+    Edit1->setText(fSettings.fhp2xx_exe);
+    Edit2->setText(fSettings.fhp2xx_opt);
+    CBox_PNG->setChecked(fSettings.fhp2xx_ChkOExi);
+    Edit3->setText(fSettings.fhp2xx_OutFTyp);
+    CBox_PNGClick();
+}
+
+void TForm2::FormClose()
+{
+    fSettings.fhp2xx_exe = Edit1->text();
+    fSettings.fhp2xx_opt = Edit2->text();
+    fSettings.fhp2xx_ChkOExi = CBox_PNG->isChecked();
+    fSettings.fhp2xx_OutFTyp = Edit3->text();
+    fSettings.fServ_Lef = pos().x() - fMainWindowPos.x();
+    fSettings.fServ_Top = pos().y() - fMainWindowPos.y();
+}
+
+void TForm2::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TForm2::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    const int grown = width() - kClientWidth;
+    Edit1->resize(kEdit1Width + grown, Edit1->height());
+    Edit2->resize(kEdit2Width + grown, Edit2->height());
+    Edit3->resize(kEdit3Width + grown, Edit3->height());
+}
+
+void TForm2::Button1Click()
+{
+    close();
+}
+
+void TForm2::Button2Click()
+{
+    QvEditInt641->SetfQvInt64(static_cast<qint64>(fGpibMon.CalcCheckSum()));
+}
+
+void TForm2::CBox_PNGClick()
+{
+    const bool checked = CBox_PNG->isChecked();
+    Edit3->setEnabled(checked);
+    SetFaceColour(Edit3, !checked);
+}
+
+QString TForm2::ProgramDir() const
+{
+    return fProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : fProgramDir;
+}
+
+QString TForm2::GetFNamePlt() const
+{
+    QString dir = ProgramDir();
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    const QDateTime now = fClock();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    return dir + QString::number(date.year()).right(2) + TwoDigits(date.month()) + TwoDigits(date.day()) + u'_'
+           + TwoDigits(time.hour()) + TwoDigits(time.minute()) + TwoDigits(time.second()) + kPltExt;
+}
+
+void TForm2::ConvertWith(const std::function<void(const QString&)>& save)
+{
+    const QString name = GetFNamePlt();
+    try {
+        save(name);
+    } catch (const TFileError& error) {
+        UiServices().ShowSystemError(error.Text());
+        return;
+    }
+    ExeHp2xx(name);
+}
+
+void TForm2::Button3Click()
+{
+    ConvertWith([this](const QString& name) { fGpibMon.SaveLastBlock(name); });
+}
+
+void TForm2::Button4Click()
+{
+    if (fLogText.isEmpty()) {
+        UiServices().ShowError(kNoEditData);
+        return;
+    }
+    ConvertWith([this](const QString& name) { SaveEditData(name); });
+}
+
+void TForm2::Button5Click()
+{
+    ConvertWith([this](const QString& name) { fGpibMon.SaveFormAsc(name); });
+}
+
+void TForm2::SaveEditData(const QString& name) const
+{
+    QString text = fLogText;
+    text.replace(u'\n', kLineEnd);
+    TAnsiTextWriter writer(name, TAnsiTextWriter::TMode::Replace);
+    writer.Write(text);
+    writer.Write(kLineEnd);
+    writer.Commit();
+}
+
+void TForm2::ExeHp2xx(const QString& Plt)
+{
+    const QString converter = TConverterProcess::Locate(ProgramDir(), Edit1->text());
+    if (converter.isEmpty()) {
+        UiServices().ShowError(Edit1->text() + kConverterMissing);
+        return;
+    }
+    if (!QFileInfo(Plt).isFile()) {
+        UiServices().ShowError(kPltMissing);
+        return;
+    }
+    if (!TConverterProcess::Run(converter, Edit2->text(), Plt)) {
+        UiServices().ShowError(kConverterError);
+        return;
+    }
+    if (CBox_PNG->isChecked() && !QFileInfo(ChangeFileExt(Plt, Edit3->text())).isFile()) {
+        UiServices().ShowError(kConverterError);
+        return;
+    }
+    UiServices().ShowInformation(kDone);
+}

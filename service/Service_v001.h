@@ -1,0 +1,103 @@
+#pragma once
+// TForm2, the Service mode dialog: the checksum of the last received block, and the conversion of
+// captured or edited HP-GL data into an image by the outside converter (hp2xx by default).
+//
+// The main window hands in what the dialog works on and reads the settings back after it closed;
+// the dialog never touches the main window itself:
+//
+//     TForm2 form(QvGpibMon1(), settings, pos(), Memo1->toPlainText(), this);
+//     form.exec();
+//     settings = form.Settings();
+#include <QDateTime>
+#include <QDialog>
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QResizeEvent;
+class TQvEditInt64;
+class TQvGpibMon;
+
+// The main window's values the dialog shows and edits.
+struct TServiceSettings {
+    QString fhp2xx_exe;     // converter file name
+    QString fhp2xx_opt;     // converter options
+    bool fhp2xx_ChkOExi = true; // look for the converter's output file afterwards
+    QString fhp2xx_OutFTyp; // extension of the output file, dot included
+    qint32 fServ_Lef = 0;   // dialog's offset from the main window's top-left corner
+    qint32 fServ_Top = 0;
+};
+
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    // `gpibMon`: the main window's capture store (the checksum and exports refill its SL).
+    // `mainWindowPos`: the main window's outer top-left corner, where the offsets count from.
+    // `logText`: the text of the main window's log box, for the edited-data conversion.
+    TForm2(TQvGpibMon& gpibMon, const TServiceSettings& settings, const QPoint& mainWindowPos,
+           const QString& logText, QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    // The settings as the last close stored them (as handed in until the dialog has closed).
+    const TServiceSettings& Settings() const { return fSettings; }
+
+    // Where the .plt files go and the converter is looked for first; the executable's directory
+    // unless set.
+    void SetProgramDir(const QString& dir) { fProgramDir = dir; }
+    // The clock the .plt names are taken from; the system clock unless set.
+    void SetClock(std::function<QDateTime()> clock) { fClock = std::move(clock); }
+
+    // ---- Controls -------------------------------------------------------------------------------
+    QPushButton* Button1; // Close
+    QPushButton* Button2; // CheckSum
+    TQvEditInt64* QvEditInt641;
+    QLabel* Label3;
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QLabel* Label2;
+    QLineEdit* Edit2;
+    QCheckBox* CBox_PNG;
+    QLineEdit* Edit3;
+    QPushButton* Button4; // edited data
+    QPushButton* Button5; // data as received
+    QPushButton* Button3; // last received block
+
+    // ---- Event handlers and operations -------------------------------------------------------------
+    void Button1Click();
+    void Button2Click();
+    void CBox_PNGClick();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    // A new .plt name in the program's directory: YYMMDD_hhmmss.plt of the moment.
+    QString GetFNamePlt() const;
+    // Runs the converter on `Plt` and reports the outcome in a box.
+    void ExeHp2xx(const QString& Plt);
+
+    // Stores the settings back on every way the dialog closes.
+    void done(int result) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateControls();
+    void FormCreate();
+    void FormClose();
+    // Writes the .plt with `save` and converts it; a file-system failure ends here in the standard
+    // error box, and the converter is not started.
+    void ConvertWith(const std::function<void(const QString&)>& save);
+    void SaveEditData(const QString& name) const;
+    QString ProgramDir() const;
+
+    TQvGpibMon& fGpibMon;
+    TServiceSettings fSettings;
+    QPoint fMainWindowPos;
+    QString fLogText;
+    QString fProgramDir;
+    std::function<QDateTime()> fClock;
+};

@@ -1,0 +1,422 @@
+#include "service/Service_v001.h"
+
+#include "capture/TQvGpibMon_v001.h"
+#include "controls/QvEditInt64_v002.h"
+#include "platform/TAnsiText.h"
+#include "platform/TConverterProcess.h"
+#include "support/TRecordingUiServices.h"
+#include "support/TTempDir.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kDefaultOptions = QStringLiteral("-W 10000 -H 7200 -m png");
+const QDateTime kMoment(QDate(2013, 12, 14), QTime(10, 5, 9));
+const QString kPltName = QStringLiteral("131214_100509.plt");
+const QString kPngName = QStringLiteral("131214_100509.png");
+
+TServiceSettings DefaultSettings()
+{
+    TServiceSettings settings;
+    settings.fhp2xx_exe = QStringLiteral("fake conv");
+    settings.fhp2xx_opt = kDefaultOptions;
+    settings.fhp2xx_ChkOExi = true;
+    settings.fhp2xx_OutFTyp = QStringLiteral(".png");
+    settings.fServ_Lef = 10;
+    settings.fServ_Top = 20;
+    return settings;
+}
+
+// The kind and text of every recorded box, one string each, for whole-list comparisons.
+QStringList Boxes(const TRecordingUiServices& ui)
+{
+    static const char* const kKinds[] = {"Message", "Error", "ErrorYesToAll", "Information", "SystemError"};
+    QStringList boxes;
+    for (const TRecordedBox& box : ui.fBoxes)
+        boxes << QString::fromLatin1(kKinds[int(box.fKind)]) + ": " + box.fText;
+    return boxes;
+}
+
+class TServiceTest : public TTempDirTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fDir.isValid());
+        ASSERT_TRUE(QDir(fDir.path()).mkpath("prog dir"));
+        fProgramDir = Path("prog dir");
+        // A converter that notes its arguments and writes <plot>.png, as hp2xx does.
+        WriteConverter("fake conv", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n"
+                                    "for last; do :; done\n"
+                                    "touch \"${last%.*}.png\"\n");
+        // One that ends without writing anything.
+        WriteConverter("silent conv", "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n");
+    }
+
+    void WriteConverter(const QString& name, const QByteArray& body) const
+    {
+        QFile file(fProgramDir + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body);
+        file.close();
+        ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    }
+
+    TForm2& Open(const TServiceSettings& settings = DefaultSettings(), const QString& logText = QString(),
+                 const QPoint& mainPos = QPoint(100, 50))
+    {
+        fForm = std::make_unique<TForm2>(fGpibMon, settings, mainPos, logText);
+        fForm->SetProgramDir(fProgramDir);
+        fForm->SetClock([] { return kMoment; });
+        fForm->show();
+        return *fForm;
+    }
+
+    QString ProgFile(const QString& name) const { return fProgramDir + "/" + name; }
+    QByteArray ProgBytes(const QString& name) const { return ReadBytes("prog dir/" + name); }
+    bool ConverterRan() const { return QFileInfo::exists(ProgFile("args.txt")); }
+
+    TRecordingUiServices fUi;
+    TQvGpibMon fGpibMon;
+    QString fProgramDir;
+    std::unique_ptr<TForm2> fForm;
+};
+
+struct TPlace {
+    const char* fName;
+    int fLeft, fTop, fWidth;
+};
+
+TEST_F(TServiceTest, OpensWithItsControlsAndTheSettingsHandedIn)
+{
+    TServiceSettings settings = DefaultSettings();
+    settings.fhp2xx_ChkOExi = false;
+    settings.fhp2xx_OutFTyp = QStringLiteral(".gif");
+    TForm2& form = Open(settings);
+
+    EXPECT_EQ(form.windowTitle(), "Service Mode");
+    EXPECT_EQ(form.size(), QSize(328, 225));
+    EXPECT_EQ(form.Edit1->text(), "fake conv");
+    EXPECT_EQ(form.Edit2->text(), kDefaultOptions);
+    EXPECT_FALSE(form.CBox_PNG->isChecked());
+    EXPECT_EQ(form.Edit3->text(), ".gif");
+    EXPECT_FALSE(form.Edit3->isEnabled());
+    EXPECT_EQ(form.Edit3->toolTip(), "ドットも含めてください");
+    EXPECT_EQ(form.QvEditInt641->text(), " 0");
+    EXPECT_TRUE(form.QvEditInt641->isReadOnly());
+    EXPECT_EQ(form.QvEditInt641->QvType(), TQvType::Hex);
+    EXPECT_EQ(form.QvEditInt641->palette().color(QPalette::Base), form.palette().color(QPalette::Button));
+
+    const std::pair<QWidget*, QString> captions[] = {
+        {form.Button1, "Close"},          {form.Button2, "CheckSum"},
+        {form.Label3, "HPGLデータを他の形式に変換"}, {form.Label1, "変換ソフト："},
+        {form.Label2, "オプション："},    {form.CBox_PNG, "変換後のファイルタイプ："},
+        {form.Button4, "編集データ"},     {form.Button5, "受信オリジナルデータ"},
+        {form.Button3, "最終受信ブロック"},
+    };
+    for (const auto& [widget, caption] : captions) {
+        const QString shown = widget->property("text").toString();
+        EXPECT_EQ(shown, caption) << widget->objectName().toStdString();
+    }
+
+    const TPlace places[] = {
+        {"Button2", 8, 8, 75},     {"QvEditInt641", 89, 10, 121}, {"Label3", 8, 48, -1},
+        {"Label1", 28, 70, -1},    {"Edit1", 89, 67, 231},        {"Label2", 34, 96, -1},
+        {"Edit2", 89, 94, 231},    {"CBox_PNG", 28, 123, 138},    {"Edit3", 172, 121, 148},
+        {"Button4", 28, 148, 69},  {"Button5", 103, 148, 115},    {"Button3", 224, 148, 99},
+        {"Button1", 127, 190, 75},
+    };
+    for (const TPlace& place : places) {
+        const QWidget* widget = form.findChild<QWidget*>(place.fName);
+        ASSERT_NE(widget, nullptr) << place.fName;
+        EXPECT_EQ(widget->pos(), QPoint(place.fLeft, place.fTop)) << place.fName;
+        if (place.fWidth > 0) {
+            EXPECT_EQ(widget->width(), place.fWidth) << place.fName;
+        }
+    }
+
+    // Tab order 0 to 9; the labels take no focus.
+    const QWidget* order[] = {form.Button1, form.Button2, form.QvEditInt641, form.Button3, form.Edit1,
+                              form.Edit2,   form.Button4, form.Edit3,        form.CBox_PNG, form.Button5};
+    auto nextTabStop = [](const QWidget* widget) {
+        QWidget* next = widget->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        return next;
+    };
+    for (size_t i = 1; i < std::size(order); ++i)
+        EXPECT_EQ(nextTabStop(order[i - 1]), order[i]) << i;
+    EXPECT_EQ(form.Label1->focusPolicy(), Qt::NoFocus);
+
+    // The three edit boxes widen with the dialog.
+    form.resize(428, 260);
+    EXPECT_EQ(form.Edit1->width(), 331);
+    EXPECT_EQ(form.Edit2->width(), 331);
+    EXPECT_EQ(form.Edit3->width(), 248);
+    EXPECT_EQ(form.Edit3->x(), 172);
+}
+
+TEST_F(TServiceTest, PlacesItselfByTheOffsetsAndKeepsOnTheScreen)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    struct TCase {
+        QPoint fMain;
+        int fLef, fTop;
+        QPoint fExpected;
+    };
+    const TCase cases[] = {
+        {{100, 50}, 10, 20, {110, 70}},
+        {{100, 50}, -300, -400, {0, 0}},
+        {{100, 50}, 5000, 5000, {screen.width() - 328, screen.height() - 225}},
+        {{-50, -60}, 50, 60, {0, 0}},
+    };
+    for (const TCase& c : cases) {
+        TServiceSettings settings = DefaultSettings();
+        settings.fServ_Lef = c.fLef;
+        settings.fServ_Top = c.fTop;
+        TForm2 form(fGpibMon, settings, c.fMain, QString());
+        EXPECT_EQ(form.pos(), c.fExpected) << c.fLef << "," << c.fTop;
+    }
+}
+
+TEST_F(TServiceTest, ClosingStoresTheSettingsAndOffsetsBack)
+{
+    TForm2& form = Open(DefaultSettings(), QString(), QPoint(100, 50));
+    form.Edit1->setText("hp2xx");
+    form.Edit2->setText("-m gif");
+    form.CBox_PNG->click();
+    form.Edit3->setText("no dot");
+    form.move(150, 90);
+    // Until it closes the dialog hands back what it was given.
+    EXPECT_EQ(form.Settings().fhp2xx_exe, "fake conv");
+
+    form.Button1->click();
+
+    EXPECT_FALSE(form.isVisible());
+    const TServiceSettings& stored = form.Settings();
+    EXPECT_EQ(stored.fhp2xx_exe, "hp2xx");
+    EXPECT_EQ(stored.fhp2xx_opt, "-m gif");
+    EXPECT_FALSE(stored.fhp2xx_ChkOExi);
+    EXPECT_EQ(stored.fhp2xx_OutFTyp, "no dot");
+    EXPECT_EQ(stored.fServ_Lef, 50);
+    EXPECT_EQ(stored.fServ_Top, 40);
+
+    // Closing by the window's own close stores as well.
+    TForm2& again = Open(stored, QString(), QPoint(0, 0));
+    EXPECT_EQ(again.pos(), QPoint(50, 40));
+    again.Edit1->setText("other");
+    again.move(150, 60);
+    again.close();
+    EXPECT_EQ(again.Settings().fhp2xx_exe, "other");
+    EXPECT_EQ(again.Settings().fServ_Lef, 150);
+}
+
+TEST_F(TServiceTest, TheOutputCheckBoxSwitchesTheExtensionBox)
+{
+    TForm2& form = Open();
+    ASSERT_TRUE(form.Edit3->isEnabled());
+    form.CBox_PNG->click();
+    EXPECT_FALSE(form.Edit3->isEnabled());
+    EXPECT_EQ(form.Edit3->palette().color(QPalette::Base), form.palette().color(QPalette::Button));
+    form.CBox_PNG->click();
+    EXPECT_TRUE(form.Edit3->isEnabled());
+    EXPECT_EQ(form.Edit3->palette().color(QPalette::Base), form.palette().color(QPalette::Base));
+}
+
+TEST_F(TServiceTest, PlotNamesComeFromTheDateAndTimeInTheProgramDirectory)
+{
+    TForm2& form = Open();
+    const std::pair<QDateTime, QString> cases[] = {
+        {kMoment, kPltName},
+        {QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), "010203_040506.plt"},
+        {QDateTime(QDate(2099, 10, 31), QTime(23, 59, 58)), "991031_235958.plt"},
+    };
+    for (const auto& [moment, name] : cases) {
+        form.SetClock([moment = moment] { return moment; });
+        EXPECT_EQ(form.GetFNamePlt(), fProgramDir + "/" + name);
+    }
+    form.SetProgramDir(fProgramDir + "/");
+    EXPECT_EQ(form.GetFNamePlt(), fProgramDir + "/991031_235958.plt");
+}
+
+TEST_F(TServiceTest, CheckSumShowsTheLastBlockSumInHexadecimal)
+{
+    struct TCase {
+        const char* fWhat;
+        std::function<void(TQvGpibMon&)> fFill;
+        QString fText;
+        qint64 fValue;
+        qint32 fFormatCode;
+    };
+    auto block = [](quint8 mode, const QByteArray& bytes) {
+        return [mode, bytes](TQvGpibMon& mon) {
+            mon.AddI(mode);
+            for (char b : bytes)
+                mon.AddJ(quint8(b), 0x02);
+        };
+    };
+    const TCase cases[] = {
+        {"empty capture", [](TQvGpibMon&) {}, " 0", 0, 0},
+        {"one small byte", block(GpibMode::Closing, "\x05"), " 5", 5, 0},
+        {"AB CR LF", block(GpibMode::ClosingCrLf, "AB\r\n"), " 83", 0x83, 1},
+        {"captured plot", [](TQvGpibMon& mon) { ASSERT_TRUE(mon.LoadSys(TestDataPath("hpgl-plot.sys"))); },
+         " DB2", 0xDB2, 1},
+        {"after a command record",
+         [&](TQvGpibMon& mon) {
+             block(GpibMode::ClosingCrLf, "AB\r\n")(mon);
+             block(GpibMode::Command, "\x3F")(mon);
+         },
+         " 0", 0, 0},
+    };
+    for (const TCase& c : cases) {
+        fGpibMon.Reset();
+        c.fFill(fGpibMon);
+        TForm2& form = Open();
+        form.Button2->click();
+        EXPECT_EQ(form.QvEditInt641->text(), c.fText) << c.fWhat;
+        EXPECT_EQ(form.QvEditInt641->QvInt64(), c.fValue) << c.fWhat;
+        EXPECT_EQ(form.QvEditInt641->QvInt2StrErr(), c.fFormatCode) << c.fWhat;
+    }
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TServiceTest, ConversionReportsEachWayItEnds)
+{
+    ASSERT_TRUE(QDir(fProgramDir).mkpath("sub"));
+    WriteBytes("prog dir/not executable", "#!/bin/sh\n");
+    struct TCase {
+        const char* fConverter;
+        bool fCheckOutput;
+        const char* fExtension;
+        const char* fOptions;
+        QString fBox;
+        bool fRuns;
+    };
+    const TCase cases[] = {
+        {"fake conv", true, ".png", "-m png", "Information: 正常終了", true},
+        {"fake conv", true, ".gif", "-m png", "Error: hp2xx.exe でエラー発生", true},
+        {"silent conv", true, ".png", "-m png", "Error: hp2xx.exe でエラー発生", true},
+        {"silent conv", false, ".png", "-m png", "Information: 正常終了", true},
+        {"missing", true, ".png", "-m png", "Error: missing が Pelorix8.exe と同じディレクトリに存在しません", false},
+        {"sub/fake conv", true, ".png", "-m png", "Error: sub/fake conv が Pelorix8.exe と同じディレクトリに存在しません", false},
+        {"not executable", true, ".png", "-m png", "Error: hp2xx.exe でエラー発生", false},
+        {"fake conv", true, ".png", "-m 'png", "Error: hp2xx.exe でエラー発生", false},
+    };
+    fGpibMon.AddI(GpibMode::ClosingCrLf);
+    for (char b : QByteArray("IN;\r\n"))
+        fGpibMon.AddJ(quint8(b), 0x02);
+    for (const TCase& c : cases) {
+        QFile::remove(ProgFile("args.txt"));
+        QFile::remove(ProgFile(kPngName));
+        TServiceSettings settings = DefaultSettings();
+        settings.fhp2xx_exe = c.fConverter;
+        settings.fhp2xx_ChkOExi = c.fCheckOutput;
+        settings.fhp2xx_OutFTyp = c.fExtension;
+        settings.fhp2xx_opt = c.fOptions;
+        TForm2& form = Open(settings);
+        fUi.fBoxes.clear();
+
+        form.Button3->click();
+
+        EXPECT_EQ(Boxes(fUi), QStringList{c.fBox}) << c.fConverter << " " << c.fExtension;
+        EXPECT_EQ(ConverterRan(), c.fRuns) << c.fConverter;
+        EXPECT_EQ(ProgBytes(kPltName), "IN;\r\n") << c.fConverter;
+    }
+    // The fake converter was handed the options and the plot, each as one argument.
+    Open().Button3->click();
+    EXPECT_EQ(QString::fromUtf8(ProgBytes("args.txt")),
+              "[-W]\n[10000]\n[-H]\n[7200]\n[-m]\n[png]\n[" + ProgFile(kPltName) + "]\n");
+}
+
+TEST_F(TServiceTest, AMissingPlotFileIsReportedBeforeTheConverterRuns)
+{
+    TForm2& form = Open();
+    form.ExeHp2xx(ProgFile("nothing.plt"));
+    EXPECT_EQ(Boxes(fUi), QStringList{"Error: HPGLファイルの生成に失敗しました"});
+    EXPECT_FALSE(ConverterRan());
+}
+
+TEST_F(TServiceTest, EditedDataWritesTheLogBoxAsAnsiText)
+{
+    TForm2& empty = Open(DefaultSettings(), QString());
+    empty.Button4->click();
+    EXPECT_EQ(Boxes(fUi), QStringList{"Error: 編集データが無いです"});
+    EXPECT_FALSE(QFileInfo::exists(ProgFile(kPltName)));
+    EXPECT_FALSE(ConverterRan());
+
+    fUi.fBoxes.clear();
+    TForm2& form = Open(DefaultSettings(), QStringLiteral("PU0,0;\n受信\n\nPD;"));
+    form.Button4->click();
+    EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了"});
+    EXPECT_EQ(ProgBytes(kPltName), "PU0,0;\r\n" + AnsiText::Encode(u"受信") + "\r\n\r\nPD;\r\n");
+    EXPECT_TRUE(ConverterRan());
+}
+
+TEST_F(TServiceTest, ReceivedDataWritesEveryReceivedBlock)
+{
+    ASSERT_TRUE(fGpibMon.LoadSys(TestDataPath("hpgl-plot.sys")));
+    // A later command record leaves no last block, but the received data are all still there.
+    fGpibMon.AddI(GpibMode::Command);
+    fGpibMon.AddJ(0x3F, 0x06);
+    TForm2& form = Open();
+
+    form.Button5->click();
+
+    EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了"});
+    EXPECT_EQ(ProgBytes(kPltName), "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;\r\nPU500,500;CI300;SP0;\r\n");
+
+    fUi.fBoxes.clear();
+    form.Button3->click();
+    EXPECT_EQ(ProgBytes(kPltName), "");
+}
+
+TEST_F(TServiceTest, AFileThatCannotBeWrittenShowsTheSystemErrorAndRunsNothing)
+{
+    // A folder where the plot file should go.
+    ASSERT_TRUE(QDir(fProgramDir).mkpath(kPltName));
+    TForm2& form = Open(DefaultSettings(), QStringLiteral("PU;"));
+    for (QPushButton* button : {form.Button3, form.Button4, form.Button5}) {
+        fUi.fBoxes.clear();
+        button->click();
+        ASSERT_EQ(fUi.fBoxes.size(), 1u) << button->objectName().toStdString();
+        EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::SystemError);
+        EXPECT_TRUE(fUi.fBoxes[0].fText.contains(kPltName)) << fUi.fBoxes[0].fText.toStdString();
+        EXPECT_FALSE(ConverterRan());
+    }
+}
+
+TEST_F(TServiceTest, LastBlockRunThroughTheRealHp2xxGivesAPng)
+{
+    if (TConverterProcess::Locate(fProgramDir, "hp2xx").isEmpty())
+        GTEST_SKIP() << "hp2xx is not installed (scripts/setup.sh installs the Debian package)";
+    ASSERT_TRUE(fGpibMon.LoadSys(TestDataPath("hpgl-plot.sys")));
+    TServiceSettings settings = DefaultSettings();
+    settings.fhp2xx_exe = "hp2xx";
+    TForm2& form = Open(settings);
+
+    form.Button3->click();
+
+    EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了"});
+    EXPECT_EQ(ProgBytes(kPltName), "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;\r\nPU500,500;CI300;SP0;\r\n");
+    const QImage image(ProgFile(kPngName));
+    ASSERT_FALSE(image.isNull()) << "hp2xx wrote no readable PNG";
+    EXPECT_EQ(image.size(), QSize(595, 595));
+    // The plot drew something: not every pixel has the colour of the corner.
+    const QRgb background = image.pixel(0, 0);
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; ++y)
+        for (int x = 0; x < image.width() && !drawn; ++x)
+            drawn = image.pixel(x, y) != background;
+    EXPECT_TRUE(drawn);
+}
+
+} // namespace
