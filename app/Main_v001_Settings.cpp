@@ -9,6 +9,17 @@
 
 using namespace MainTexts;
 
+namespace {
+// A key replaces its default only when it is there and converts; a failed read leaves it alone.
+template <typename T>
+void Read(TQvIniFile& ini, const QString& key, T& field)
+{
+    T value{};
+    if (ini.Get(key, value))
+        field = value;
+}
+} // namespace
+
 void TForm1::ReadSettings()
 {
     // A missing file, another header or a broken line leave the defaults; nothing is shown.
@@ -18,20 +29,20 @@ void TForm1::ReadSettings()
     ini.SetErrDlgON(false);
     if (ini.Load(fIniPath, kIniHeader) != 1)
         return;
-    ini.Get(kKey_hp2xx_exe, fhp2xx_exe);
-    ini.Get(kKey_hp2xx_opt, fhp2xx_opt);
-    ini.Get(kKey_hp2xx_ChkOExi, fhp2xx_ChkOExi);
-    ini.Get(kKey_hp2xx_OutFTyp, fhp2xx_OutFTyp);
-    ini.Get(kKey_SaveFPath_ASC, fSaveFPath_ASC);
-    ini.Get(kKey_SaveFPath_BIN, fSaveFPath_BIN);
-    ini.Get(kKey_SaveFPath_SYS, fSaveFPath_SYS);
-    ini.Get(kKey_SaveFPath_EDT, fSaveFPath_EDT);
-    ini.Get(kKey_SaveFPath_LBK, fSaveFPath_LBK);
-    ini.Get(kKey_SaveFPath_MAC, fSaveFPath_MAC);
-    ini.Get(kKey_Serv_Top, fServ_Top);
-    ini.Get(kKey_Serv_Lef, fServ_Lef);
-    ini.Get(kKey_Tool_Top, fTool_Top);
-    ini.Get(kKey_Tool_Lef, fTool_Lef);
+    Read(ini, kKey_hp2xx_exe, fhp2xx_exe);
+    Read(ini, kKey_hp2xx_opt, fhp2xx_opt);
+    Read(ini, kKey_hp2xx_ChkOExi, fhp2xx_ChkOExi);
+    Read(ini, kKey_hp2xx_OutFTyp, fhp2xx_OutFTyp);
+    Read(ini, kKey_SaveFPath_ASC, fSaveFPath_ASC);
+    Read(ini, kKey_SaveFPath_BIN, fSaveFPath_BIN);
+    Read(ini, kKey_SaveFPath_SYS, fSaveFPath_SYS);
+    Read(ini, kKey_SaveFPath_EDT, fSaveFPath_EDT);
+    Read(ini, kKey_SaveFPath_LBK, fSaveFPath_LBK);
+    Read(ini, kKey_SaveFPath_MAC, fSaveFPath_MAC);
+    Read(ini, kKey_Serv_Top, fServ_Top);
+    Read(ini, kKey_Serv_Lef, fServ_Lef);
+    Read(ini, kKey_Tool_Top, fTool_Top);
+    Read(ini, kKey_Tool_Lef, fTool_Lef);
     QString line;
     while (ini.Gets(kKey_TxMacro, line) == 1)
         AddLine(Memo2, line);

@@ -1,0 +1,172 @@
+#pragma once
+// The real main window on the offscreen platform, with its settings file in a temporary folder,
+// every box recorded, the file dialogs answered from a script and the simulated adapter behind the
+// driver API.
+#include "app/Main_v001.h"
+#include "platform/TAnsiText.h"
+#include "platform/TMpusbApi.h"
+#include "simulator/TSimAdapter.h"
+#include "simulator/TSimScenario.h"
+#include "support/TRecordingUiServices.h"
+#include "support/TTempDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QUrl>
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+// Answers the shared file dialogs from a queue and keeps what each showed.
+class TScriptedFileDialogs : public TFileDialogBackend {
+public:
+    struct TAnswer {
+        QString fPath;          // empty: the user cancels
+        int fFilterIndex = 0;   // 0: the selection stays
+    };
+    struct TShown {
+        TFileDialogKind fKind;
+        TFileDialogState fState;
+    };
+
+    bool Execute(TFileDialogKind kind, TFileDialogState& state) override
+    {
+        fShown.push_back({kind, state});
+        if (fAnswers.empty()) {
+            ADD_FAILURE() << "unexpected file dialog: " << state.fTitle.toStdString();
+            return false;
+        }
+        const TAnswer answer = fAnswers.front();
+        fAnswers.pop_front();
+        if (answer.fPath.isEmpty())
+            return false;
+        state.fFileName = answer.fPath;
+        if (answer.fFilterIndex)
+            state.fFilterIndex = answer.fFilterIndex;
+        return true;
+    }
+
+    std::deque<TAnswer> fAnswers;
+    std::vector<TShown> fShown;
+};
+
+class TMainWindowTest : public TTempDirTest {
+protected:
+    void TearDown() override
+    {
+        fForm.reset();
+        SetMpusbBackend(nullptr);
+    }
+
+    QString IniPath() const { return Path(QStringLiteral("Pelorix8.ini")); }
+
+    // Writes the settings file in the program's own encoding and line ends.
+    void WriteIni(const QStringList& lines) const
+    {
+        QByteArray bytes;
+        for (const QString& line : lines)
+            bytes += AnsiText::Encode(line) + "\r\n";
+        WriteBytes(QStringLiteral("Pelorix8.ini"), bytes);
+    }
+
+    TForm1& Form()
+    {
+        if (!fForm) {
+            fForm = std::make_unique<TForm1>(IniPath(), &fDialogs);
+            fForm->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(fForm.get()));
+        }
+        return *fForm;
+    }
+
+    // The simulated adapter playing `scenario`, with no waiting anywhere: replies come at once and
+    // the adapter's clock moves a second per look, so every gap of the scenario has passed.
+    TSimAdapter& Adapter(TSimScenario scenario)
+    {
+        fAdapter = std::make_unique<TSimAdapter>(std::move(scenario));
+        fAdapter->SetLatencyMs(0);
+        fAdapter->SetClock([this] { return fAdapterClock += 1000; });
+        SetMpusbBackend(fAdapter.get());
+        fUi.fTickStep = 1;
+        return *fAdapter;
+    }
+    TSimAdapter& AdapterFromFile(const QString& name)
+    {
+        QString error;
+        const std::optional<TSimScenario> scenario = TSimScenario::Load(TestDataPath(name), &error);
+        EXPECT_TRUE(scenario) << error.toStdString();
+        return Adapter(scenario ? *scenario : TSimScenario{});
+    }
+
+    QStringList LogLines() const
+    {
+        QString text = fForm->Memo1->toPlainText();
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        return text.split(QLatin1Char('\n'));
+    }
+
+    void Drop(QObject* target, const QStringList& paths)
+    {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        mime.setUrls(urls);
+        // As a drag does it: the target takes the drag on entering, then gets the drop.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    }
+
+    // Copies a capture of the test data into the temporary folder and gives its path there.
+    QString CopyCapture(const QString& name, const QString& as = QString())
+    {
+        const QString target = Path(as.isEmpty() ? name : as);
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(TestDataPath(name), target));
+        return target;
+    }
+
+    TRecordingUiServices fUi;
+    TScriptedFileDialogs fDialogs;
+    std::unique_ptr<TForm1> fForm;
+    std::unique_ptr<TSimAdapter> fAdapter;
+    quint64 fAdapterClock = 0;
+};
+
+// Which commands are enabled, in the order of the table the window follows.
+enum class TColumn { Creation, Running, AfterRun };
+
+inline std::vector<std::pair<QAction*, bool>> ExpectedColumn(TForm1& form, TColumn column)
+{
+    const bool running = column == TColumn::Running;
+    const bool afterRun = column == TColumn::AfterRun;
+    return {
+        {form.Menu_File_Run, !running},
+        {form.Menu_File_Stop, running},
+        {form.Menu_File_End, !running},
+        {form.Menu_SaveAs_EditData, afterRun},
+        {form.Menu_SaveAs_ASC, afterRun},
+        {form.Menu_SaveAs_BIN, afterRun},
+        {form.Menu_SaveAs_SYS, afterRun},
+        {form.Menu_SaveAs_BLK, afterRun},
+        {form.Menu_SaveAs_TxMac, !running},
+        {form.Menu_Open_System, !running},
+        {form.Menu_Open_Macro, !running},
+        {form.Menu_Disp_SimpleLog, afterRun},
+        {form.Menu_Disp_NormLog, afterRun},
+        {form.Menu_Disp_DetailLog, afterRun},
+        {form.Menu_Disp_ASC, afterRun},
+        {form.Menu_Help_About, false},
+    };
+}
+
+#define EXPECT_COLUMN(form, column)                                                                  \
+    for (const auto& [action, enabled] : ExpectedColumn(form, column))                               \
+    EXPECT_EQ(action->isEnabled(), enabled) << action->objectName().toStdString()

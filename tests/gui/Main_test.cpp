@@ -1,0 +1,397 @@
+// The main window: creation, settings, command states, views, drops and the monitor run.
+#include "MainFixture.h"
+
+#include "adapter/TQvMpusbapiDll_v001.h"
+#include "app/Main_v001_Texts.h"
+#include "app/link/TMainLink_v001.h"
+#include "capture/TQvGpibMon_v001.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace MainTexts;
+
+namespace {
+const QString kAllKeysDefault = QStringLiteral(
+    "!===== begin Pelorix8 =====\r\n"
+    "fhp2xx_exe \"hp2xx\"\r\n"
+    "fhp2xx_opt \"-W 10000 -H 7200 -m png\"\r\n"
+    "fhp2xx_ChkOExi 1\r\n"
+    "fhp2xx_OutFTyp \".png\"\r\n"
+    "fSaveFPath_ASC \"\"\r\n"
+    "fSaveFPath_BIN \"\"\r\n"
+    "fSaveFPath_SYS \"\"\r\n"
+    "fSaveFPath_EDT \"\"\r\n"
+    "fSaveFPath_LBK \"\"\r\n"
+    "fSaveFPath_MAC \"\"\r\n"
+    "fServ_Top 0\r\n"
+    "fServ_Lef 0\r\n"
+    "fTool_Top 0\r\n"
+    "fTool_Lef 0\r\n");
+const QString kIniEnd = QStringLiteral("!===== end Pelorix8 =====\r\n");
+} // namespace
+
+TEST_F(TMainWindowTest, FirstStartShowsTheStartLineAndTheCreationColumn)
+{
+    TForm1& form = Form();
+    EXPECT_EQ(form.windowTitle(), kCaption);
+    EXPECT_EQ(form.Memo1->toPlainText(), kStartLine + QLatin1Char('\n'));
+    EXPECT_TRUE(form.Memo2->toPlainText().isEmpty());
+    EXPECT_TRUE(form.MacroLines().isEmpty());
+    EXPECT_COLUMN(form, TColumn::Creation);
+    EXPECT_EQ(form.fhp2xx_exe, QStringLiteral("hp2xx"));
+    EXPECT_EQ(form.fhp2xx_opt, QStringLiteral("-W 10000 -H 7200 -m png"));
+    EXPECT_TRUE(form.fhp2xx_ChkOExi);
+    EXPECT_EQ(form.fhp2xx_OutFTyp, QStringLiteral(".png"));
+    EXPECT_TRUE(fUi.fBoxes.empty());
+    EXPECT_FALSE(QFile::exists(IniPath()));
+}
+
+TEST_F(TMainWindowTest, MenuTreeHasEveryCommandWithItsCaption)
+{
+    TForm1& form = Form();
+    // Menu captions, and the object names of the commands each holds (submenus by caption).
+    const std::vector<std::pair<QString, QStringList>> expected = {
+        {kMenuFile, {kMenuOpen, kMenuSaveAs, "Menu_File_Run", "Menu_File_Stop", "Menu_File_End"}},
+        {kMenuOpen, {"Menu_Open_System", "Menu_Open_Macro"}},
+        {kMenuSaveAs,
+         {"Menu_SaveAs_EditData", "Menu_SaveAs_ASC", "Menu_SaveAs_BIN", "Menu_SaveAs_SYS", "Menu_SaveAs_BLK",
+          "Menu_SaveAs_TxMac"}},
+        {kMenuDisp, {"Menu_Disp_SimpleLog", "Menu_Disp_NormLog", "Menu_Disp_DetailLog", "Menu_Disp_ASC"}},
+        {kMenuTool, {"Menu_Tool_Option", "Menu_Tool_Service"}},
+        {kMenuHelp, {"Menu_Help_About"}},
+    };
+    QStringList topLevel;
+    for (QAction* action : form.ActionMainMenuBar1->actions())
+        topLevel << action->text();
+    EXPECT_EQ(topLevel, QStringList({kMenuFile, kMenuDisp, kMenuTool, kMenuHelp}));
+    for (const auto& [caption, entries] : expected) {
+        QMenu* menu = nullptr;
+        for (QMenu* candidate : form.findChildren<QMenu*>())
+            if (candidate->title() == caption)
+                menu = candidate;
+        ASSERT_NE(menu, nullptr) << caption.toStdString();
+        QStringList names;
+        for (QAction* action : menu->actions())
+            names << (action->menu() ? action->menu()->title() : action->objectName());
+        EXPECT_EQ(names, entries) << caption.toStdString();
+    }
+    const std::vector<std::pair<QAction*, QString>> captions = {
+        {form.Menu_Open_System, "システム データ (&S)"},
+        {form.Menu_Open_Macro, "送信 マクロ (&M)"},
+        {form.Menu_SaveAs_EditData, "編集 データ (&E)"},
+        {form.Menu_SaveAs_ASC, "受信 オリジナル データ ASC (&A)"},
+        {form.Menu_SaveAs_BIN, "受信 オリジナル データ BIN (&B)"},
+        {form.Menu_SaveAs_SYS, "システム データ (&S)"},
+        {form.Menu_SaveAs_BLK, "受信 最終ブロック データ (&P)"},
+        {form.Menu_SaveAs_TxMac, "送信 マクロ (&M)"},
+        {form.Menu_File_Run, "実行 (&R)"},
+        {form.Menu_File_Stop, "停止 (&S)"},
+        {form.Menu_File_End, "終了 (&X)"},
+        {form.Menu_Disp_SimpleLog, "簡易 ログ (&S)"},
+        {form.Menu_Disp_NormLog, "通常 ログ (&N)"},
+        {form.Menu_Disp_DetailLog, "詳細 ログ (&D)"},
+        {form.Menu_Disp_ASC, "受信 データ ASC (&A)"},
+        {form.Menu_Tool_Option, "オプション (&O)"},
+        {form.Menu_Tool_Service, "サービス モード (&S)"},
+        {form.Menu_Help_About, "バージョン情報 (&A)"},
+    };
+    for (const auto& [action, caption] : captions) {
+        EXPECT_EQ(action->text(), caption);
+        EXPECT_TRUE(action->shortcut().isEmpty());
+    }
+}
+
+TEST_F(TMainWindowTest, SettingsAreReadUntilTheMacroSeriesIsInterrupted)
+{
+    WriteIni({"!===== begin Pelorix8 =====", "fhp2xx_exe \"conv\"", "fhp2xx_ChkOExi 0", "fServ_Top 120",
+              "fTool_Lef -7", "fSaveFPath_SYS \"/data/\"", "TxMacro, \"*IDN?\"", "TxMacro, \"\"",
+              "TxMacro, \"送信\"", "fSaveFPath_MAC \"/mac/\"", "TxMacro, \"fourth\"", "!===== end Pelorix8 ====="});
+    TForm1& form = Form();
+    EXPECT_EQ(form.MacroLines(), QStringList({"*IDN?", "", "送信"}));
+    EXPECT_EQ(form.fhp2xx_exe, QStringLiteral("conv"));
+    EXPECT_FALSE(form.fhp2xx_ChkOExi);
+    EXPECT_EQ(form.fServ_Top, 120);
+    EXPECT_EQ(form.fTool_Lef, -7);
+    EXPECT_EQ(form.fSaveFPath_SYS, QStringLiteral("/data/"));
+    EXPECT_EQ(form.fSaveFPath_MAC, QStringLiteral("/mac/"));
+    // Keys that are missing or do not convert keep their defaults.
+    EXPECT_EQ(form.fhp2xx_opt, QStringLiteral("-W 10000 -H 7200 -m png"));
+    EXPECT_EQ(form.fServ_Lef, 0);
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TMainWindowTest, SettingsOfAnotherHeaderOrBrokenValuesLeaveTheDefaults)
+{
+    struct TCase {
+        const char* fName;
+        QStringList fLines;
+        bool fRead;
+    };
+    const TCase cases[] = {
+        {"other header", {"!===== begin Other =====", "fServ_Top 9", "TxMacro, \"x\"", "!===== end Other ====="}, false},
+        {"header in other case", {"!===== begin PELORIX8 =====", "fServ_Top 9", "TxMacro, \"x\"", "!===== end PELORIX8 ====="}, true},
+        {"not a settings file", {"hello", "fServ_Top 9"}, false},
+        {"empty file", {}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fName);
+        WriteIni(c.fLines);
+        TForm1& form = Form();
+        EXPECT_EQ(form.fServ_Top, c.fRead ? 9 : 0);
+        EXPECT_EQ(form.MacroLines(), c.fRead ? QStringList{"x"} : QStringList{});
+        EXPECT_TRUE(fUi.fBoxes.empty());
+        fForm.reset();
+        QFile::remove(IniPath());
+    }
+    WriteIni({"!===== begin Pelorix8 =====", "fServ_Top twelve", "fhp2xx_ChkOExi maybe", "!===== end Pelorix8 ====="});
+    EXPECT_EQ(Form().fServ_Top, 0);
+    EXPECT_TRUE(Form().fhp2xx_ChkOExi);
+}
+
+TEST_F(TMainWindowTest, CloseWritesEveryKeyAndOneEntryPerMacroLine)
+{
+    {
+        TForm1& form = Form();
+        EXPECT_TRUE(form.close());
+        EXPECT_EQ(ReadBytes(QStringLiteral("Pelorix8.ini")), AnsiText::Encode(kAllKeysDefault + kIniEnd));
+        fForm.reset();
+    }
+    TForm1& form = Form();
+    form.Memo2->setPlainText(QStringLiteral("*IDN?\n\nREAD?\n"));
+    form.fSaveFPath_EDT = QStringLiteral("/edit/");
+    EXPECT_TRUE(form.close());
+    QString expected = kAllKeysDefault;
+    expected.replace(QStringLiteral("fSaveFPath_EDT \"\""), QStringLiteral("fSaveFPath_EDT \"/edit/\""));
+    expected += QStringLiteral("TxMacro, \"*IDN?\"\r\nTxMacro, \"\"\r\nTxMacro, \"READ?\"\r\n") + kIniEnd;
+    EXPECT_EQ(ReadBytes(QStringLiteral("Pelorix8.ini")), AnsiText::Encode(expected));
+    // What was written comes back the same at the next start.
+    fForm.reset();
+    EXPECT_EQ(Form().MacroLines(), QStringList({"*IDN?", "", "READ?"}));
+    EXPECT_EQ(Form().fSaveFPath_EDT, QStringLiteral("/edit/"));
+}
+
+TEST_F(TMainWindowTest, AFailedSettingsWriteIsShownAndTheWindowStillCloses)
+{
+    fForm = std::make_unique<TForm1>(Path(QStringLiteral("missing/folder/Pelorix8.ini")), &fDialogs);
+    fForm->show();
+    EXPECT_TRUE(fForm->close());
+    ASSERT_EQ(fUi.fBoxes.size(), 1u);
+    EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::SystemError);
+    EXPECT_FALSE(fUi.fBoxes[0].fText.isEmpty());
+}
+
+TEST_F(TMainWindowTest, MacroBoxLinesAreItsDisplayedLines)
+{
+    TForm1& form = Form();
+    const QString longLine = QStringLiteral("MEAS:VOLT:DC? 10,0.001;:TRIG:SOUR IMM;:SAMP:COUN 5;:READ?");
+    form.Memo2->setPlainText(QStringLiteral("A\n") + longLine);
+    const QStringList lines = form.MacroLines();
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("A"));
+    EXPECT_EQ(lines.mid(1).join(QString()), longLine);
+    EXPECT_EQ(form.MacroLineCount(), lines.size());
+    EXPECT_EQ(form.MacroLine(2), lines[2]);
+    // Only a last empty line is left out.
+    form.Memo2->setPlainText(QStringLiteral("\n\nB\n"));
+    EXPECT_EQ(form.MacroLines(), QStringList({"", "", "B"}));
+}
+
+TEST_F(TMainWindowTest, ViewsShowTheCaptureOfALoadedFile)
+{
+    TForm1& form = Form();
+    Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"))});
+    ASSERT_EQ(form.QvGpibMon1().GetCountI(), 5);
+
+    form.Menu_Disp_SimpleLog->trigger();
+    const QStringList simple = LogLines();
+    ASSERT_EQ(simple.size(), 5);
+    EXPECT_TRUE(simple[0].startsWith(QLatin1Char('*')));
+    EXPECT_EQ(simple[1], QStringLiteral("ID[LF]"));
+    EXPECT_EQ(simple[3], QStringLiteral("HP1631D"));
+
+    form.Menu_Disp_DetailLog->trigger();
+    const QStringList detail = LogLines();
+    // One line of 59 characters per byte: 3 + 3 + 3 + 7 + 2.
+    ASSERT_EQ(detail.size(), 18);
+    for (const QString& line : detail)
+        EXPECT_EQ(line.size(), 59) << line.toStdString();
+    EXPECT_TRUE(detail[3].contains(QStringLiteral("0x49")));
+
+    form.Menu_Disp_ASC->trigger();
+    // The controller's "ID" ends with LF and EOI, so the LF stays in the text and breaks the line.
+    EXPECT_EQ(LogLines(), QStringList({"ID", "", "HP1631D"}));
+
+    form.Menu_Disp_NormLog->trigger();
+    const QStringList normal = LogLines();
+    form.QvGpibMon1().ExeLogSimple();
+    EXPECT_EQ(normal, form.QvGpibMon1().SL);
+    EXPECT_TRUE(normal.contains(QStringLiteral("HP1631D")));
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TMainWindowTest, ViewsOfAnEmptyCaptureLeaveTheLogEmpty)
+{
+    TForm1& form = Form();
+    form.Link().AftLoop();
+    for (QAction* view : {form.Menu_Disp_SimpleLog, form.Menu_Disp_NormLog, form.Menu_Disp_DetailLog, form.Menu_Disp_ASC}) {
+        form.Memo1->setPlainText(QStringLiteral("old"));
+        view->trigger();
+        EXPECT_TRUE(form.Memo1->toPlainText().isEmpty()) << view->objectName().toStdString();
+    }
+}
+
+TEST_F(TMainWindowTest, DropLoadsOnlyTheFirstFile)
+{
+    TForm1& form = Form();
+    const QString first = CopyCapture(QStringLiteral("hp1631d-id.sys"));
+    const QString second = CopyCapture(QStringLiteral("hp33120a-idn.sys"));
+    const QString third = CopyCapture(QStringLiteral("keithley2015-idn.sys"));
+    // A drop on the log box counts as a drop on the window.
+    Drop(form.Memo1->viewport(), {first, second, third});
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    EXPECT_EQ(form.fSaveFPath_SYS, fDir.path() + QLatin1Char('/'));
+    EXPECT_EQ(LogLines().size(), 5);
+    EXPECT_COLUMN(form, TColumn::AfterRun);
+    EXPECT_TRUE(form.Memo1->isEnabled());
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TMainWindowTest, DropOfAMissingFileChangesNothing)
+{
+    TForm1& form = Form();
+    Drop(&form, {Path(QStringLiteral("gone.sys"))});
+    EXPECT_EQ(form.Memo1->toPlainText(), kStartLine + QLatin1Char('\n'));
+    EXPECT_TRUE(form.fSaveFPath_SYS.isEmpty());
+    EXPECT_COLUMN(form, TColumn::Creation);
+}
+
+TEST_F(TMainWindowTest, DropOfAFileThatIsNoCaptureLeavesAnEmptyCaptureInTheAfterRunState)
+{
+    TForm1& form = Form();
+    Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"))});
+    WriteBytes(QStringLiteral("notes.txt"), "hello\r\n");
+    Drop(&form, {Path(QStringLiteral("notes.txt"))});
+    ASSERT_EQ(fUi.fBoxes.size(), 1u);
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 0);
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    EXPECT_COLUMN(form, TColumn::AfterRun);
+}
+
+TEST_F(TMainWindowTest, DropOfAVeryLongPathUsesThePathWhole)
+{
+    TForm1& form = Form();
+    QString folder = fDir.path();
+    while (folder.size() < 300)
+        folder += QStringLiteral("/a-rather-long-folder-name");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/capture.sys");
+    ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("hp1631d-id.sys")), path));
+    Drop(&form, {path});
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    EXPECT_EQ(form.fSaveFPath_SYS, folder + QLatin1Char('/'));
+}
+
+TEST_F(TMainWindowTest, RunOnTheSimulatedAdapterCapturesTheScenarioAndEndsWithStop)
+{
+    TSimAdapter& adapter = AdapterFromFile(QStringLiteral("hp33120a-idn.sys"));
+    TForm1& form = Form();
+    form.Memo2->setPlainText(QStringLiteral("*IDN?\n"));
+
+    int checks = 0;
+    fUi.fOnProcessMessages = [&] {
+        if (checks++)
+            return;
+        // Inside the run: only Stop is in reach, both boxes are off and the hourglass shows.
+        EXPECT_COLUMN(form, TColumn::Running);
+        EXPECT_FALSE(form.Memo1->isEnabled());
+        EXPECT_FALSE(form.Memo2->isEnabled());
+        EXPECT_EQ(form.cursor().shape(), Qt::WaitCursor);
+        EXPECT_EQ(form.Memo1->viewport()->cursor().shape(), Qt::WaitCursor);
+        // A drop while running is ignored.
+        Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"))});
+        EXPECT_TRUE(form.fSaveFPath_SYS.isEmpty());
+    };
+    form.Menu_File_Run->trigger();
+    fUi.fOnProcessMessages = nullptr;
+
+    EXPECT_GT(checks, 0);
+    EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_COLUMN(form, TColumn::AfterRun);
+    EXPECT_TRUE(form.Memo1->isEnabled());
+    EXPECT_TRUE(form.Memo2->isEnabled());
+    EXPECT_NE(form.cursor().shape(), Qt::WaitCursor);
+    EXPECT_FALSE(adapter.MonitorOn());
+    EXPECT_FALSE(form.QvUsbEp1().IsOpenTx());
+    EXPECT_FALSE(form.QvUsbEp1().IsOpenRx());
+
+    // The live log: the start lines, one line per record as it arrived, the stop lines.
+    const QStringList log = LogLines();
+    ASSERT_GE(log.size(), 5);
+    EXPECT_EQ(log.mid(0, 3), QStringList({"[ESC]キーを押すと停止します。", "<< START >>", ""}));
+    EXPECT_EQ(log.mid(log.size() - 2), QStringList({"", "<< Stop >>"}));
+    const QStringList records = log.mid(3, log.size() - 5);
+    form.Menu_Disp_SimpleLog->trigger();
+    EXPECT_EQ(records, LogLines());
+
+    // The capture holds the scenario's traffic byte for byte.
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 6);
+    form.QvGpibMon1().SaveSys(Path(QStringLiteral("run.sys")));
+    QFile original(TestDataPath(QStringLiteral("hp33120a-idn.sys")));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray scenario = original.readAll();
+    scenario.replace("\r\n", "\n");
+    QByteArray captured = ReadBytes(QStringLiteral("run.sys"));
+    captured.replace("\r\n", "\n");
+    EXPECT_EQ(captured.trimmed(), scenario.trimmed());
+}
+
+TEST_F(TMainWindowTest, RunThatFailsAtMonitorOnEndsInTheAfterRunState)
+{
+    TSimAdapter& adapter = Adapter(TSimScenario::Demo());
+    // Exchange 1 is the EEPROM read, exchange 2 switches the monitor on.
+    adapter.InjectFault(2, TSimFault::WriteFail);
+    TForm1& form = Form();
+    form.Menu_File_Run->trigger();
+    ASSERT_EQ(fUi.fBoxes.size(), 1u);
+    EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QStringLiteral("$10")));
+    EXPECT_COLUMN(form, TColumn::AfterRun);
+    EXPECT_EQ(LogLines(), QStringList({"[ESC]キーを押すと停止します。", "<< START >>", "", "", "<< Stop >>"}));
+}
+
+TEST_F(TMainWindowTest, RunWithoutAdapterKeepsTheWindowAsItWas)
+{
+    TForm1& form = Form();
+    form.Menu_File_Run->trigger();
+    ASSERT_EQ(fUi.fBoxes.size(), 1u);
+    EXPECT_EQ(form.Memo1->toPlainText(), kStartLine + QLatin1Char('\n'));
+    EXPECT_COLUMN(form, TColumn::Creation);
+}
+
+TEST_F(TMainWindowTest, ClosingDuringARunEndsTheRunAndThenCloses)
+{
+    TSimScenario scenario = TSimScenario::Demo();
+    scenario.fLoop = true;
+    TSimAdapter& adapter = Adapter(std::move(scenario));
+    TForm1& form = Form();
+    form.Memo2->setPlainText(QStringLiteral("macro\n"));
+    fUi.fOnProcessMessages = [&] {
+        if (fUi.fPumpCount == 5) {
+            EXPECT_FALSE(form.close());
+        }
+    };
+    form.Menu_File_Run->trigger();
+    fUi.fOnProcessMessages = nullptr;
+    EXPECT_FALSE(adapter.MonitorOn());
+    EXPECT_FALSE(form.QvUsbEp1().IsOpenTx());
+    EXPECT_EQ(LogLines().constLast(), QStringLiteral("<< Stop >>"));
+    // The closing sequence ran: flush, then monitor off.
+    const std::vector<TSimExchange>& exchanges = adapter.Exchanges();
+    ASSERT_GE(exchanges.size(), 2u);
+    EXPECT_EQ(quint8(exchanges[exchanges.size() - 2].fRequest.at(0)), 0x14);
+    EXPECT_EQ(quint8(exchanges.back().fRequest.at(0)), 0x11);
+    // The window closes once the run has returned, writing its settings.
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.isVisible(); }));
+    EXPECT_TRUE(ReadBytes(QStringLiteral("Pelorix8.ini")).contains("TxMacro, \"macro\""));
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
