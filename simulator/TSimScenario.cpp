@@ -180,5 +180,5 @@ std::optional<TSimScenario> TSimScenario::Load(const QString& path, QString* err
 
 TSimScenario TSimScenario::Demo()
 {
-    return *Parse(QString::fromLatin1(SimDemoScenarioText()), nullptr);
+    return Parse(QString::fromLatin1(SimDemoScenarioText()), nullptr).value();
 }
