@@ -69,6 +69,9 @@ bool TQvMpusbapiDll::Write(quint8 btPoints)
 
 bool TQvMpusbapiDll::Read(quint32 dwPoints, quint32 dwSPTOutms)
 {
+    // More than the buffer holds would let the driver write past it.
+    if (dwPoints > kBufferSize)
+        return false;
     const quint32 timeoutMs = dwSPTOutms == 0 ? fQvWaitRx : dwSPTOutms;
     return MPUSBRead(fhQvEpRx, fpQvDataRx, dwPoints, &fQvPointsRx, timeoutMs) == kMpusbSuccess;
 }

@@ -24,18 +24,34 @@ public:
     const char* GetEPNoPCh() const { return fQvEp; }
 
     // Index must be below 64.
-    void SetDataTx(quint8 Index, quint8 btData) { fQvDataTx[Index] = btData; }
-    quint8 GetDataTx(quint8 Index) const { return fQvDataTx[Index]; }
-    quint8 GetDataRx(quint8 Index) const { return fQvDataRx[Index]; }
-    void SetDataRx(quint8 Index, quint8 btData) { fQvDataRx[Index] = btData; }
+    void SetDataTx(quint8 Index, quint8 btData)
+    {
+        Q_ASSERT(Index < kBufferSize);
+        fQvDataTx[Index] = btData;
+    }
+    quint8 GetDataTx(quint8 Index) const
+    {
+        Q_ASSERT(Index < kBufferSize);
+        return fQvDataTx[Index];
+    }
+    quint8 GetDataRx(quint8 Index) const
+    {
+        Q_ASSERT(Index < kBufferSize);
+        return fQvDataRx[Index];
+    }
+    void SetDataRx(quint8 Index, quint8 btData)
+    {
+        Q_ASSERT(Index < kBufferSize);
+        fQvDataRx[Index] = btData;
+    }
 
     // An endpoint already open counts as opened; true unless the driver gave the invalid handle.
     bool OpenTx();
     bool OpenRx();
     // Sends the first btPoints bytes of the transmit buffer (at most 64) within 500 ms.
     bool Write(quint8 btPoints);
-    // Waits for one reply of at most dwPoints bytes (at most 64) within dwSPTOutms ms (0: 500 ms).
-    // A short reply leaves the rest of the receive buffer as it was.
+    // Waits for one reply of at most dwPoints bytes within dwSPTOutms ms (0: 500 ms). A short reply
+    // leaves the rest of the receive buffer as it was. More than 64 bytes: false, no driver call.
     bool Read(quint32 dwPoints, quint32 dwSPTOutms);
     // A closed endpoint closes at once with true; otherwise the endpoint ends up closed whatever
     // the driver answered, so a failed close is never retried.
