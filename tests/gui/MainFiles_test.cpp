@@ -1,0 +1,276 @@
+// The main window's file commands: the saves and opens, their dialogs, the macro file and the
+// edited-data file.
+#include "MainFixture.h"
+
+#include "app/Main_v001_Texts.h"
+#include "capture/TQvGpibMon_v001.h"
+
+using namespace MainTexts;
+
+namespace {
+const QByteArray kMacroHeaderBytes = AnsiText::Encode(QStringLiteral("*** 送信 マクロ ***")) + "\r\n";
+} // namespace
+
+class TMainFilesTest : public TMainWindowTest {
+protected:
+    // A window holding the capture of hp1631d-id.sys, in the after-run state.
+    TForm1& LoadedForm()
+    {
+        TForm1& form = Form();
+        Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"), QStringLiteral("loaded.sys"))});
+        EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+        return form;
+    }
+    void Answer(const QString& path, int filterIndex = 0) { fDialogs.fAnswers.push_back({path, filterIndex}); }
+    const TFileDialogState& LastShown() const { return fDialogs.fShown.back().fState; }
+};
+
+TEST_F(TMainFilesTest, EachCommandSetsUpItsDialog)
+{
+    TForm1& form = LoadedForm();
+    form.fSaveFPath_EDT = QStringLiteral("/e/");
+    form.fSaveFPath_ASC = QStringLiteral("/a/");
+    form.fSaveFPath_BIN = QStringLiteral("/b/");
+    form.fSaveFPath_SYS = QStringLiteral("/s/");
+    form.fSaveFPath_MAC = QStringLiteral("/m/");
+    struct TCase {
+        QAction* fCommand;
+        TFileDialogKind fKind;
+        QString fTitle;
+        QString fExt;
+        QString fFilter;
+        QString fFolder;
+    };
+    const TCase cases[] = {
+        {form.Menu_SaveAs_EditData, TFileDialogKind::Save, "保存  編集 データ", "txt",
+         "受信 データ (*.txt)|*.txt|すべてのファイル (*.*)|*.*", "/e/"},
+        {form.Menu_SaveAs_ASC, TFileDialogKind::Save, "保存  受信 オリジナル ASC データ", "asc",
+         "受信 データ (*.asc)|*.asc|すべてのファイル (*.*)|*.*", "/a/"},
+        {form.Menu_SaveAs_BIN, TFileDialogKind::Save, "保存  受信 オリジナル BIN データ", "bin",
+         "受信 データ (*.bin)|*.bin|すべてのファイル (*.*)|*.*", "/b/"},
+        {form.Menu_SaveAs_SYS, TFileDialogKind::Save, "保存  システム データ", "sys",
+         "システム ファイル (*.sys)|*.sys|すべてのファイル (*.*)|*.*", "/s/"},
+        {form.Menu_SaveAs_TxMac, TFileDialogKind::Save, "保存  送信 マクロ", "mac",
+         "システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*", "/m/"},
+        {form.Menu_Open_System, TFileDialogKind::Open, "開く  システム データ", "sys",
+         "システム ファイル (*.sys)|*.sys|すべてのファイル (*.*)|*.*", "/s/"},
+        {form.Menu_Open_Macro, TFileDialogKind::Open, "保存  送信 マクロ", "mac",
+         "システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*", "/m/"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fCommand->objectName().toStdString());
+        // Cancelled: nothing is written and the remembered folders stay.
+        Answer(QString());
+        c.fCommand->trigger();
+        ASSERT_FALSE(fDialogs.fShown.empty());
+        EXPECT_EQ(fDialogs.fShown.back().fKind, c.fKind);
+        EXPECT_EQ(LastShown().fTitle, c.fTitle);
+        EXPECT_EQ(LastShown().fDefaultExt, c.fExt);
+        EXPECT_EQ(LastShown().fFilter, c.fFilter);
+        EXPECT_EQ(LastShown().fInitialDir, c.fFolder);
+        EXPECT_TRUE(LastShown().fFileName.isEmpty());
+    }
+    EXPECT_EQ(form.fSaveFPath_SYS, QStringLiteral("/s/"));
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TMainFilesTest, SavesRememberFolderAndNameAndTheLastBlockInheritsTheDialog)
+{
+    TForm1& form = LoadedForm();
+    ASSERT_TRUE(QDir(fDir.path()).mkdir(QStringLiteral("data")));
+    const QString folder = Path(QStringLiteral("data")) + QLatin1Char('/');
+
+    // The user picks the second filter pair in the system data save.
+    Answer(folder + QStringLiteral("x.sys"), 2);
+    form.Menu_SaveAs_SYS->trigger();
+    EXPECT_EQ(form.fSaveFPath_SYS, folder);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("x.sys")));
+
+    // The last block keeps the system data save's filter, its selection and the whole path.
+    Answer(folder + QStringLiteral("last.blk"));
+    form.Menu_SaveAs_BLK->trigger();
+    EXPECT_EQ(LastShown().fTitle, QStringLiteral("受信 最終ブロック データ"));
+    EXPECT_EQ(LastShown().fDefaultExt, QStringLiteral("blk"));
+    EXPECT_EQ(LastShown().fFilter, kFilter_SYS);
+    EXPECT_EQ(LastShown().fFilterIndex, 2);
+    // The folder the system data save was opened in; the proposed path takes it elsewhere.
+    EXPECT_EQ(LastShown().fInitialDir, fDir.path() + QLatin1Char('/'));
+    EXPECT_EQ(LastShown().fFileName, folder + QStringLiteral("x.sys"));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("last.blk")));
+
+    Answer(QString());
+    form.Menu_SaveAs_SYS->trigger();
+    EXPECT_EQ(LastShown().fInitialDir, folder);
+    EXPECT_EQ(LastShown().fFileName, QStringLiteral("x.sys"));
+
+    // Each save command keeps its own name; the macro save proposes none and the filter selection
+    // carries over from command to command.
+    Answer(folder + QStringLiteral("rx.asc"));
+    form.Menu_SaveAs_ASC->trigger();
+    EXPECT_EQ(LastShown().fFilterIndex, 2);
+    EXPECT_TRUE(LastShown().fFileName.isEmpty());
+    Answer(QString());
+    form.Menu_SaveAs_ASC->trigger();
+    EXPECT_EQ(LastShown().fFileName, QStringLiteral("rx.asc"));
+    EXPECT_EQ(form.fSaveFPath_ASC, folder);
+
+    // The remembered folder reaches the settings file; the names do not.
+    EXPECT_TRUE(form.close());
+    const QByteArray ini = ReadBytes(QStringLiteral("Pelorix8.ini"));
+    EXPECT_TRUE(ini.contains("fSaveFPath_SYS \"" + folder.toUtf8() + "\"\r\n"));
+    EXPECT_FALSE(ini.contains("x.sys"));
+}
+
+TEST_F(TMainFilesTest, ExportsWriteTheCaptureThroughTheStore)
+{
+    TForm1& form = LoadedForm();
+    Answer(Path(QStringLiteral("rx.asc")));
+    form.Menu_SaveAs_ASC->trigger();
+    Answer(Path(QStringLiteral("rx.bin")));
+    form.Menu_SaveAs_BIN->trigger();
+    Answer(Path(QStringLiteral("again.sys")));
+    form.Menu_SaveAs_SYS->trigger();
+    EXPECT_EQ(ReadBytes(QStringLiteral("rx.asc")), QByteArray("ID\n\r\nHP1631D\r\n"));
+    EXPECT_EQ(ReadBytes(QStringLiteral("rx.bin")), QByteArray("ID\nHP1631D"));
+    QByteArray saved = ReadBytes(QStringLiteral("again.sys"));
+    QByteArray original = ReadBytes(QStringLiteral("loaded.sys"));
+    saved.replace("\r\n", "\n");
+    original.replace("\r\n", "\n");
+    EXPECT_EQ(saved.trimmed(), original.trimmed());
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TMainFilesTest, EditedDataIsTheLogTextAndOneMoreLineEnd)
+{
+    TForm1& form = LoadedForm();
+    // The simple log the load showed: lines the program added each end with a line end, so the
+    // file ends with two.
+    Answer(Path(QStringLiteral("edit.txt")));
+    form.Menu_SaveAs_EditData->trigger();
+    QByteArray shown;
+    for (qint64 i = 0; i < 5; ++i)
+        shown += AnsiText::Encode(form.QvGpibMon1().PrnLogQuick(i)) + "\r\n";
+    EXPECT_EQ(ReadBytes(QStringLiteral("edit.txt")), shown + "\r\n");
+
+    // Whatever the user made of the box.
+    const std::pair<QString, QByteArray> cases[] = {
+        {QString(), "\r\n"},
+        {QStringLiteral("typed 日本"), AnsiText::Encode(QStringLiteral("typed 日本")) + "\r\n"},
+        {QStringLiteral("a\n\nb\n"), "a\r\n\r\nb\r\n\r\n"},
+    };
+    for (const auto& [text, file] : cases) {
+        form.Memo1->setPlainText(text);
+        Answer(Path(QStringLiteral("edit.txt")));
+        form.Menu_SaveAs_EditData->trigger();
+        EXPECT_EQ(ReadBytes(QStringLiteral("edit.txt")), file) << text.toStdString();
+    }
+    EXPECT_EQ(form.fSaveFPath_EDT, fDir.path() + QLatin1Char('/'));
+}
+
+TEST_F(TMainFilesTest, MacroFileRoundTrip)
+{
+    TForm1& form = Form();
+    form.Memo2->setPlainText(QStringLiteral("*IDN?\n\nREAD? 送信"));
+    Answer(Path(QStringLiteral("m.mac")));
+    form.Menu_SaveAs_TxMac->trigger();
+    EXPECT_EQ(ReadBytes(QStringLiteral("m.mac")),
+              kMacroHeaderBytes + "*IDN?\r\n\r\n" + AnsiText::Encode(QStringLiteral("READ? 送信")) + "\r\n");
+    EXPECT_EQ(form.fSaveFPath_MAC, fDir.path() + QLatin1Char('/'));
+
+    form.Memo2->setPlainText(QStringLiteral("other"));
+    Answer(Path(QStringLiteral("m.mac")));
+    form.Menu_Open_Macro->trigger();
+    EXPECT_EQ(form.MacroLines(), QStringList({"*IDN?", "", "READ? 送信"}));
+
+    // An empty macro box: the header alone, and opening that empties the box.
+    form.Memo2->clear();
+    Answer(Path(QStringLiteral("empty.mac")));
+    form.Menu_SaveAs_TxMac->trigger();
+    EXPECT_EQ(ReadBytes(QStringLiteral("empty.mac")), kMacroHeaderBytes);
+    form.Memo2->setPlainText(QStringLiteral("x"));
+    Answer(Path(QStringLiteral("empty.mac")));
+    form.Menu_Open_Macro->trigger();
+    EXPECT_TRUE(form.MacroLines().isEmpty());
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TMainFilesTest, MacroOpenChecksTheFirstCharacterOnly)
+{
+    TForm1& form = Form();
+    struct TCase {
+        const char* fName;
+        QByteArray fBytes;
+        bool fAccepted;
+        QStringList fLines;
+    };
+    const TCase cases[] = {
+        {"empty file", "", false, {}},
+        {"empty first line", "\r\nA\r\n", false, {}},
+        {"no star", "# macro\r\nA\r\n", false, {}},
+        {"star and more", "*anything at all\r\nA\r\n\r\nB", true, {"A", "", "B"}},
+        {"LF line ends", "*\nA\nB\n", true, {"A", "B"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fName);
+        fUi.fBoxes.clear();
+        form.Memo2->setPlainText(QStringLiteral("kept"));
+        WriteBytes(QStringLiteral("t.mac"), c.fBytes);
+        Answer(Path(QStringLiteral("t.mac")));
+        form.Menu_Open_Macro->trigger();
+        if (c.fAccepted) {
+            EXPECT_TRUE(fUi.fBoxes.empty());
+            EXPECT_EQ(form.MacroLines(), c.fLines);
+        } else {
+            ASSERT_EQ(fUi.fBoxes.size(), 1u);
+            EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Error);
+            EXPECT_EQ(fUi.fBoxes[0].fText, QStringLiteral("送信マクロ と異なるので読み込みを中止しました"));
+            EXPECT_EQ(form.MacroLines(), QStringList{"kept"});
+        }
+    }
+}
+
+TEST_F(TMainFilesTest, FileSystemFailuresShowTheSystemErrorAndKeepTheFolder)
+{
+    TForm1& form = LoadedForm();
+    const QString missing = Path(QStringLiteral("no/such/folder/"));
+    const std::vector<QAction*> commands = {form.Menu_SaveAs_EditData, form.Menu_SaveAs_TxMac,
+                                            form.Menu_Open_Macro, form.Menu_SaveAs_SYS};
+    for (QAction* command : commands) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        fUi.fBoxes.clear();
+        Answer(missing + QStringLiteral("f.x"));
+        command->trigger();
+        ASSERT_EQ(fUi.fBoxes.size(), 1u);
+        EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::SystemError);
+        EXPECT_FALSE(fUi.fBoxes[0].fText.isEmpty());
+    }
+    // The edited-data save and the macro commands stored the folder before the file work failed.
+    EXPECT_EQ(form.fSaveFPath_EDT, missing);
+    EXPECT_EQ(form.fSaveFPath_MAC, missing);
+    EXPECT_FALSE(form.fSaveFPath_SYS.startsWith(missing));
+}
+
+TEST_F(TMainFilesTest, OpenSystemShowsTheSimpleLogAndEnablesTheCommandsWhateverTheLoadSays)
+{
+    TForm1& form = Form();
+    Answer(Path(QStringLiteral("gone.sys")));
+    form.Menu_Open_System->trigger();
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 0);
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    EXPECT_COLUMN(form, TColumn::AfterRun);
+    EXPECT_EQ(form.fSaveFPath_SYS, fDir.path() + QLatin1Char('/'));
+
+    Answer(CopyCapture(QStringLiteral("keithley2015-idn.sys")));
+    form.Menu_Open_System->trigger();
+    const qint64 records = form.QvGpibMon1().GetCountI();
+    EXPECT_GT(records, 0);
+    EXPECT_EQ(LogLines().size(), records);
+    // A typed name of a missing file keeps the capture and shows it again.
+    Answer(Path(QStringLiteral("gone.sys")));
+    form.Memo1->clear();
+    form.Menu_Open_System->trigger();
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), records);
+    EXPECT_EQ(LogLines().size(), records);
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
