@@ -29,9 +29,21 @@ protected:
     QTemporaryDir fDir;
 };
 
-// The folder of tests/data (set by CTest; falls back to the source tree next to the binary's build).
+// A path the build gives the tests, unless the environment overrides it.
+inline QString TestSetting(const char* variable, const char* builtIn)
+{
+    const QByteArray fromEnv = qgetenv(variable);
+    return fromEnv.isEmpty() ? QString::fromUtf8(builtIn) : QString::fromLocal8Bit(fromEnv);
+}
+
+// A file of tests/data.
 inline QString TestDataPath(const QString& name)
 {
-    const QByteArray dir = qgetenv("PELORIX8_TEST_DATA");
-    return QDir(QString::fromLocal8Bit(dir)).filePath(name);
+    return QDir(TestSetting("PELORIX8_TEST_DATA", PELORIX8_TEST_DATA_DIR)).filePath(name);
+}
+
+// The pelorix8-cli of this build.
+inline QString CliPath()
+{
+    return TestSetting("PELORIX8_CLI", PELORIX8_CLI_PATH);
 }
