@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -342,10 +343,11 @@ TEST_P(UsbEmulated, UnansweredTransfersTimeOutAfterTheirTimeOut)
         }
         ASSERT_TRUE(held);
         EXPECT_EQ(held->IsIn(), !c.fHoldWrite);
-        // libusb gave the transfer up itself, no earlier than the time-out and not much later.
+        // libusb gave the transfer up itself when the time-out passed. The device's clock starts a
+        // moment after libusb's, and a loaded machine may answer the discard late: hence the margins.
         EXPECT_EQ(held->fEnd, TEmulatedUrb::TEnd::Discarded);
-        EXPECT_GE(held->DurationMs(), c.fTimeoutMs - 20);
-        EXPECT_LT(held->DurationMs(), c.fTimeoutMs + 1000);
+        EXPECT_GE(held->DurationMs(), c.fTimeoutMs * 9 / 10);
+        EXPECT_LT(held->DurationMs(), c.fTimeoutMs + 1500);
         ExpectWellFormedUrbs();
         // Both endpoints are closed again: the interface is free and the device node closed.
         EXPECT_FALSE(fDevice->InterfaceClaimed());

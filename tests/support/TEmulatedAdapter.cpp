@@ -250,9 +250,10 @@ void TEmulatedAdapter::TState::Submit(UMockdevIoctlClient* client, UMockdevIoctl
         fViolations << QStringLiteral("URB without interface 0 claimed");
     }
     const int length = std::max(urb->buffer_length, 0);
-    UMockdevIoctlData* buffer = Resolve(urbData, G_STRUCT_OFFSET(usbdevfs_urb, buffer), length);
-    // The local copy of the buffer lives as long as urbData, which keeps its resolved children.
-    g_object_unref(buffer);
+    if (length > 0) {
+        // The local copy of the buffer lives as long as urbData, which keeps its resolved children.
+        g_object_unref(Resolve(urbData, G_STRUCT_OFFSET(usbdevfs_urb, buffer), length));
+    }
 
     TEmulatedUrb record;
     record.fEndpoint = urb->endpoint;
