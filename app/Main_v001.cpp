@@ -182,6 +182,8 @@ void TForm1::CreateCommands()
     Bind(Menu_Disp_NormLog, &TForm1::Menu_Disp_NormLogExecute);
     Bind(Menu_Disp_DetailLog, &TForm1::Menu_Disp_DetailLogExecute);
     Bind(Menu_Disp_ASC, &TForm1::Menu_Disp_ASCExecute);
+    Bind(Menu_Tool_Option, &TForm1::Menu_Tool_OptionExecute);
+    Bind(Menu_Tool_Service, &TForm1::Menu_Tool_ServiceExecute);
 
     QMenu* file = ActionMainMenuBar1->addMenu(kMenuFile);
     QMenu* open = file->addMenu(kMenuOpen);

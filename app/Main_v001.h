@@ -102,6 +102,8 @@ public:
     void Menu_Disp_NormLogExecute() { ShowLogNormal(); }
     void Menu_Disp_DetailLogExecute() { ShowLogDetail(); }
     void Menu_Disp_ASCExecute() { ShowRxAscii(); }
+    void Menu_Tool_OptionExecute();
+    void Menu_Tool_ServiceExecute();
 
     // ---- Views of the capture -----------------------------------------------------------------
     void ShowLogSimple();

@@ -4,10 +4,15 @@
 #include "adapter/TQvMpusbapiDll_v001.h"
 #include "app/Main_v001_Texts.h"
 #include "app/link/TMainLink_v001.h"
+#include "adapter/Option_v001.h"
 #include "capture/TQvGpibMon_v001.h"
+#include "service/Service_v001.h"
 
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QTimer>
+#include <functional>
 
 using namespace MainTexts;
 
@@ -29,6 +34,22 @@ const QString kAllKeysDefault = QStringLiteral(
     "fTool_Top 0\r\n"
     "fTool_Lef 0\r\n");
 const QString kIniEnd = QStringLiteral("!===== end Pelorix8 =====\r\n");
+
+// Runs `close` on the modal dialog of type T as soon as it shows, so no test waits on it. The timer
+// belongs to `owner` and goes with it.
+template <typename T>
+void WhenShown(QObject* owner, std::function<void(T&)> close)
+{
+    auto* timer = new QTimer(owner);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, close] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            close(*dialog);
+        }
+    });
+    timer->start();
+}
 } // namespace
 
 TEST_F(TMainWindowTest, FirstStartShowsTheStartLineAndTheCreationColumn)
@@ -394,4 +415,41 @@ TEST_F(TMainWindowTest, ClosingDuringARunEndsTheRunAndThenCloses)
     EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.isVisible(); }));
     EXPECT_TRUE(ReadBytes(QStringLiteral("Pelorix8.ini")).contains("TxMacro, \"macro\""));
     EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TMainWindowTest, ToolDialogsOpenAtTheirOffsetAndHandTheirSettingsBack)
+{
+    TForm1& form = Form();
+    form.fServ_Lef = 20;
+    form.fServ_Top = 30;
+    bool serviceShown = false;
+    WhenShown<TForm2>(&form, [&](TForm2& dialog) {
+        serviceShown = true;
+        EXPECT_EQ(dialog.pos(), form.pos() + QPoint(20, 30));
+        EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("hp2xx"));
+        dialog.Edit1->setText(QStringLiteral("/opt/conv"));
+        dialog.move(form.pos() + QPoint(50, 60));
+        dialog.Button1Click();
+    });
+    form.Menu_Tool_Service->trigger();
+    EXPECT_TRUE(serviceShown);
+    EXPECT_EQ(form.fhp2xx_exe, QStringLiteral("/opt/conv"));
+    EXPECT_EQ(form.fServ_Lef, 50);
+    EXPECT_EQ(form.fServ_Top, 60);
+
+    // Without an adapter the Option dialog reports the failed read and still opens.
+    bool optionShown = false;
+    WhenShown<TForm3>(&form, [&](TForm3& dialog) {
+        optionShown = true;
+        dialog.move(form.pos() + QPoint(70, 80));
+        dialog.reject();
+    });
+    form.Menu_Tool_Option->trigger();
+    EXPECT_TRUE(optionShown);
+    EXPECT_EQ(form.fTool_Lef, 70);
+    EXPECT_EQ(form.fTool_Top, 80);
+    EXPECT_TRUE(form.close());
+    const QByteArray ini = ReadBytes(QStringLiteral("Pelorix8.ini"));
+    EXPECT_TRUE(ini.contains("fhp2xx_exe \"/opt/conv\"\r\nfhp2xx_opt"));
+    EXPECT_TRUE(ini.contains("fServ_Top 60\r\nfServ_Lef 50\r\nfTool_Top 80\r\nfTool_Lef 70\r\n"));
 }

@@ -1,0 +1,44 @@
+// The Tools menu: the Option and Service dialogs, created per use and shown modally. Each opens at
+// its remembered offset from this window, and the offset it was left at comes back into the
+// settings.
+#include "app/Main_v001.h"
+
+#include "adapter/Option_v001.h"
+#include "service/Service_v001.h"
+
+#include <QPlainTextEdit>
+#include <QScreen>
+
+void TForm1::Menu_Tool_OptionExecute()
+{
+    TOptionPlace place;
+    place.fMainTopLeft = pos();
+    place.fScreen = screen()->size();
+    place.fTool_Lef = fTool_Lef;
+    place.fTool_Top = fTool_Top;
+    TForm3 dialog(*fLink, *fUsbEp1, place, this);
+    dialog.exec();
+    fTool_Lef = dialog.Place().fTool_Lef;
+    fTool_Top = dialog.Place().fTool_Top;
+}
+
+void TForm1::Menu_Tool_ServiceExecute()
+{
+    TServiceSettings settings;
+    settings.fhp2xx_exe = fhp2xx_exe;
+    settings.fhp2xx_opt = fhp2xx_opt;
+    settings.fhp2xx_ChkOExi = fhp2xx_ChkOExi;
+    settings.fhp2xx_OutFTyp = fhp2xx_OutFTyp;
+    settings.fServ_Lef = fServ_Lef;
+    settings.fServ_Top = fServ_Top;
+    FlushLog();
+    TForm2 dialog(*fGpibMon1, settings, pos(), Memo1->toPlainText(), this);
+    dialog.exec();
+    settings = dialog.Settings();
+    fhp2xx_exe = settings.fhp2xx_exe;
+    fhp2xx_opt = settings.fhp2xx_opt;
+    fhp2xx_ChkOExi = settings.fhp2xx_ChkOExi;
+    fhp2xx_OutFTyp = settings.fhp2xx_OutFTyp;
+    fServ_Lef = settings.fServ_Lef;
+    fServ_Top = settings.fServ_Top;
+}
