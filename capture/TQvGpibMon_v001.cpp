@@ -61,6 +61,16 @@ void TQvGpibMon::AppendByte(quint8 DatByte, quint8 CntByte)
         fRecords.SetLastTxEnb();
 }
 
+void TQvGpibMon::AppendBytes(std::span<const quint8> dat, std::span<const quint8> cnt)
+{
+    if (fRecords.LastMode() == GpibMode::Command) {
+        for (size_t j = 0; j < dat.size(); ++j)
+            AppendByte(dat[j], cnt[j]);
+        return;
+    }
+    fRecords.Append(dat.data(), cnt.data(), static_cast<qint64>(dat.size()));
+}
+
 QString TQvGpibMon::AddJ(quint8 DatByte, quint8 CntByte)
 {
     if (fRecords.Count() == 0)

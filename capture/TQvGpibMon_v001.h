@@ -19,11 +19,11 @@
 #include "capture/TQvGpibMon_v001_Records.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 #include <array>
+#include <span>
 
 // Record kinds (`Mode`). Any value not named here is a continuation record: received data whose
 // block goes on in the next record.
@@ -125,10 +125,12 @@ public:
 private:
     // Appends without building the name (the loader's path); same TxEnb rule as AddJ.
     void AppendByte(quint8 DatByte, quint8 CntByte);
+    // Appends byte pairs to the last record, as that many AppendByte calls would.
+    void AppendBytes(std::span<const quint8> dat, std::span<const quint8> cnt);
     void AppendQuick(QString& out, const TQvGpibData& rec) const;
     void ExtractText(bool lastBlockOnly);
-    // Adds the record of one line of a system data file.
-    void AddSysLine(QByteArrayView line);
+    // Adds the record of one line of a system data file, given the bytes of its fields in order.
+    void AddSysRecord(std::span<const quint8> fields);
 
     TQvGpibRecords fRecords;
 };

@@ -63,17 +63,31 @@ void TQvGpibRecords::Open(quint8 mode)
     fSlots.push_back({static_cast<quint32>(fBlocks.size() - 1), static_cast<quint32>(block.fUsed), mode, false});
 }
 
-void TQvGpibRecords::MakeRoom()
+void TQvGpibRecords::Append(const quint8* dat, const quint8* cnt, qint64 count)
+{
+    if (count == 0)
+        return;
+    if (fBlocks.back().fCapacity - fBlocks.back().fUsed < count)
+        MakeRoom(count);
+    TBlock& block = fBlocks.back();
+    std::memcpy(block.fBytes.get() + block.fUsed, dat, static_cast<size_t>(count));
+    std::memcpy(block.fBytes.get() + block.fCapacity + block.fUsed, cnt, static_cast<size_t>(count));
+    block.fUsed += count;
+}
+
+void TQvGpibRecords::MakeRoom(qint64 extra)
 {
     TSlot& slot = fSlots.back();
     TBlock& old = fBlocks.back();
     const qint64 length = old.fUsed - slot.fOffset;
+    const qint64 needed = length + extra;
     const qint64 doubled = std::min(2 * old.fCapacity, kLargeBlockBytes);
 
     if (slot.fOffset == 0) {
         // The record fills its block alone (empty records before it share offset 0): enlarge the
         // block in place, geometrically once it is past the large size.
-        const qint64 capacity = old.fCapacity < kLargeBlockBytes ? doubled : old.fCapacity + old.fCapacity / 2;
+        const qint64 grown = old.fCapacity < kLargeBlockBytes ? doubled : old.fCapacity + old.fCapacity / 2;
+        const qint64 capacity = std::max(grown, needed);
         auto bytes = std::make_unique_for_overwrite<quint8[]>(static_cast<size_t>(2 * capacity));
         std::memcpy(bytes.get(), old.fBytes.get(), static_cast<size_t>(old.fUsed));
         std::memcpy(bytes.get() + capacity, old.fBytes.get() + old.fCapacity, static_cast<size_t>(old.fUsed));
@@ -83,8 +97,7 @@ void TQvGpibRecords::MakeRoom()
     }
 
     // Move the growing record to a fresh block; the records before it keep the old one.
-    const qint64 capacity = std::max(doubled, 2 * (length + 1));
-    AddBlock(capacity);
+    AddBlock(std::max(doubled, 2 * needed));
     TBlock& from = fBlocks[fBlocks.size() - 2];
     TBlock& to = fBlocks.back();
     std::memcpy(to.fBytes.get(), from.fBytes.get() + slot.fOffset, static_cast<size_t>(length));

@@ -35,14 +35,15 @@ public:
     // Appends one byte pair to the last record; the caller guarantees Count() > 0.
     void Append(quint8 dat, quint8 cnt)
     {
+        if (fBlocks.back().fUsed == fBlocks.back().fCapacity)
+            MakeRoom(1);
         TBlock& block = fBlocks.back();
-        if (block.fUsed == block.fCapacity)
-            MakeRoom();
-        TBlock& target = fBlocks.back();
-        target.fBytes[target.fUsed] = dat;
-        target.fBytes[target.fCapacity + target.fUsed] = cnt;
-        ++target.fUsed;
+        block.fBytes[block.fUsed] = dat;
+        block.fBytes[block.fCapacity + block.fUsed] = cnt;
+        ++block.fUsed;
     }
+    // Appends `count` byte pairs at once; the caller guarantees Count() > 0.
+    void Append(const quint8* dat, const quint8* cnt, qint64 count);
     quint8 LastMode() const { return fSlots.back().fMode; }
     void SetLastTxEnb() { fSlots.back().fTxEnb = true; }
 
@@ -60,8 +61,8 @@ private:
     };
 
     void AddBlock(qint64 capacity);
-    // Gives the last record room for at least one more byte.
-    void MakeRoom();
+    // Gives the last record room for at least `extra` more bytes.
+    void MakeRoom(qint64 extra);
 
     std::vector<TBlock> fBlocks;
     // A deque grows in small pieces: no doubling reserve and no copy of millions of slots.

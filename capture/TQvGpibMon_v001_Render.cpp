@@ -1,42 +1,57 @@
 // The log renderers: the quick, detailed and raw renderings of one record, and the normal log.
 #include "capture/TQvGpibMon_v001.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
 constexpr QLatin1Char kBlank(' ');
 
+constexpr QStringView kHigh = u"Hi";
+constexpr QStringView kLow = u"Lo";
+
+// Detail line: head "* 0xHH " (7), command name (8), blank, data name (7), all padded to 25, then
+// the five line states (34) and CR. Names longer than their column are not cut.
+constexpr qsizetype kHeadWidth = 7;
+constexpr qsizetype kCommandWidth = 8;
+constexpr qsizetype kDataWidth = 7;
+constexpr qsizetype kNamesWidth = 25;
+constexpr qsizetype kLineStatesWidth = 34;
 // Sent records carry no line states of their own.
-const QLatin1String kSentLineStates("ATN=-- IFC=-- REN=-- EOI=-- SRQ=--");
-const QLatin1String kHigh("Hi");
-const QLatin1String kLow("Lo");
+constexpr QStringView kSentLineStates = u"ATN=-- IFC=-- REN=-- EOI=-- SRQ=--";
+struct TLineState {
+    QStringView fLabel;
+    quint8 fBit;
+};
+constexpr TLineState kLineStates[] = {
+    {u"ATN=", GpibLine::Atn}, {u" IFC=", GpibLine::Ifc}, {u" REN=", GpibLine::Ren},
+    {u" EOI=", GpibLine::Eoi}, {u" SRQ=", GpibLine::Srq},
+};
 
-// Detail line columns: head "* 0xHH " (7), command name (8), blank, data name (7), all padded to 25.
-constexpr int kCommandWidth = 8;
-constexpr int kDataWidth = 7;
-constexpr int kNamesWidth = 25;
-
-void AppendPadded(QString& out, QStringView text, qsizetype width)
+// High when the masked bits divided by the mask give exactly 1. The masks passed in are single
+// bits; a zero mask (never passed) is simply low.
+bool IsHigh(quint8 data, quint8 ref)
 {
-    out += text;
-    for (qsizetype n = text.size(); n < width; ++n)
-        out += kBlank;
+    return ref != 0 && static_cast<quint8>((data & ref) / ref) == 1;
 }
 
-void AppendLineState(QString& out, const char* label, quint8 state, quint8 bit)
+QChar* Put(QChar* at, QStringView text)
 {
-    out += QLatin1String(label);
-    out += TQvGpibMon::CalHL(state, bit);
+    std::copy(text.begin(), text.end(), at);
+    return at + text.size();
+}
+
+QChar* PutBlanks(QChar* at, qsizetype count)
+{
+    return std::fill_n(at, std::max<qsizetype>(count, 0), QChar(kBlank));
 }
 
 } // namespace
 
 QString TQvGpibMon::CalHL(quint8 Data, quint8 Ref)
 {
-    // The masks passed in are single bits; a zero mask (never passed) is simply low.
-    if (Ref == 0)
-        return kLow;
-    return static_cast<quint8>((Data & Ref) / Ref) == 1 ? QString(kHigh) : QString(kLow);
+    return (IsHigh(Data, Ref) ? kHigh : kLow).toString();
 }
 
 void TQvGpibMon::AppendQuick(QString& out, const TQvGpibData& rec) const
@@ -67,30 +82,37 @@ QString TQvGpibMon::PrnLogDetail(qint64 IndexI) const
     const TQvGpibData rec = Data(IndexI);
     const bool command = rec.Mode == GpibMode::Command;
     QString text;
-    text.reserve(static_cast<qsizetype>(rec.Dat.size()) * 60);
-    QString names;
+    text.reserve(static_cast<qsizetype>(rec.Dat.size()) * (kNamesWidth + kLineStatesWidth + 1));
+    // Each line is written in place: a large capture has millions of them.
     for (size_t j = 0; j < rec.Dat.size(); ++j) {
         const quint8 b = rec.Dat[j];
         const quint8 s = rec.Cnt[j];
-        names.clear();
-        names += QLatin1String(command ? "* 0x" : "  0x");
-        names += QLatin1Char(kHexDigits[b >> 4]);
-        names += QLatin1Char(kHexDigits[b & 0x0F]);
-        names += kBlank;
-        AppendPadded(names, command ? QStringView(MapCnt[b]) : QStringView(), kCommandWidth);
-        names += kBlank;
-        AppendPadded(names, MapDat[b], kDataWidth);
-        AppendPadded(text, names, kNamesWidth);
+        const QStringView commandName = command ? QStringView(MapCnt[b]) : QStringView();
+        const QStringView dataName = MapDat[b];
+        const qsizetype names = kHeadWidth + std::max(kCommandWidth, commandName.size()) + 1
+                              + std::max(kDataWidth, dataName.size());
+        const qsizetype start = text.size();
+        text.resize(start + std::max(names, kNamesWidth) + kLineStatesWidth + 1);
+        QChar* at = text.data() + start;
+        at = Put(at, command ? u"* 0x" : u"  0x");
+        *at++ = QChar(kHexDigits[b >> 4]);
+        *at++ = QChar(kHexDigits[b & 0x0F]);
+        *at++ = kBlank;
+        at = Put(at, commandName);
+        at = PutBlanks(at, kCommandWidth - commandName.size());
+        *at++ = kBlank;
+        at = Put(at, dataName);
+        at = PutBlanks(at, kDataWidth - dataName.size());
+        at = PutBlanks(at, kNamesWidth - names);
         if (rec.Mode == GpibMode::Sent) {
-            text += kSentLineStates;
+            at = Put(at, kSentLineStates);
         } else {
-            AppendLineState(text, "ATN=", s, GpibLine::Atn);
-            AppendLineState(text, " IFC=", s, GpibLine::Ifc);
-            AppendLineState(text, " REN=", s, GpibLine::Ren);
-            AppendLineState(text, " EOI=", s, GpibLine::Eoi);
-            AppendLineState(text, " SRQ=", s, GpibLine::Srq);
+            for (const TLineState& line : kLineStates) {
+                at = Put(at, line.fLabel);
+                at = Put(at, IsHigh(s, line.fBit) ? kHigh : kLow);
+            }
         }
-        text += QLatin1Char('\r');
+        *at = QLatin1Char('\r');
     }
     return text;
 }

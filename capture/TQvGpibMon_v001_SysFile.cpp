@@ -7,6 +7,7 @@
 #include "settings/TQvSysUtils_v021.h"
 
 #include <QFileInfo>
+#include <vector>
 
 namespace {
 
@@ -50,49 +51,9 @@ void AppendSysLine(QString& out, const TQvGpibData& rec)
 
 // Blank-separated fields: any run of blanks, tabs and commas separates them. These three bytes never
 // occur inside a double-byte character of the code page, so the line is cut before it is decoded.
-bool IsSeparator(char c)
+constexpr bool IsSeparator(char c)
 {
     return c == ' ' || c == '\t' || c == ',';
-}
-
-class TFieldCursor {
-public:
-    explicit TFieldCursor(QByteArrayView line) : fAt(line.data()), fEnd(line.data() + line.size()) {}
-
-    // The next field, or false when the line has no more.
-    bool Next(QByteArrayView& field)
-    {
-        while (fAt < fEnd && IsSeparator(*fAt))
-            ++fAt;
-        if (fAt == fEnd)
-            return false;
-        const char* start = fAt;
-        while (fAt < fEnd && !IsSeparator(*fAt))
-            ++fAt;
-        field = QByteArrayView(start, fAt - start);
-        return true;
-    }
-
-    void Skip(qint64 fields)
-    {
-        QByteArrayView field;
-        for (qint64 n = 0; n < fields && Next(field); ++n) {
-        }
-    }
-
-private:
-    const char* fAt;
-    const char* fEnd;
-};
-
-qint64 CountFields(QByteArrayView line)
-{
-    TFieldCursor cursor(line);
-    QByteArrayView field;
-    qint64 count = 0;
-    while (cursor.Next(field))
-        ++count;
-    return count;
 }
 
 int HexDigit(char c)
@@ -106,19 +67,43 @@ int HexDigit(char c)
     return -1;
 }
 
-// The byte of one field. "$H" and "$HH", the form SaveSys writes, is read here directly, as millions
-// of them make a large capture; every other form goes through the field reader's integer syntax.
-quint8 FieldByte(QByteArrayView field)
+// Every form but the one SaveSys writes goes through the field reader's integer syntax.
+quint8 ConvertedFieldByte(QByteArrayView field)
 {
-    if ((field.size() == 2 || field.size() == 3) && field[0] == '$') {
-        const int high = HexDigit(field[1]);
-        const int low = field.size() == 3 ? HexDigit(field[2]) : 0;
-        if (high >= 0 && low >= 0)
-            return static_cast<quint8>(field.size() == 3 ? high * 16 + low : high);
-    }
     quint8 value = 0;
     TQvSysUtils::ExtractByteA(AnsiText::Decode(field), 1, value);
     return value;
+}
+
+// The byte of one field. "$H" and "$HH", the form SaveSys writes, is read here directly, as millions
+// of them make a large capture.
+inline quint8 FieldByte(const char* field, qsizetype size)
+{
+    if ((size == 2 || size == 3) && field[0] == '$') {
+        const int high = HexDigit(field[1]);
+        const int low = size == 3 ? HexDigit(field[2]) : 0;
+        if (high >= 0 && low >= 0)
+            return static_cast<quint8>(size == 3 ? high * 16 + low : high);
+    }
+    return ConvertedFieldByte(QByteArrayView(field, size));
+}
+
+// The byte of every blank-separated field of `line`, in order, into `fields`.
+void ReadFieldBytes(QByteArrayView line, std::vector<quint8>& fields)
+{
+    fields.clear();
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    while (true) {
+        while (at < end && IsSeparator(*at))
+            ++at;
+        if (at == end)
+            return;
+        const char* const start = at;
+        while (at < end && !IsSeparator(*at))
+            ++at;
+        fields.push_back(FieldByte(start, at - start));
+    }
 }
 
 } // namespace
@@ -141,23 +126,17 @@ bool TQvGpibMon::SaveSys(const QString& FName)
     return true;
 }
 
-void TQvGpibMon::AddSysLine(QByteArrayView line)
+void TQvGpibMon::AddSysRecord(std::span<const quint8> fields)
 {
-    // Field 1 is the mode; then N data bytes and N state bytes. An even field count leaves the last
+    // Field 1 is the mode, then N data bytes and N state bytes. An even field count leaves the last
     // field over; an empty line is a record of mode 0 (the missing field reads as 0).
-    const qint64 fields = CountFields(line);
-    const qint64 bytes = (fields - 1) / 2;
-    TFieldCursor dat(line);
-    QByteArrayView field;
-    AddI(dat.Next(field) ? FieldByte(field) : 0);
-    TFieldCursor cnt(line);
-    cnt.Skip(1 + bytes);
-    QByteArrayView stateField;
-    for (qint64 n = 0; n < bytes; ++n) {
-        dat.Next(field);
-        cnt.Next(stateField);
-        AppendByte(FieldByte(field), FieldByte(stateField));
+    if (fields.empty()) {
+        AddI(0);
+        return;
     }
+    const size_t bytes = (fields.size() - 1) / 2;
+    AddI(fields[0]);
+    AppendBytes(fields.subspan(1, bytes), fields.subspan(1 + bytes, bytes));
 }
 
 bool TQvGpibMon::LoadSys(const QString& FName)
@@ -174,8 +153,10 @@ bool TQvGpibMon::LoadSys(const QString& FName)
         UiServices().ShowError(QString::fromUtf8(GpibNames::kNotSystemData));
         return true;
     }
+    std::vector<quint8> fields;
     do {
-        AddSysLine(line);
+        ReadFieldBytes(line, fields);
+        AddSysRecord(fields);
     } while (reader.ReadLineBytes(line));
     return true;
 }
