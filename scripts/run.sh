@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and starts Pelorix8.
+# Sets up what is missing, builds, and starts Pelorix8 on the simulated adapter's demo scenario.
+# Without a display it runs the same demo in the terminal with pelorix8-cli.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 build_dir=${BUILD_DIR:-build}
-exec "$build_dir/pelorix8-cli" --help
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+    exec "$build_dir/Pelorix8" --adapter=sim
+fi
+echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): running the demo in the terminal." >&2
+exec "$build_dir/pelorix8-cli" monitor --adapter=sim
