@@ -44,8 +44,8 @@ public:
 
 QString UsbError(const char* label, bool pc2Usb)
 {
-    return QString::fromUtf8(pc2Usb ? "PC→USB 通信エラー\r(" : "USB→PC 通信エラー\r(") + QString::fromUtf8(label)
-           + QLatin1Char(')');
+    const char* prefix = pc2Usb ? "PC→USB 通信エラー\r(" : "USB→PC 通信エラー\r(";
+    return QString::fromUtf8(prefix) + QString::fromUtf8(label) + QLatin1Char(')');
 }
 
 QByteArray Bytes(std::initializer_list<int> values)
@@ -65,6 +65,8 @@ quint8 UrbType(TEmulatedTransfer transfer)
 {
     return transfer == TEmulatedTransfer::Bulk ? USBDEVFS_URB_TYPE_BULK : USBDEVFS_URB_TYPE_INTERRUPT;
 }
+
+const auto kBothTransfers = ::testing::Values(TEmulatedTransfer::Bulk, TEmulatedTransfer::Interrupt);
 
 std::string TransferName(const ::testing::TestParamInfo<TEmulatedTransfer>& info)
 {
@@ -128,8 +130,7 @@ TEST_P(UsbEmulatedDevice, AnswersRawLibusbOnItsEndpoints)
     EXPECT_TRUE(device.WaitForOpenCount(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Transfers, UsbEmulatedDevice,
-                         ::testing::Values(TEmulatedTransfer::Bulk, TEmulatedTransfer::Interrupt), TransferName);
+INSTANTIATE_TEST_SUITE_P(Transfers, UsbEmulatedDevice, kBothTransfers, TransferName);
 
 // The program's own path: TLibusbBackend behind the driver API, the channel and the link.
 class UsbEmulated : public ::testing::TestWithParam<TEmulatedTransfer> {
@@ -182,7 +183,8 @@ protected:
     {
         QByteArray image;
         fDevice->WithAdapter([&](TSimAdapter& adapter) {
-            image = QByteArray(reinterpret_cast<const char*>(adapter.Image().data()), TSimAdapter::kImageSize);
+            const TSimAdapter::TImage& bytes = adapter.Image();
+            image = QByteArray(reinterpret_cast<const char*>(bytes.data()), TSimAdapter::kImageSize);
         });
         return image;
     }
@@ -443,7 +445,6 @@ TEST_P(UsbEmulated, ClosesAndOpensAgain)
     EXPECT_TRUE(fDevice->WaitForOpenCount(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Transfers, UsbEmulated,
-                         ::testing::Values(TEmulatedTransfer::Bulk, TEmulatedTransfer::Interrupt), TransferName);
+INSTANTIATE_TEST_SUITE_P(Transfers, UsbEmulated, kBothTransfers, TransferName);
 
 } // namespace

@@ -8,10 +8,12 @@
 //   busnum, devnum and a "descriptors" attribute (device descriptor followed by the configuration),
 //   and an "N:" line so umockdev creates the node under /dev/bus/usb. The ioctl handler must be
 //   attached to that node before the device is added.
-// - libusb opens the node and asks USBDEVFS_GET_CAPABILITIES; claiming is USBDEVFS_CLAIMINTERFACE
+// - libusb opens the node and asks USBDEVFS_GET_CAPABILITIES. Claiming is USBDEVFS_CLAIMINTERFACE
 //   with the interface number, or, with automatic kernel driver detach, USBDEVFS_DISCONNECT_CLAIM
-//   (and USBDEVFS_GETDRIVER when it falls back to detaching by hand); a bulk or interrupt transfer is one USBDEVFS_SUBMITURB whose URB
-//   carries the endpoint address (0x80 set for IN) and the type (USBDEVFS_URB_TYPE_BULK or _INTERRUPT).
+//   (USBDEVFS_GETDRIVER when it detaches by hand, USBDEVFS_IOCTL to give the interface back to its
+//   driver after a release). A bulk or interrupt transfer is one USBDEVFS_SUBMITURB whose URB
+//   carries the endpoint address (0x80 set for IN) and the type (USBDEVFS_URB_TYPE_BULK or
+//   USBDEVFS_URB_TYPE_INTERRUPT).
 // - The node is a socket, so libusb's poll always finds it ready and libusb asks
 //   USBDEVFS_REAPURBNDELAY in a tight loop while it waits; "nothing yet" is -1 with EAGAIN. A
 //   finished URB is handed back by pointing the reap argument at the submitted URB's data
@@ -32,7 +34,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <optional>
 
@@ -40,6 +41,9 @@ namespace {
 
 constexpr const char* kDevNode = "/dev/bus/usb/001/004";
 constexpr const char* kSysPath = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-4";
+// Time-out handed to the simulated adapter's own calls. It never waits (no latency): a reply that
+// does not come is held here, so only the host's time-out decides when the transfer ends.
+constexpr quint32 kSimWaitMs = 500;
 
 // Device descriptor, then configuration 1 with interface 0 (vendor class) and its two endpoints
 // of 64 bytes, OUT 0x01 and IN 0x81; the endpoint attributes and interval differ per type.
@@ -72,7 +76,10 @@ struct TEmulatedAdapter::TState {
         size_t fRecord;
     };
 
-    TState(TSimAdapter adapter, TEmulatedTransfer transfer) : fAdapter(std::move(adapter)), fTransfer(transfer) {}
+    TState(TSimAdapter adapter, TEmulatedTransfer transfer)
+        : fAdapter(std::move(adapter)), fTransfer(transfer)
+    {
+    }
 
     mutable std::mutex fMutex;
     TSimAdapter fAdapter;
@@ -284,8 +291,8 @@ void TEmulatedAdapter::TState::Submit(UMockdevIoctlClient* client, UMockdevIoctl
         }
         fLastCommand = RequestCommand(request);
         quint32 sent = 0;
-        const bool ok = fAdapter.Write(fTx, request.constData(), static_cast<quint32>(length), &sent, 500)
-                        == kMpusbSuccess;
+        const bool ok =
+            fAdapter.Write(fTx, request.constData(), quint32(length), &sent, kSimWaitMs) == kMpusbSuccess;
         rec.fData = request.left(static_cast<int>(sent));
         fRequests.push_back(request);
         urb->actual_length = static_cast<int>(sent);
@@ -296,7 +303,7 @@ void TEmulatedAdapter::TState::Submit(UMockdevIoctlClient* client, UMockdevIoctl
 
     if (fUnplugCommand && fLastCommand == fUnplugCommand && --fUnplugCountdown == 0) {
         fUnplugCommand.reset();
-        fFinished.push_back(flying);
+        Finish(flying, -ESHUTDOWN, TEmulatedUrb::TEnd::Unplugged);
         UnplugLocked();
         fUnplugPending = true;
         return;
@@ -309,7 +316,7 @@ void TEmulatedAdapter::TState::Submit(UMockdevIoctlClient* client, UMockdevIoctl
     quint8 reply[kMaxPacket] = {};
     quint32 received = 0;
     const quint32 asked = static_cast<quint32>(std::min(length, kMaxPacket));
-    if (fAdapter.Read(fRx, reply, asked, &received, 500) != kMpusbSuccess) {
+    if (fAdapter.Read(fRx, reply, asked, &received, kSimWaitMs) != kMpusbSuccess) {
         // No reply from the firmware: the device keeps answering NAK until the host gives up.
         hold();
         return;
@@ -399,14 +406,6 @@ void TEmulatedAdapter::TState::UnplugLocked()
     for (TFlying& flying : fHeld)
         Finish(flying, -ESHUTDOWN, TEmulatedUrb::TEnd::Unplugged);
     fHeld.clear();
-    for (TEmulatedUrb& rec : fUrbs) {
-        if (rec.fEnd == TEmulatedUrb::TEnd::Pending) {
-            rec.fEnd = TEmulatedUrb::TEnd::Unplugged;
-            rec.fEndedUs = NowUs();
-        }
-    }
-    for (TFlying& flying : fFinished)
-        reinterpret_cast<usbdevfs_urb*>(flying.fUrb->data)->status = -ESHUTDOWN;
 }
 
 void TEmulatedAdapter::TState::ExpireHeld(UMockdevIoctlData* urb)
@@ -466,7 +465,8 @@ TEmulatedAdapter::TEmulatedAdapter(TSimAdapter adapter, TEmulatedTransfer transf
     g_signal_connect(s.fHandler, "client-connected", G_CALLBACK(OnClientConnected), &s);
     GError* error = nullptr;
     if (!umockdev_testbed_attach_ioctl(s.fTestbed, kDevNode, s.fHandler, &error)) {
-        s.fViolations << QStringLiteral("cannot attach the ioctl handler: %1").arg(QString::fromUtf8(error->message));
+        s.fViolations << QStringLiteral("cannot attach the ioctl handler: %1")
+                             .arg(QString::fromUtf8(error->message));
         g_error_free(error);
         return;
     }
@@ -581,8 +581,9 @@ int TEmulatedAdapter::OpenCount() const
 {
     fState->RemoveIfUnplugged();
     std::lock_guard lock(fState->fMutex);
-    return static_cast<int>(std::count_if(fState->fClients.begin(), fState->fClients.end(),
-                                          [](UMockdevIoctlClient* c) { return umockdev_ioctl_client_get_connected(c); }));
+    const auto& clients = fState->fClients;
+    return int(std::count_if(clients.begin(), clients.end(),
+                             [](UMockdevIoctlClient* c) { return umockdev_ioctl_client_get_connected(c); }));
 }
 
 bool TEmulatedAdapter::WaitForOpenCount(int count, int limitMs) const
@@ -611,7 +612,8 @@ TOtherUsbProgram::TOtherUsbProgram()
         fContext = nullptr;
         return;
     }
-    fHandle = libusb_open_device_with_vid_pid(fContext, TEmulatedAdapter::kVendorId, TEmulatedAdapter::kProductId);
+    fHandle = libusb_open_device_with_vid_pid(fContext, TEmulatedAdapter::kVendorId,
+                                              TEmulatedAdapter::kProductId);
     if (!fHandle) {
         fError = QStringLiteral("device not found");
         return;
