@@ -57,7 +57,6 @@ void TSimAdapter::InjectFault(quint32 exchange, TSimFault fault, quint8 status)
 void TSimAdapter::Unplug()
 {
     fUnplugged = true;
-    fHandles.clear();
     fReplyPending = false;
 }
 
@@ -131,8 +130,8 @@ TMpusbHandle TSimAdapter::Open(quint32 instance, const char* vidPid, const char*
 
 quint32 TSimAdapter::Close(TMpusbHandle handle)
 {
-    if (fUnplugged)
-        return Fail(QStringLiteral("the simulated adapter is unplugged"), nullptr);
+    // A handle opened before the unplug is still released without complaint, as the system's driver
+    // and the libusb backend do; failing here would leave the host holding a dead handle.
     if (fHandles.erase(handle) == 0)
         return Fail(QStringLiteral("handle %1 is not open").arg(handle), nullptr);
     return 1;

@@ -20,7 +20,8 @@ enum class TSimFault {
     ReadFail,     // the reply's read fails at once
     ReadTimeout,  // the reply's read fails after its time-out
     Status,       // the reply to a $12 or $16 carries the given status
-    Unplug,       // the adapter is unplugged at that write: every call fails from then on
+    Unplug,       // the adapter is unplugged at that write: every call fails from then on, except
+                  // the close of a handle opened before
     UnplugAtRead, // the adapter is unplugged while the host waits for that reply
 };
 

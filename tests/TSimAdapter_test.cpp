@@ -298,6 +298,8 @@ TEST_F(SimAdapter, UnpluggedAdapterFailsEveryCall)
         EXPECT_EQ(outcome.fRead, kMpusbFail);
         EXPECT_TRUE(fSim->Unplugged());
         EXPECT_EQ(Exchange(Bytes({0x11})).fWrite, kMpusbFail);
+        // Handles opened before are released once, as a real driver does after a removal.
+        EXPECT_EQ(fSim->Close(fTx), 1u);
         EXPECT_EQ(fSim->Close(fTx), 0u);
         EXPECT_EQ(fSim->Open(0, "vid_04d8&pid_000c", "\\MCHP_EP1", kMpusbWrite, 0), kMpusbInvalidHandle);
         EXPECT_EQ(fSim->GetDeviceCount("vid_04d8&pid_000c"), 0u);
