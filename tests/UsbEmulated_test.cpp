@@ -362,39 +362,63 @@ TEST_P(UsbEmulated, UnansweredTransfersTimeOutAfterTheirTimeOut)
 
 TEST_P(UsbEmulated, UnplugInTheMiddleOfARunKeepsTheCapture)
 {
-    QString error;
-    std::optional<TSimScenario> scenario = TSimScenario::Load(TestDataPath("hp33120a-idn.sys"), &error);
-    ASSERT_TRUE(scenario) << error.toStdString();
-    Plug(TSimAdapter(*scenario));
     TQvGpibMon recorded;
     ASSERT_TRUE(recorded.LoadSys(TestDataPath("hp33120a-idn.sys")));
     ASSERT_GE(recorded.GetCountI(), 3);
-    // The adapter is pulled out while the host waits for the third monitor reply.
-    fDevice->UnplugAtReply(kCmdMonRx, 3);
+    // Either way the run has taken two bursts when the adapter goes.
+    const struct {
+        const char* fName;
+        bool fWhileWaiting; // else between two exchanges
+        QString fMessage;
+    } cases[] = {
+        {"pulled while the host waits for the third monitor reply", true, UsbError(kLabelMonRx, false)},
+        {"pulled between the second and the third receive exchange", false, UsbError(kLabelMonRx, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        TearDown();
+        fUi.fBoxes.clear();
+        fUi.fPumpCount = 0;
+        fHost.fLog.clear();
+        QString error;
+        std::optional<TSimScenario> scenario = TSimScenario::Load(TestDataPath("hp33120a-idn.sys"), &error);
+        ASSERT_TRUE(scenario) << error.toStdString();
+        Plug(TSimAdapter(*scenario));
+        if (c.fWhileWaiting) {
+            fDevice->UnplugAtReply(kCmdMonRx, 3);
+            fUi.fOnProcessMessages = nullptr;
+        } else {
+            fUi.fOnProcessMessages = [this] {
+                if (fUi.fPumpCount == 2)
+                    fDevice->Unplug();
+            };
+        }
 
-    EXPECT_FALSE(fLink->GpibMonRun());
-    EXPECT_TRUE(fDevice->Unplugged());
-    EXPECT_EQ(fBackend->LastErrorCode(), LIBUSB_ERROR_NO_DEVICE);
-    ASSERT_FALSE(fUi.fBoxes.empty());
-    EXPECT_EQ(fUi.fBoxes.front().fText, UsbError(kLabelMonRx, false));
-    // The finishing steps ran: the endpoints are closed and the log has its last lines.
-    EXPECT_FALSE(fUsb->IsOpenTx());
-    EXPECT_FALSE(fUsb->IsOpenRx());
-    EXPECT_EQ(fHost.fLog.mid(fHost.fLog.size() - 2), QStringList({"\r", "<< Stop >>"}));
-    // The two bursts received before the unplug are kept.
-    ASSERT_EQ(fMon.GetCountI(), 2);
-    for (qint64 i = 0; i < 2; ++i) {
-        EXPECT_EQ(Span(fMon.Data(i).Dat), Span(recorded.Data(i).Dat));
-        EXPECT_EQ(Span(fMon.Data(i).Cnt), Span(recorded.Data(i).Cnt));
+        EXPECT_FALSE(fLink->GpibMonRun());
+        EXPECT_TRUE(fDevice->Unplugged());
+        EXPECT_EQ(fBackend->LastErrorCode(), LIBUSB_ERROR_NO_DEVICE);
+        ASSERT_FALSE(fUi.fBoxes.empty());
+        EXPECT_EQ(fUi.fBoxes.front().fText, c.fMessage);
+        // The finishing steps ran: the endpoints are closed and the log has its last lines.
+        EXPECT_FALSE(fUsb->IsOpenTx());
+        EXPECT_FALSE(fUsb->IsOpenRx());
+        EXPECT_EQ(fHost.fLog.mid(fHost.fLog.size() - 2), QStringList({"\r", "<< Stop >>"}));
+        // The bursts received before the unplug are kept.
+        ASSERT_EQ(fMon.GetCountI(), 2);
+        for (qint64 i = 0; i < 2; ++i) {
+            EXPECT_EQ(Span(fMon.Data(i).Dat), Span(recorded.Data(i).Dat));
+            EXPECT_EQ(Span(fMon.Data(i).Cnt), Span(recorded.Data(i).Cnt));
+        }
+        ExpectWellFormedUrbs();
+        EXPECT_TRUE(fDevice->WaitForOpenCount(0));
+
+        // With the adapter gone, the next run does not start.
+        fUi.fBoxes.clear();
+        EXPECT_FALSE(fLink->GpibMonRun());
+        EXPECT_EQ(fUi.Texts(), QStringList({UsbError(kLabelOpenTx, true)}));
+        EXPECT_EQ(fMon.GetCountI(), 2);
     }
-    ExpectWellFormedUrbs();
-    EXPECT_TRUE(fDevice->WaitForOpenCount(0));
-
-    // With the adapter gone, the next run does not start.
-    fUi.fBoxes.clear();
-    EXPECT_FALSE(fLink->GpibMonRun());
-    EXPECT_EQ(fUi.Texts(), QStringList({UsbError(kLabelOpenTx, true)}));
-    EXPECT_EQ(fMon.GetCountI(), 2);
+    fUi.fOnProcessMessages = nullptr;
 }
 
 TEST_P(UsbEmulated, AnotherProgramHoldingTheInterfaceKeepsTheAdapterBusy)

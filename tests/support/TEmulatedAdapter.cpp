@@ -509,11 +509,6 @@ TEmulatedAdapter::~TEmulatedAdapter()
         g_object_unref(client);
 }
 
-TEmulatedTransfer TEmulatedAdapter::Transfer() const
-{
-    return fState->fTransfer;
-}
-
 void TEmulatedAdapter::WithAdapter(const std::function<void(TSimAdapter&)>& use)
 {
     fState->RemoveIfUnplugged();

@@ -67,7 +67,6 @@ public:
     TEmulatedAdapter(const TEmulatedAdapter&) = delete;
     TEmulatedAdapter& operator=(const TEmulatedAdapter&) = delete;
 
-    TEmulatedTransfer Transfer() const;
     // Runs `use` on the simulated adapter while no request is being answered.
     void WithAdapter(const std::function<void(TSimAdapter&)>& use);
 
