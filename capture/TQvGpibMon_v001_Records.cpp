@@ -15,52 +15,63 @@ constexpr qint64 kMaxOffset = std::numeric_limits<quint32>::max();
 
 } // namespace
 
-qint64 TQvGpibRecords::Length(qint64 index) const
+size_t TQvGpibRecords::BlockOf(qint64 index) const
 {
-    const TSlot& slot = fSlots[static_cast<size_t>(index)];
-    if (index + 1 < Count()) {
-        const TSlot& next = fSlots[static_cast<size_t>(index + 1)];
-        if (next.fBlock == slot.fBlock)
-            return static_cast<qint64>(next.fOffset) - slot.fOffset;
-    }
-    return fBlocks[slot.fBlock].fUsed - slot.fOffset;
+    const auto after = std::upper_bound(fBlocks.begin(), fBlocks.end(), index,
+                                        [](qint64 record, const TBlock& block) { return record < block.fFirstRecord; });
+    return static_cast<size_t>(after - fBlocks.begin()) - 1;
+}
+
+qint64 TQvGpibRecords::Length(qint64 index, size_t block) const
+{
+    const qint64 next = index + 1;
+    const bool nextInBlock = next < Count() && (block + 1 == fBlocks.size() || next < fBlocks[block + 1].fFirstRecord);
+    const qint64 end = nextInBlock ? fOffsets[static_cast<size_t>(next)] : fBlocks[block].fUsed;
+    return end - fOffsets[static_cast<size_t>(index)];
 }
 
 TQvGpibData TQvGpibRecords::At(qint64 index) const
 {
     if (index < 0 || index >= Count())
         return {};
-    const TSlot& slot = fSlots[static_cast<size_t>(index)];
-    const TBlock& block = fBlocks[slot.fBlock];
-    const size_t length = static_cast<size_t>(Length(index));
-    const quint8* dat = block.fBytes.get() + slot.fOffset;
-    return {slot.fMode, slot.fTxEnb, {dat, length}, {dat + block.fCapacity, length}};
+    const size_t blockIndex = BlockOf(index);
+    const TBlock& block = fBlocks[blockIndex];
+    const size_t length = static_cast<size_t>(Length(index, blockIndex));
+    const quint8* dat = block.fBytes.get() + fOffsets[static_cast<size_t>(index)];
+    return {fModes[static_cast<size_t>(index)], fTxEnb[static_cast<size_t>(index)], {dat, length},
+            {dat + block.fCapacity, length}};
 }
 
 void TQvGpibRecords::Clear()
 {
     fBlocks.clear();
     fBlocks.shrink_to_fit();
-    fSlots.clear();
-    fSlots.shrink_to_fit();
+    fOffsets.clear();
+    fOffsets.shrink_to_fit();
+    fModes.clear();
+    fModes.shrink_to_fit();
+    fTxEnb.clear();
+    fTxEnb.shrink_to_fit();
 }
 
-void TQvGpibRecords::AddBlock(qint64 capacity)
+void TQvGpibRecords::AddBlock(qint64 capacity, qint64 firstRecord)
 {
     TBlock block;
     block.fBytes = std::make_unique_for_overwrite<quint8[]>(static_cast<size_t>(2 * capacity));
     block.fCapacity = capacity;
+    block.fFirstRecord = firstRecord;
     fBlocks.push_back(std::move(block));
 }
 
 void TQvGpibRecords::Open(quint8 mode)
 {
     if (fBlocks.empty())
-        AddBlock(kFirstBlockBytes);
+        AddBlock(kFirstBlockBytes, Count());
     else if (fBlocks.back().fUsed > kMaxOffset)
-        AddBlock(kLargeBlockBytes);
-    const TBlock& block = fBlocks.back();
-    fSlots.push_back({static_cast<quint32>(fBlocks.size() - 1), static_cast<quint32>(block.fUsed), mode, false});
+        AddBlock(kLargeBlockBytes, Count());
+    fOffsets.push_back(static_cast<quint32>(fBlocks.back().fUsed));
+    fModes.push_back(mode);
+    fTxEnb.push_back(false);
 }
 
 void TQvGpibRecords::Append(const quint8* dat, const quint8* cnt, qint64 count)
@@ -77,13 +88,13 @@ void TQvGpibRecords::Append(const quint8* dat, const quint8* cnt, qint64 count)
 
 void TQvGpibRecords::MakeRoom(qint64 extra)
 {
-    TSlot& slot = fSlots.back();
+    quint32& offset = fOffsets.back();
     TBlock& old = fBlocks.back();
-    const qint64 length = old.fUsed - slot.fOffset;
+    const qint64 length = old.fUsed - offset;
     const qint64 needed = length + extra;
     const qint64 doubled = std::min(2 * old.fCapacity, kLargeBlockBytes);
 
-    if (slot.fOffset == 0) {
+    if (offset == 0) {
         // The record fills its block alone (empty records before it share offset 0): enlarge the
         // block in place, geometrically once it is past the large size.
         const qint64 grown = old.fCapacity < kLargeBlockBytes ? doubled : old.fCapacity + old.fCapacity / 2;
@@ -97,14 +108,13 @@ void TQvGpibRecords::MakeRoom(qint64 extra)
     }
 
     // Move the growing record to a fresh block; the records before it keep the old one.
-    AddBlock(std::max(doubled, 2 * needed));
+    AddBlock(std::max(doubled, 2 * needed), Count() - 1);
     TBlock& from = fBlocks[fBlocks.size() - 2];
     TBlock& to = fBlocks.back();
-    std::memcpy(to.fBytes.get(), from.fBytes.get() + slot.fOffset, static_cast<size_t>(length));
-    std::memcpy(to.fBytes.get() + to.fCapacity, from.fBytes.get() + from.fCapacity + slot.fOffset,
+    std::memcpy(to.fBytes.get(), from.fBytes.get() + offset, static_cast<size_t>(length));
+    std::memcpy(to.fBytes.get() + to.fCapacity, from.fBytes.get() + from.fCapacity + offset,
                 static_cast<size_t>(length));
     to.fUsed = length;
-    from.fUsed = slot.fOffset;
-    slot.fBlock = static_cast<quint32>(fBlocks.size() - 1);
-    slot.fOffset = 0;
+    from.fUsed = offset;
+    offset = 0;
 }

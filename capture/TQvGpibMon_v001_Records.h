@@ -1,11 +1,12 @@
 #pragma once
 // Compact storage of capture records. A long run holds millions of records, so nothing is allocated
 // per record: the data bytes and state bytes of all records sit in large blocks (data and state side
-// by side in one allocation), and each record is a 12-byte slot (block, offset, mode, flag). Its
-// length follows from where the next record of the same block starts, or from the block's fill.
-// Only the last record grows; when its block is full it moves to a fresh block (or, alone in its
-// block, the block is enlarged), so every record's bytes stay contiguous and growth never copies
-// the whole capture.
+// by side in one allocation), and a record costs about five bytes more: its offset in its block, its
+// mode and its flag, each in an array of its own. Each block knows its first record, so a record's
+// block is found by a binary search over the few blocks, and its length follows from where the next
+// record of the same block starts, or from the block's fill. Only the last record grows; when its
+// block is full it moves to a fresh block (or, alone in its block, the block is enlarged), so every
+// record's bytes stay contiguous and growth never copies the whole capture.
 #include <QtGlobal>
 #include <deque>
 #include <memory>
@@ -22,9 +23,9 @@ struct TQvGpibData {
 
 class TQvGpibRecords {
 public:
-    qint64 Count() const { return static_cast<qint64>(fSlots.size()); }
+    qint64 Count() const { return static_cast<qint64>(fModes.size()); }
     // Length of record `index`; the caller guarantees 0 <= index < Count().
-    qint64 Length(qint64 index) const;
+    qint64 Length(qint64 index) const { return Length(index, BlockOf(index)); }
     // View of record `index`; an empty view of mode 0 outside the records.
     TQvGpibData At(qint64 index) const;
 
@@ -44,27 +45,26 @@ public:
     }
     // Appends `count` byte pairs at once; the caller guarantees Count() > 0.
     void Append(const quint8* dat, const quint8* cnt, qint64 count);
-    quint8 LastMode() const { return fSlots.back().fMode; }
-    void SetLastTxEnb() { fSlots.back().fTxEnb = true; }
+    quint8 LastMode() const { return fModes.back(); }
+    void SetLastTxEnb() { fTxEnb.back() = true; }
 
 private:
     struct TBlock {
         std::unique_ptr<quint8[]> fBytes; // data bytes [0, capacity), state bytes [capacity, 2*capacity)
         qint64 fCapacity = 0;
         qint64 fUsed = 0;
-    };
-    struct TSlot {
-        quint32 fBlock;
-        quint32 fOffset;
-        quint8 fMode;
-        bool fTxEnb;
+        qint64 fFirstRecord = 0; // the records of a block are this one and those after it up to the next block's first
     };
 
-    void AddBlock(qint64 capacity);
+    size_t BlockOf(qint64 index) const;
+    qint64 Length(qint64 index, size_t block) const;
+    void AddBlock(qint64 capacity, qint64 firstRecord);
     // Gives the last record room for at least `extra` more bytes.
     void MakeRoom(qint64 extra);
 
     std::vector<TBlock> fBlocks;
-    // A deque grows in small pieces: no doubling reserve and no copy of millions of slots.
-    std::deque<TSlot> fSlots;
+    // Deques grow in small pieces: no doubling reserve and no copy of millions of entries.
+    std::deque<quint32> fOffsets;
+    std::deque<quint8> fModes;
+    std::vector<bool> fTxEnb;
 };

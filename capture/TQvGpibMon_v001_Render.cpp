@@ -58,16 +58,22 @@ void TQvGpibMon::AppendQuick(QString& out, const TQvGpibData& rec) const
 {
     if (rec.Dat.empty())
         return;
-    if (rec.Mode == GpibMode::Command) {
-        out += QLatin1Char('*');
-        for (const quint8 b : rec.Dat) {
-            out += kBlank;
-            out += MapCnt[b];
-        }
-        return;
-    }
+    // Measured first and copied in place: the normal log runs this over every record of a capture.
+    const bool command = rec.Mode == GpibMode::Command;
+    const std::array<QString, 256>& names = command ? MapCnt : MapDat;
+    qsizetype length = command ? 1 + static_cast<qsizetype>(rec.Dat.size()) : 0;
     for (const quint8 b : rec.Dat)
-        out += MapDat[b];
+        length += names[b].size();
+    const qsizetype start = out.size();
+    out.resize(start + length);
+    QChar* at = out.data() + start;
+    if (command)
+        *at++ = QLatin1Char('*');
+    for (const quint8 b : rec.Dat) {
+        if (command)
+            *at++ = kBlank;
+        at = Put(at, names[b]);
+    }
 }
 
 QString TQvGpibMon::PrnLogQuick(qint64 IndexI) const
