@@ -79,6 +79,7 @@ void TForm1::CreateControls()
     setWindowTitle(kCaption);
     setFont(FontOf({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK JP")}, 8));
     setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
 
     ActionMainMenuBar1 = new QMenuBar(this);
     ActionMainMenuBar1->setObjectName(QStringLiteral("ActionMainMenuBar1"));
@@ -136,6 +137,7 @@ QAction* TForm1::NewAction(const char* name, const QString& caption)
     action->setObjectName(QString::fromLatin1(name));
     // Without a handler an action shows disabled; Bind enables it.
     action->setEnabled(false);
+    fCommands.push_back(action);
     return action;
 }
 
@@ -204,6 +206,11 @@ void TForm1::CreateCommands()
     tool->addAction(Menu_Tool_Service);
     QMenu* help = ActionMainMenuBar1->addMenu(kMenuHelp);
     help->addAction(Menu_Help_About);
+    // The drop-down menus are windows of their own and take nothing from the bar by themselves.
+    for (QMenu* menu : ActionMainMenuBar1->findChildren<QMenu*>()) {
+        menu->setFont(ActionMainMenuBar1->font());
+        menu->setPalette(ActionMainMenuBar1->palette());
+    }
 }
 
 void TForm1::SetCommandEnabled(QAction* action, bool enabled)
@@ -226,7 +233,7 @@ void TForm1::SetCreationCommands()
 
 void TForm1::SetRunningCommands(bool running)
 {
-    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+    for (QAction* action : fCommands)
         SetCommandEnabled(action, action == Menu_File_Stop ? running : !running);
 }
 

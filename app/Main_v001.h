@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCloseEvent;
@@ -186,6 +187,8 @@ private:
     QString fSaveFName_BIN;
     QString fSaveFName_SYS;
 
+    // Every command in menu order, and those that have a handler.
+    std::vector<QAction*> fCommands;
     QSet<QAction*> fHandled;
     QString fPendingLog;
     QTimer* fLogTimer;

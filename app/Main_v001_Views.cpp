@@ -5,7 +5,6 @@
 
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
