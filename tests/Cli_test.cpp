@@ -1,6 +1,7 @@
 // pelorix8-cli show, export and checksum, run as the real program on real files.
 #include "support/TTempDir.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -16,9 +17,8 @@ class TCliTest : public TTempDirTest {
 protected:
     void SetUp() override
     {
-        fCli = QString::fromLocal8Bit(qgetenv("PELORIX8_CLI"));
-        if (fCli.isEmpty())
-            GTEST_SKIP() << "PELORIX8_CLI is not set (run through ctest)";
+        fCli = CliPath();
+        ASSERT_TRUE(QFileInfo(fCli).isExecutable()) << "pelorix8-cli not built: " << fCli.toStdString();
     }
 
     TRun Run(const QStringList& args) const
