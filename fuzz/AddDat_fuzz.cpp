@@ -1,0 +1,60 @@
+// Arbitrary monitor data replies (64 bytes each) taken into the store through the link's AddDat,
+// then every renderer and extraction over the records they made.
+#include "TFuzzSupport.h"
+#include "adapter/TQvMpusbapiDll_v001.h"
+#include "app/link/TMainLinkHost_v001.h"
+#include "app/link/TMainLink_v001.h"
+#include "capture/TQvGpibMon_v001.h"
+
+namespace {
+
+class TSilentHost : public TMainLinkHost {
+public:
+    void LogAppend(const QString& line) override { fChars += line.size(); }
+    void LogClear() override {}
+    void LogSetEnabled(bool) override {}
+    int MacroLineCount() override { return 0; }
+    QString MacroLine(int) override { return {}; }
+    void MacroSetEnabled(bool) override {}
+    void SetBusyCursor(bool) override {}
+    void SetRunningCommands(bool) override {}
+    qint64 fChars = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static TSilentUiServices ui;
+    if (size < 1)
+        return 0;
+    // Built once: the name tables of a store cost more than an input.
+    static TQvMpusbapiDll usb;
+    static TQvGpibMon mon;
+    static TSilentHost host;
+    static TMainLink link(usb, mon, host);
+    mon.Reset();
+    // Byte 0: the own address (31 and above only clear the marking).
+    mon.SetMyAds(data[0]);
+    ++data;
+    --size;
+    for (size_t at = 0; at < size; at += TQvMpusbapiDll::kBufferSize) {
+        for (int i = 0; i < TQvMpusbapiDll::kBufferSize; ++i)
+            usb.SetDataRx(quint8(i), at + i < size ? data[at + i] : 0);
+        const qint64 before = mon.GetCountI();
+        link.AddDat();
+        // One record per reply, never more bytes than a reply can hold.
+        if (mon.GetCountI() != before + 1 || mon.GetCountJ(before) > 30)
+            __builtin_trap();
+    }
+    for (qint64 i = 0; i < mon.GetCountI(); ++i) {
+        mon.PrnLogDetail(i);
+        mon.PrnLogSpecial(i);
+    }
+    mon.ExeLogSimple();
+    mon.ExeFormAsc();
+    mon.ExeFormBin();
+    mon.ExeLastBlock();
+    mon.CalcCheckSum();
+    return 0;
+}

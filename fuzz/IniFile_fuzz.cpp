@@ -1,0 +1,101 @@
+// TQvIniFile::Load on arbitrary bytes, then every Get and Gets with every key and marker the loaded
+// lines hold, and a Save of what was read.
+#include "TFuzzSupport.h"
+#include "platform/TAnsiText.h"
+#include "settings/TQvIniFile_v002.h"
+#include "settings/TQvSysUtils_v021.h"
+
+namespace {
+
+void ReadKey(TQvIniFile& ini, const QString& key)
+{
+    qint32 i32;
+    quint8 u8;
+    qint64 i64;
+    qint8 i8;
+    bool b;
+    long double ld;
+    double d;
+    QString s;
+    long double a[9];
+    ini.Get(key, i32);
+    ini.Get(key, u8);
+    ini.Get(key, i64);
+    ini.Get(key, i8);
+    ini.Get(key, b);
+    ini.Get(key, ld);
+    ini.Get(key, d);
+    ini.Get(key, s);
+    ini.Get(key, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+}
+
+// Reads the series `marker` to its end with the overload `kind`; a series is never longer than
+// the lines, so a reader that does not end is caught by the bound.
+void ReadSeries(TQvIniFile& ini, const QString& marker, int kind)
+{
+    const qint64 bound = ini.GetMaxCount() + 2;
+    for (qint64 n = 0; n < bound; ++n) {
+        qint32 r = 0;
+        qint32 i32;
+        quint16 w;
+        bool b;
+        long double ld, ld2;
+        double d, d2;
+        QString s[8];
+        long double a[9];
+        switch (kind) {
+        case 0: r = ini.Gets(marker, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]); break;
+        case 1: r = ini.Gets(marker, i32, ld); break;
+        case 2: r = ini.Gets(marker, d, d2); break;
+        case 3: r = ini.Gets(marker, ld, ld2); break;
+        case 4: r = ini.Gets(marker, s[0]); break;
+        case 5: r = ini.Gets(marker, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]); break;
+        case 6: r = ini.Gets(marker, w); break;
+        case 7: r = ini.GetsWQ(marker, s[0]); break;
+        case 8: r = ini.Gets(marker, ld); break;
+        case 9: r = ini.Gets(marker, i32); break;
+        default: r = ini.Gets(marker, b); break;
+        }
+        if (r != 1)
+            return;
+    }
+    __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static TSilentUiServices ui;
+    static const QString path = FuzzScratchPath("ini");
+    static const QString copy = FuzzScratchPath("copy.ini");
+    WriteScratch(path, data, size);
+
+    TQvIniFile ini;
+    ini.SetErrDlgON(size && (data[0] & 1));
+    // The header is whatever the begin line names, so any file with a section is read in full.
+    QString header = QStringLiteral("Pelorix8");
+    {
+        TAnsiTextReader reader(path, true);
+        QString first;
+        if (reader.ReadLine(first) && !TQvSysUtils::ExtractString(first, 3).isEmpty())
+            header = TQvSysUtils::ExtractString(first, 3);
+    }
+    if (ini.Load(path, header) != 1)
+        return 0;
+
+    QStringList keys;
+    // Every lookup scans the lines: a handful of keys keeps an input cheap enough to run millions.
+    for (qint64 n = 0; n < ini.GetMaxCount() && keys.size() < 6; ++n)
+        keys << TQvSysUtils::ExtractString1st(ini.Get(n));
+    ini.Get(-1);
+    ini.Get(ini.GetMaxCount());
+    for (const QString& key : keys) {
+        ReadKey(ini, key);
+        ini.GetMaxCountSeries(key);
+        for (int kind = 0; kind <= 10; ++kind)
+            ReadSeries(ini, key, kind);
+    }
+    ini.Save(copy, true);
+    return 0;
+}
