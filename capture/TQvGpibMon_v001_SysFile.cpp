@@ -7,6 +7,7 @@
 #include "settings/TQvSysUtils_v021.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -67,11 +68,18 @@ int HexDigit(char c)
     return -1;
 }
 
-// Every form but the one SaveSys writes goes through the field reader's integer syntax.
+// Every form but the one SaveSys writes goes through the field reader's integer syntax. That syntax
+// accepts no character beyond ASCII, so its conversion stops at the first one whatever it decodes
+// to: the field is handed over up to there, with "?" (never accepted either) for the rest. This
+// spares decoding every field of a file full of double-byte text.
 quint8 ConvertedFieldByte(QByteArrayView field)
 {
+    const auto beyondAscii = std::find_if(field.begin(), field.end(), [](char c) { return static_cast<uchar>(c) >= 0x80; });
+    QString text = QString::fromLatin1(field.first(beyondAscii - field.begin()));
+    if (beyondAscii != field.end())
+        text += QLatin1Char('?');
     quint8 value = 0;
-    TQvSysUtils::ExtractByteA(AnsiText::Decode(field), 1, value);
+    TQvSysUtils::ExtractByteA(text, 1, value);
     return value;
 }
 

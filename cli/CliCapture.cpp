@@ -56,7 +56,7 @@ int LoadCapture(TQvGpibMon& store, const TCaptureArgs& parsed, const char* usage
         store.SetMyAds(static_cast<quint8>(address));
     }
     if (!store.LoadSys(parsed.fFile)) {
-        std::fprintf(stderr, "pelorix8-cli: %s: no such file\n", qPrintable(parsed.fFile));
+        std::fprintf(stderr, "pelorix8-cli: %s: not an existing file\n", qPrintable(parsed.fFile));
         return kCliFailed;
     }
     // An accepted file has at least one line, hence one record: an empty store means the file was

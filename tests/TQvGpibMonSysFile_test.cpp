@@ -136,6 +136,9 @@ TEST_F(TQvGpibMonSysFile, LoadAcceptsTheWholeFieldSyntax)
         {"characters of the code page are ordinary field text",
          "$0C \x93\xfa\x96\x7b 1\x81\x40 $1",
          {{12, QByteArray("\x00", 1), "\x01"}}},
+        {"a failed conversion keeps its digits without the sign",
+         "$0C -12 -12\x93\xfa $0\x82\xa0 \xef $1 $2 $3 $4",
+         {{12, QByteArray::fromHex("f40c0000"), QByteArray::fromHex("01020304")}}},
         {"a field running to the end of a huge value", "$0C 99999999999 $1", {{12, "\xff", "\x01"}}},
     };
     for (const TLoadCase& c : cases)
