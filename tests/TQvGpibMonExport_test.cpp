@@ -109,11 +109,13 @@ TEST_F(TQvGpibMonExport, LargeByteExportIsWrittenWhole)
 {
     TQvGpibMon store;
     QByteArray expected;
-    for (int i = 0; i < 100000; ++i) {
+    // Past 1 MiB, so the file is written in several pieces.
+    for (int i = 0; i < 300000; ++i) {
         const QByteArray bytes = QByteArray::number(i) + char(i & 0xFF);
         AddRecords(store, {{3, bytes}});
         expected += bytes;
     }
+    ASSERT_GT(expected.size(), 1024 * 1024);
     store.SaveFormBin(Path("big.bin"));
     EXPECT_EQ(ReadBytes("big.bin"), expected);
 }
