@@ -182,6 +182,11 @@ void TAnsiTextWriter::WriteLine(QStringView line)
 void TAnsiTextWriter::Commit()
 {
     if (fSaveFile) {
+        // QSaveFile notices only failures of its own writes: a tail still in the device's buffer that
+        // fails to go out when commit flushes it (a full disk) would be committed as written, and the
+        // previous file replaced by a cut one. Flushing first makes such a failure ours.
+        if (!fSaveFile->flush())
+            Fail(fSaveFile->errorString());
         if (!fSaveFile->commit())
             throw TFileError(FileErrorText(fPath, fSaveFile->errorString()));
     } else {
