@@ -367,6 +367,32 @@ TEST_F(TMainWindowTest, RunOnTheSimulatedAdapterCapturesTheScenarioAndEndsWithSt
     EXPECT_EQ(captured.trimmed(), scenario.trimmed());
 }
 
+TEST_F(TMainWindowTest, StopDuringARunSwitchesTheMonitorOffAndTheLoopGoesOnUntilEscape)
+{
+    TSimScenario scenario = TSimScenario::Demo();
+    scenario.fLoop = true;
+    TSimAdapter& adapter = Adapter(std::move(scenario));
+    TForm1& form = Form();
+    size_t stopAt = 0;
+    fUi.fOnProcessMessages = [&] {
+        if (fUi.fPumpCount == 3) {
+            stopAt = adapter.Exchanges().size();
+            form.Menu_File_Stop->trigger();
+        } else if (fUi.fPumpCount == 6) {
+            fUi.fEscapeHeld = true;
+        }
+    };
+    form.Menu_File_Run->trigger();
+    fUi.fOnProcessMessages = nullptr;
+    const std::vector<TSimExchange>& exchanges = adapter.Exchanges();
+    ASSERT_GT(stopAt, 0u);
+    ASSERT_GT(exchanges.size(), stopAt + 2);
+    EXPECT_EQ(exchanges[stopAt].fRequest, QByteArray(1, '\x11'));
+    EXPECT_EQ(quint8(exchanges[stopAt + 1].fRequest.at(0)), 0x12);
+    EXPECT_EQ(LogLines().constLast(), QStringLiteral("<< Stop >>"));
+    EXPECT_COLUMN(form, TColumn::AfterRun);
+}
+
 TEST_F(TMainWindowTest, RunThatFailsAtMonitorOnEndsInTheAfterRunState)
 {
     TSimAdapter& adapter = Adapter(TSimScenario::Demo());
