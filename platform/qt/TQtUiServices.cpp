@@ -42,12 +42,13 @@ void TQtUiServices::ShowMessage(const QString& text)
 
 void TQtUiServices::ShowError(const QString& text)
 {
-    QMessageBox::warning(BoxParent(), kBoxCaption, BoxText(text), QMessageBox::Ok);
+    // An error box has always carried the stop sign, as the standard error box does.
+    QMessageBox::critical(BoxParent(), kBoxCaption, BoxText(text), QMessageBox::Ok);
 }
 
 TYesToAll TQtUiServices::AskErrorYesToAll(const QString& text)
 {
-    const QMessageBox::StandardButton picked = QMessageBox::warning(
+    const QMessageBox::StandardButton picked = QMessageBox::critical(
         BoxParent(), kBoxCaption, BoxText(text), QMessageBox::Yes | QMessageBox::YesToAll, QMessageBox::Yes);
     return picked == QMessageBox::YesToAll ? TYesToAll::YesToAll : TYesToAll::Yes;
 }

@@ -81,12 +81,12 @@ TEST(TQtUiServicesTest, BoxesCarryTheCaptionTextAndButtons)
     TYesToAll answer = TYesToAll::Yes;
     const TCase cases[] = {
         {"message", [&] { services.ShowMessage(QStringLiteral("one\rtwo")); }, QMessageBox::NoIcon, QMessageBox::Ok},
-        {"error", [&] { services.ShowError(QStringLiteral("one\rtwo")); }, QMessageBox::Warning, QMessageBox::Ok},
+        {"error", [&] { services.ShowError(QStringLiteral("one\rtwo")); }, QMessageBox::Critical, QMessageBox::Ok},
         {"information", [&] { services.ShowInformation(QStringLiteral("one\rtwo")); }, QMessageBox::Information,
          QMessageBox::Ok},
         {"system error", [&] { services.ShowSystemError(QStringLiteral("one\rtwo")); }, QMessageBox::Critical,
          QMessageBox::Ok},
-        {"yes to all", [&] { answer = services.AskErrorYesToAll(QStringLiteral("one\rtwo")); }, QMessageBox::Warning,
+        {"yes to all", [&] { answer = services.AskErrorYesToAll(QStringLiteral("one\rtwo")); }, QMessageBox::Critical,
          QMessageBox::Yes | QMessageBox::YesToAll},
     };
     for (const TCase& c : cases) {
