@@ -181,7 +181,7 @@ private:
     TFileDialogBackend* fDialogs;
     TFileDialogState fOpenDialog1;
     TFileDialogState fSaveDialog1;
-    // File names (no folder) the save commands proposed last, for the life of the program.
+    // File names (no folder) last chosen with each save command, kept for the life of the program.
     QString fSaveFName_EDT;
     QString fSaveFName_ASC;
     QString fSaveFName_BIN;
