@@ -97,9 +97,24 @@ bool TAnsiTextReader::ReadLineBytes(QByteArray& line)
 {
     if (AtEnd())
         return false;
-    line = fFile.readLine();
-    if (line.isEmpty() && fFile.error() != QFileDevice::NoError)
-        throw TFileError(FileErrorText(fFile.fileName(), fFile.errorString()));
+    // Read straight into the caller's buffer, which keeps its capacity from line to line: files of
+    // millions of short lines would otherwise spend most of their time allocating.
+    line.resize(0);
+    constexpr qsizetype kPiece = 64 * 1024;
+    for (;;) {
+        const qsizetype used = line.size();
+        line.resize(used + kPiece);
+        const qint64 got = fFile.readLine(line.data() + used, kPiece);
+        if (got < 0) {
+            line.resize(used);
+            if (fFile.error() != QFileDevice::NoError)
+                throw TFileError(FileErrorText(fFile.fileName(), fFile.errorString()));
+            break;
+        }
+        line.resize(used + got);
+        if (got == 0 || line.endsWith('\n') || fFile.atEnd())
+            break;
+    }
     if (fSubstituteEndsFile) {
         const qsizetype sub = line.indexOf('\x1a');
         if (sub >= 0) {
@@ -112,16 +127,16 @@ bool TAnsiTextReader::ReadLineBytes(QByteArray& line)
     }
     if (line.endsWith('\n'))
         line.chop(1);
-    line.replace("\r", "");
+    if (line.contains('\r'))
+        line.removeIf([](char c) { return c == '\r'; });
     return true;
 }
 
 bool TAnsiTextReader::ReadLine(QString& line)
 {
-    QByteArray bytes;
-    if (!ReadLineBytes(bytes))
+    if (!ReadLineBytes(fBytes))
         return false;
-    line = fCoding == TTextCoding::Ansi ? AnsiText::Decode(bytes) : QString::fromLatin1(bytes);
+    line = fCoding == TTextCoding::Ansi ? AnsiText::Decode(fBytes) : QString::fromLatin1(fBytes);
     return true;
 }
 

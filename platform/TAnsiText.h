@@ -38,6 +38,7 @@ public:
 
 private:
     QFile fFile;
+    QByteArray fBytes;
     bool fSubstituteEndsFile;
     bool fEnded = false;
     TTextCoding fCoding;
