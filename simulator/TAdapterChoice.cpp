@@ -4,11 +4,36 @@
 #include "platform/TUsbBackend.h"
 #include "simulator/TSimAdapter.h"
 
+#include <QStandardPaths>
+
 namespace {
 
 const QString kOptionPrefix = QStringLiteral("--adapter=");
 const QString kUsb = QStringLiteral("usb");
 const QString kSim = QStringLiteral("sim");
+
+// Where the simulated adapter keeps its EEPROM image between runs, so that what the Option dialog
+// writes is there for the next run and for `pelorix8-cli eeprom`, as with the real adapter.
+QString SimImagePath()
+{
+    const QByteArray fromEnv = qgetenv("PELORIX8_SIM_EEPROM");
+    if (!fromEnv.isEmpty())
+        return QString::fromLocal8Bit(fromEnv);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/pelorix8/sim-eeprom.bin");
+}
+
+// The simulated adapter playing `scenario`, with its stored EEPROM image.
+void ChooseSimAdapter(TAdapterChoice& choice, TSimScenario scenario, const QString& description)
+{
+    auto adapter = std::make_unique<TSimAdapter>(std::move(scenario));
+    if (!adapter->KeepImageIn(SimImagePath())) {
+        choice.fError = adapter->LastError() + QStringLiteral(" Delete the file to start from the default settings.");
+        return;
+    }
+    choice.fBackend = std::move(adapter);
+    choice.fDescription = description;
+}
 
 } // namespace
 
@@ -22,8 +47,7 @@ TAdapterChoice ChooseAdapter(const QString& option)
         return choice;
     }
     if (value == kSim) {
-        choice.fBackend = std::make_unique<TSimAdapter>(TSimScenario::Demo());
-        choice.fDescription = QStringLiteral("simulated adapter (demo scenario)");
+        ChooseSimAdapter(choice, TSimScenario::Demo(), QStringLiteral("simulated adapter (demo scenario)"));
         return choice;
     }
     if (value.startsWith(kSim + QLatin1Char(':')) && value.size() > kSim.size() + 1) {
@@ -40,8 +64,7 @@ TAdapterChoice ChooseAdapter(const QString& option)
             choice.fError = error;
             return choice;
         }
-        choice.fBackend = std::make_unique<TSimAdapter>(std::move(*scenario));
-        choice.fDescription = QStringLiteral("simulated adapter (%1)").arg(path);
+        ChooseSimAdapter(choice, std::move(*scenario), QStringLiteral("simulated adapter (%1)").arg(path));
         return choice;
     }
     choice.fError = QStringLiteral("Unknown adapter \"%1\": use --adapter=usb, --adapter=sim or "

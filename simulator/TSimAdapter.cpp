@@ -1,5 +1,9 @@
 #include "simulator/TSimAdapter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -40,13 +44,54 @@ constexpr TSimAdapter::TImage kDefaultImage = {5, 10, 0x05, 1, 3, 2, 1, 0, 5};
 
 TSimAdapter::TSimAdapter(TSimScenario scenario) : fScenario(std::move(scenario)), fImage(kDefaultImage)
 {
+    ApplyScenarioSettings();
+    fElapsed.start();
+}
+
+void TSimAdapter::ApplyScenarioSettings()
+{
     if (fScenario.fMyAddress) {
         fImage[kImageMyAddress] = *fScenario.fMyAddress;
         fImage[kImageMonitorAddress] = *fScenario.fMyAddress;
     }
     if (fScenario.fTimeoutS)
         fImage[kImageTimeout] = *fScenario.fTimeoutS;
-    fElapsed.start();
+}
+
+bool TSimAdapter::KeepImageIn(const QString& path)
+{
+    fImagePath = path;
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        fLastError = QStringLiteral("The simulated adapter's EEPROM file %1 cannot be read: %2")
+                         .arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray stored = file.read(kImageSize + 1);
+    if (stored.size() != kImageSize) {
+        fLastError = QStringLiteral("The simulated adapter's EEPROM file %1 does not hold %2 bytes.")
+                         .arg(path)
+                         .arg(kImageSize);
+        return false;
+    }
+    std::copy(stored.begin(), stored.end(), fImage.begin());
+    ApplyScenarioSettings();
+    return true;
+}
+
+void TSimAdapter::StoreImage()
+{
+    if (fImagePath.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(fImagePath).absolutePath());
+    QSaveFile file(fImagePath);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(reinterpret_cast<const char*>(fImage.data()), kImageSize) != kImageSize
+        || !file.commit())
+        fLastError = QStringLiteral("The simulated adapter's EEPROM file %1 cannot be written: %2")
+                         .arg(fImagePath, file.errorString());
 }
 
 void TSimAdapter::InjectFault(quint32 exchange, TSimFault fault, quint8 status)
@@ -219,6 +264,7 @@ bool TSimAdapter::Answer(const QByteArray& request, TPacket& reply)
         if (request.size() < kPacketSize)
             return false;
         std::copy(request.begin() + kImageByte, request.end(), fImage.begin());
+        StoreImage();
         return true;
     case kCmdMonitorOn:
         // Each run replays the scenario from its beginning; the first gap counts from here.

@@ -67,6 +67,11 @@ public:
 
     const TImage& Image() const { return fImage; }
     void SetImage(const TImage& image) { fImage = image; }
+    // Keeps the EEPROM image in `path`, as the real adapter keeps it across power cycles: an image
+    // stored there replaces the default one (the scenario's settings still apply on top), and every
+    // $37 write stores the new image. Returns false, with LastError, when a stored file is unreadable;
+    // a failed store shows in LastError and does not fail the $37 exchange.
+    bool KeepImageIn(const QString& path);
     bool MonitorOn() const { return fMonitorOn; }
     // The texts put on the bus with $16, each reassembled from its packets, in order.
     const std::vector<QByteArray>& Transmitted() const { return fTransmitted; }
@@ -102,8 +107,12 @@ private:
     void MonitorReply(bool flush, TPacket& reply);
     void TransmitPacket(const QByteArray& request, TPacket& reply);
 
+    void ApplyScenarioSettings();
+    void StoreImage();
+
     TSimScenario fScenario;
     TImage fImage{};
+    QString fImagePath;
     quint32 fLatencyMs = 1;
     QElapsedTimer fElapsed;
     std::function<quint64()> fClock;

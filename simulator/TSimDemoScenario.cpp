@@ -8,8 +8,8 @@ const char* SimDemoScenarioText()
     return R"sys(
 # Pelorix8 demo: a controller (address 0) talks to a multimeter (22) and a counter (10),
 # asks the adapter (5) for its identity, then a spectrum analyser (18) plots to address 5.
-# my-address 5
-# timeout 3
+# The demo leaves address and time-out to the adapter's EEPROM (address 5, 3 s when new), so
+# what the Option dialog writes there holds for the demo too.
 # gap 250
 # controller -> multimeter: *IDN?
 $01   $3F $5F $40 $36   $06 $06 $06 $06

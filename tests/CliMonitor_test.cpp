@@ -54,7 +54,10 @@ protected:
     {
         if (CliPath().isEmpty())
             GTEST_SKIP() << "pelorix8-cli not found: set PELORIX8_CLI";
+        // Each test's simulated adapter starts from the default EEPROM image and keeps it here.
+        qputenv("PELORIX8_SIM_EEPROM", Path(QStringLiteral("sim-eeprom.bin")).toLocal8Bit());
     }
+    void TearDown() override { qunsetenv("PELORIX8_SIM_EEPROM"); }
     QString Adapter(const QString& scenario) const { return QStringLiteral("--adapter=sim:") + scenario; }
 };
 
@@ -149,6 +152,10 @@ TEST_F(CliMonitor, EepromPrintsTheFieldsAndRewritesThemWithinTheirRanges)
     EXPECT_TRUE(written.fOut.contains("\ntimeout=30\n"));
     EXPECT_TRUE(written.fOut.contains("\nterm-crlf=1\n"));
     EXPECT_TRUE(written.fOut.contains("\nmonitor-my-address=255\n"));
+    // The adapter keeps what was written, as its EEPROM does.
+    const TCliResult reread = RunCli({QStringLiteral("eeprom"), QStringLiteral("--adapter=sim")});
+    EXPECT_TRUE(reread.fOut.contains("\ntimeout=30\n"));
+    EXPECT_TRUE(reread.fOut.contains("\nterm-crlf=1\n"));
 
     for (const char* item : {"timeout=31", "my-address=31", "fet-on-resistance=0", "firmware-major=2", "term-lf=2",
                              "colour=1", "timeout"}) {

@@ -463,8 +463,7 @@ TEST(SimScenario, RealCapturesPlayBackLineByLine)
 TEST(SimScenario, DemoShowsQueriesAndAPlot)
 {
     const TSimScenario demo = TSimScenario::Demo();
-    ASSERT_TRUE(demo.fMyAddress);
-    const char ownTalkAddress = char(0x40 + *demo.fMyAddress);
+    const char ownTalkAddress = char(0x40 + TSimAdapter(demo).Image()[8]);
     bool addressedToTalk = false;
     bool eoiData = false;
     QByteArray lastBlock;
@@ -544,7 +543,58 @@ TEST(SimAdapterRun, MonitorRunPlaysTheDemoToItsEnd)
     }
 }
 
-class AdapterChoice : public TTempDirTest {};
+class AdapterChoice : public TTempDirTest {
+protected:
+    void SetUp() override { qputenv("PELORIX8_SIM_EEPROM", Path(QStringLiteral("eeprom.bin")).toLocal8Bit()); }
+    void TearDown() override { qunsetenv("PELORIX8_SIM_EEPROM"); }
+
+    static QByteArray WriteImageRequest(quint8 first)
+    {
+        QByteArray request = Packet({0x37, 0, 0});
+        for (int k = 0; k < TSimAdapter::kImageSize; ++k)
+            request[3 + k] = char(first + k);
+        return request;
+    }
+    static void Exchange(TMpusbBackend& backend, const QByteArray& request)
+    {
+        const TMpusbHandle tx = backend.Open(0, "vid_04d8&pid_000c", "\\MCHP_EP1", kMpusbWrite, 0);
+        const TMpusbHandle rx = backend.Open(0, "vid_04d8&pid_000c", "\\MCHP_EP1", kMpusbRead, 0);
+        quint32 count = 0;
+        ASSERT_EQ(backend.Write(tx, request.constData(), quint32(request.size()), &count, 500), kMpusbSuccess);
+        quint8 reply[64];
+        ASSERT_EQ(backend.Read(rx, reply, 64, &count, 500), kMpusbSuccess);
+        backend.Close(tx);
+        backend.Close(rx);
+    }
+};
+
+TEST_F(AdapterChoice, SimulatedAdapterKeepsItsEepromImageAcrossRuns)
+{
+    {
+        TAdapterChoice first = ChooseAdapter(QStringLiteral("--adapter=sim"));
+        ASSERT_TRUE(first.fBackend) << first.fError.toStdString();
+        static_cast<TSimAdapter*>(first.fBackend.get())->SetLatencyMs(0);
+        Exchange(*first.fBackend, WriteImageRequest(100));
+    }
+    EXPECT_EQ(ReadBytes(QStringLiteral("eeprom.bin")).size(), TSimAdapter::kImageSize);
+
+    // A later run finds the written image; a scenario's own settings still apply on top of it.
+    WriteBytes(QStringLiteral("addr.sys"), "# my-address 9\r\n$01   $3F   $06\r\n");
+    const TAdapterChoice withAddress = ChooseAdapter(QStringLiteral("--adapter=sim:") + Path(QStringLiteral("addr.sys")));
+    ASSERT_TRUE(withAddress.fBackend) << withAddress.fError.toStdString();
+    const TSimAdapter::TImage& image = static_cast<const TSimAdapter*>(withAddress.fBackend.get())->Image();
+    EXPECT_EQ(image[0], 9);
+    EXPECT_EQ(image[1], 101);
+    EXPECT_EQ(image[4], 104);
+    EXPECT_EQ(image[8], 9);
+    EXPECT_EQ(image[60], 160);
+
+    // A damaged file is named, not silently replaced.
+    WriteBytes(QStringLiteral("eeprom.bin"), "short");
+    const TAdapterChoice damaged = ChooseAdapter(QStringLiteral("--adapter=sim"));
+    EXPECT_FALSE(damaged.fBackend);
+    EXPECT_TRUE(damaged.fError.contains(Path(QStringLiteral("eeprom.bin")))) << damaged.fError.toStdString();
+}
 
 TEST_F(AdapterChoice, MakesTheBackendTheOptionAsksFor)
 {
