@@ -1,5 +1,6 @@
 // The capture model at the size of a long run: a million records of 30 bytes. Appending, every
 // renderer and extraction, the system data file both ways, and the memory a record takes.
+#include "bench/TBenchCapture.h"
 #include "capture/TQvGpibMon_v001.h"
 
 #include <QDir>
@@ -11,38 +12,13 @@
 namespace {
 
 constexpr qint64 kRecords = 1000000;
-constexpr int kBytesPerRecord = 30;
-
-// A run as the adapter reports it: a command record, then data in continuation records closed by a
-// CR LF record, every record full (30 bytes).
-quint8 ModeOf(qint64 i)
-{
-    const qint64 phase = i % 8;
-    return phase == 0 ? GpibMode::Command : phase == 7 ? GpibMode::ClosingCrLf : 3;
-}
-
-void Fill(TQvGpibMon& store, qint64 records)
-{
-    for (qint64 i = 0; i < records; ++i) {
-        const quint8 mode = ModeOf(i);
-        store.AddI(mode);
-        for (int j = 0; j < kBytesPerRecord; ++j) {
-            quint8 b = static_cast<quint8>(0x20 + (i * 7 + j) % 0x5F);
-            if (mode == GpibMode::Command)
-                b = static_cast<quint8>(0x20 + (i + j) % 0x40);
-            else if (mode == GpibMode::ClosingCrLf && j >= kBytesPerRecord - 2)
-                b = j == kBytesPerRecord - 2 ? 0x0D : 0x0A;
-            store.AddJ(b, mode == GpibMode::Command ? GpibLine::Atn | GpibLine::Ren : GpibLine::Ren);
-        }
-    }
-}
 
 // One large capture shared by the read-only benchmarks.
 TQvGpibMon& LargeCapture()
 {
     static TQvGpibMon store;
     if (store.GetCountI() == 0)
-        Fill(store, kRecords);
+        FillBenchCapture(store, kRecords);
     return store;
 }
 
@@ -61,7 +37,7 @@ void BM_AppendRecords(benchmark::State& state)
         const size_t before = HeapInUse();
         auto store = std::make_unique<TQvGpibMon>();
         state.ResumeTiming();
-        Fill(*store, records);
+        FillBenchCapture(*store, records);
         state.PauseTiming();
         heapBytes = double(HeapInUse() - before);
         store.reset();

@@ -2,6 +2,7 @@
 // to fill the log box and how much memory it adds, and how many records per second the live log
 // takes during a run on the simulated adapter at zero latency.
 #include "app/Main_v001.h"
+#include "bench/TBenchCapture.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "platform/TMpusbApi.h"
 #include "platform/qt/TQtUiServices.h"
@@ -16,26 +17,6 @@
 
 namespace {
 
-constexpr int kBytesPerRecord = 30;
-
-// Same shape as a long run: a command record, six continuation records, a record closed by CR LF.
-void Fill(TQvGpibMon& store, qint64 records)
-{
-    for (qint64 i = 0; i < records; ++i) {
-        const qint64 phase = i % 8;
-        const quint8 mode = phase == 0 ? GpibMode::Command : phase == 7 ? GpibMode::ClosingCrLf : 3;
-        store.AddI(mode);
-        for (int j = 0; j < kBytesPerRecord; ++j) {
-            quint8 b = static_cast<quint8>(0x20 + (i * 7 + j) % 0x5F);
-            if (mode == GpibMode::Command)
-                b = static_cast<quint8>(0x20 + (i + j) % 0x40);
-            else if (mode == GpibMode::ClosingCrLf && j >= kBytesPerRecord - 2)
-                b = j == kBytesPerRecord - 2 ? 0x0D : 0x0A;
-            store.AddJ(b, mode == GpibMode::Command ? GpibLine::Atn | GpibLine::Ren : GpibLine::Ren);
-        }
-    }
-}
-
 size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -46,7 +27,7 @@ size_t HeapInUse()
 struct TWindow {
     explicit TWindow(qint64 records) : fForm(fDir.filePath(QStringLiteral("Pelorix8.ini")))
     {
-        Fill(fForm.QvGpibMon1(), records);
+        FillBenchCapture(fForm.QvGpibMon1(), records);
         fForm.show();
     }
     QTemporaryDir fDir;
@@ -90,10 +71,10 @@ void BM_LiveLogRun(benchmark::State& state)
     QString text;
     for (qint64 i = 0; i < records; ++i) {
         QString line = QStringLiteral("$03  ");
-        for (int j = 0; j < kBytesPerRecord; ++j)
+        for (int j = 0; j < kBenchBytesPerRecord; ++j)
             line += QStringLiteral(" $%1").arg(0x41 + (i + j) % 26, 2, 16, QLatin1Char('0')).toUpper();
         line += QStringLiteral("  ");
-        for (int j = 0; j < kBytesPerRecord; ++j)
+        for (int j = 0; j < kBenchBytesPerRecord; ++j)
             line += QStringLiteral(" $02");
         text += line + QLatin1Char('\n');
     }
