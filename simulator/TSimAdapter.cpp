@@ -56,6 +56,8 @@ void TSimAdapter::ApplyScenarioSettings()
     }
     if (fScenario.fTimeoutS)
         fImage[kImageTimeout] = *fScenario.fTimeoutS;
+    if (fScenario.fLatencyMs)
+        fLatencyMs = *fScenario.fLatencyMs;
 }
 
 bool TSimAdapter::KeepImageIn(const QString& path)

@@ -2,16 +2,27 @@
 
 #include "platform/TAnsiText.h"
 
-#include <QRegularExpression>
 
 namespace {
 
 // A record line is read like a line of the system data file: fields separated by runs of blanks,
 // tabs or commas.
-QStringList Fields(const QString& line)
+QList<QStringView> Fields(QStringView line)
 {
-    static const QRegularExpression separators(QStringLiteral("[ \t,]+"));
-    return line.split(separators, Qt::SkipEmptyParts);
+    QList<QStringView> fields;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        const bool separator = i == line.size() || line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t')
+                               || line[i] == QLatin1Char(',');
+        if (!separator) {
+            if (start < 0)
+                start = i;
+        } else if (start >= 0) {
+            fields.append(line.mid(start, i - start));
+            start = -1;
+        }
+    }
+    return fields;
 }
 
 // The integer field syntax of the system data file: an optional sign, then "$", "x", "X", "0x" or
@@ -65,6 +76,7 @@ constexpr TDirective kDirectives[] = {
     {"timeout", true, 255},
     {"status", true, 255},
     {"loop", false, 0},
+    {"latency", true, 1000},
 };
 
 QString LineError(int number, const QString& what)
@@ -117,6 +129,8 @@ std::optional<TSimScenario> TSimScenario::Parse(const QStringList& lines, QStrin
                 scenario.fMyAddress = quint8(value);
             } else if (name == QLatin1String("timeout")) {
                 scenario.fTimeoutS = quint8(value);
+            } else if (name == QLatin1String("latency")) {
+                scenario.fLatencyMs = quint32(value);
             } else if (name == QLatin1String("status")) {
                 TSimStep step;
                 step.fKind = TSimStep::TKind::Status;
@@ -128,13 +142,13 @@ std::optional<TSimScenario> TSimScenario::Parse(const QStringList& lines, QStrin
             }
             continue;
         }
-        const QStringList fields = Fields(line);
+        const QList<QStringView> fields = Fields(line);
         if (fields.isEmpty())
             continue;
         if (fields.size() % 2 == 0)
             return fail(number, QStringLiteral("a record is a mode followed by as many state bytes as data bytes"));
         QByteArray bytes;
-        for (const QString& field : fields) {
+        for (QStringView field : fields) {
             const std::optional<qint64> value = IntegerField(field);
             if (!value)
                 return fail(number, QStringLiteral("\"%1\" is not a number").arg(field));

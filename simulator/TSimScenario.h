@@ -43,6 +43,8 @@ public:
     // Image byte 0 and 8 (own address) and image byte 4 (time-out in seconds), when set.
     std::optional<quint8> fMyAddress;
     std::optional<quint8> fTimeoutS;
+    // How long each exchange takes, when set (benchmarks run a scenario at 0).
+    std::optional<quint32> fLatencyMs;
 };
 
 // The text of the built-in demo scenario.

@@ -404,6 +404,7 @@ TEST(SimScenario, RejectsBadLinesNamingThem)
         {"# status 256\n", "line 1: \"# status\""},
         {"# timeout -1\n", "line 1: \"# timeout\""},
         {"# loop now\n", "line 1: \"# loop\" takes no argument"},
+        {"# latency 1001\n", "line 1: \"# latency\" wants one number from 0 to 1000"},
         {"\n\n$01 $3F\n", "line 3: a record is a mode followed by"},
         {"$01 $3G $04\n", "line 1: \"$3G\" is not a number"},
         {"$01 $ $04\n", "line 1: \"$\" is not a number"},
@@ -415,6 +416,17 @@ TEST(SimScenario, RejectsBadLinesNamingThem)
         EXPECT_FALSE(TSimScenario::Parse(QString::fromLatin1(c.fText), &error)) << c.fText;
         EXPECT_TRUE(error.startsWith(QLatin1String(c.fError))) << c.fText << " gave " << error.toStdString();
     }
+}
+
+TEST(SimScenario, LatencyDirectiveSetsTheAdaptersPace)
+{
+    QString error;
+    const std::optional<TSimScenario> fast = TSimScenario::Parse(QStringLiteral("# latency 0\n$01 $3F $06\n"), &error);
+    ASSERT_TRUE(fast) << error.toStdString();
+    EXPECT_EQ(TSimAdapter(*fast).LatencyMs(), 0u);
+    const std::optional<TSimScenario> plain = TSimScenario::Parse(QStringLiteral("$01 $3F $06\n"), &error);
+    ASSERT_TRUE(plain) << error.toStdString();
+    EXPECT_EQ(TSimAdapter(*plain).LatencyMs(), 1u);
 }
 
 // The recorded captures play back as scenarios: every $12 reply carries one line of the file.
