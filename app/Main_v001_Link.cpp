@@ -2,6 +2,9 @@
 #include "app/Main_v001.h"
 
 #include "app/link/TMainLink_v001.h"
+#include "platform/TMpusbApi.h"
+#include "platform/TUiServices.h"
+#include "platform/TUsbBackend.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -9,8 +12,13 @@
 
 void TForm1::Menu_File_RunExecute()
 {
-    fLink->GpibMonRun();
+    const bool complete = fLink->GpibMonRun();
     FlushLog();
+    // The link's own message names only the endpoint that failed; when the adapter is there but
+    // refused, say why and what to do (install the udev rule, close the other program).
+    const auto* usb = dynamic_cast<const TLibusbBackend*>(MpusbBackend());
+    if (!complete && usb && usb->OpenRefused())
+        UiServices().ShowInformation(usb->LastError());
     if (fCloseAfterRun) {
         fCloseAfterRun = false;
         // Closing from inside the command that the run was started by would nest the close in the

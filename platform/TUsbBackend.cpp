@@ -251,7 +251,13 @@ TMpusbHandle TLibusbBackend::Open(quint32 instance, const char* vidPid, const ch
     while (fEndpoints.count(handle))
         ++handle;
     fEndpoints[handle] = TEndpoint{device, *address, *interrupt};
+    SetError(QString(), 0);
     return handle;
+}
+
+bool TLibusbBackend::OpenRefused() const
+{
+    return fLastErrorCode == LIBUSB_ERROR_ACCESS || fLastErrorCode == LIBUSB_ERROR_BUSY;
 }
 
 quint32 TLibusbBackend::Transfer(TMpusbHandle handle, bool in, unsigned char* data, quint32 length,
