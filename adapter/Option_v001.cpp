@@ -5,6 +5,7 @@
 #include "app/link/TMainLinkProtocol_v001.h"
 #include "app/link/TMainLink_v001.h"
 #include "controls/QvEditInt64_v002.h"
+#include "controls/TDialogFont.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -112,6 +113,7 @@ TForm3::TForm3(TMainLink& link, const TQvMpusbapiDll& usb, const TOptionPlace& p
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(kCaption);
     setFixedSize(kClientWidth, kClientHeight);
+    setFont(DialogFont());
     CreateControls();
     SetTabOrder();
     FormCreate();

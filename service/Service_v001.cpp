@@ -2,6 +2,7 @@
 
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/QvEditInt64_v002.h"
+#include "controls/TDialogFont.h"
 #include "platform/TAnsiText.h"
 #include "platform/TConverterProcess.h"
 #include "platform/TFileError.h"
@@ -9,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFont>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -92,11 +92,7 @@ void TForm2::CreateControls()
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(kCaption);
     resize(kClientWidth, kClientHeight);
-    // The designed positions fit the program's 8-point dialog font; Linux has Noto in Tahoma's place.
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPointSize(8);
-    setFont(font);
+    setFont(DialogFont());
 
     auto button = [this](const char* name, const QString& caption, int left, int top, int width) {
         auto* b = new QPushButton(caption, this);
