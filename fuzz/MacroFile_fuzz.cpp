@@ -23,6 +23,20 @@ public:
 TFixedDialogs* gDialogs = nullptr;
 TForm1* gForm = nullptr;
 
+// A text box holds on to a little memory for every different text it has laid out (Qt's own,
+// about a kilobyte a load), which over millions of loads would end the run; a fresh window every
+// so many inputs gives it back.
+constexpr int kInputsPerWindow = 10000;
+
+void NewWindow()
+{
+    delete gForm;
+    // Its settings file lives beside the scratch files, not beside the executable.
+    gForm = new TForm1(FuzzScratchPath("ini"), gDialogs);
+    // Millions of loads would otherwise pile up in the box's undo history.
+    gForm->Memo2->setUndoRedoEnabled(false);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -32,15 +46,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QApplication app(*argc, *argv);
     gDialogs = new TFixedDialogs;
     gDialogs->fPath = FuzzScratchPath("mac");
-    // Its settings file lives beside the scratch files, not beside the executable.
-    gForm = new TForm1(FuzzScratchPath("ini"), gDialogs);
-    // Millions of loads would otherwise pile up in the box's undo history.
-    gForm->Memo2->setUndoRedoEnabled(false);
+    NewWindow();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static int inputs = 0;
+    if (++inputs % kInputsPerWindow == 0)
+        NewWindow();
     WriteScratch(gDialogs->fPath, data, size);
     gForm->Memo2->setPlainText(QStringLiteral("kept"));
     gForm->Menu_Open_MacroExecute();

@@ -4,6 +4,8 @@
 #   ./scripts/fuzz.sh -runs=200000       fewer runs
 #   ./scripts/fuzz.sh LoadSys IniFile    only these targets
 # Environment: BUILD_DIR (build-fuzz), MAX_TIME (seconds per target, 1800), JOBS (2).
+# An input gets 60 s before it counts as a hang: every input takes milliseconds, but on a loaded
+# machine a fuzzer can be descheduled for seconds, which shorter limits reported as time-outs.
 # The seeds in fuzz/corpus/<Name>/ stay as they are; what a run finds goes to
 # $BUILD_DIR/corpus/<Name>/, crashers to $BUILD_DIR/artifacts/<Name>/.
 set -euo pipefail
@@ -55,8 +57,8 @@ for name in "${TARGETS[@]}"; do
   # most of the time of these allocation-heavy readers); run a crasher again without
   # malloc_context_size=0 to see where its memory came from.
   if ASAN_OPTIONS=detect_leaks=0:malloc_context_size=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
-    "$BUILD_DIR/${name}_fuzz" -runs="$RUNS" -max_len="$(max_len "$name")" -max_total_time="$MAX_TIME" \
-      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" \
+    "$BUILD_DIR/fuzz/${name}_fuzz" -runs="$RUNS" -max_len="$(max_len "$name")" -max_total_time="$MAX_TIME" \
+      -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" \
       "$corpus" "fuzz/corpus/$name" >"$log" 2>&1; then
     echo "   $(grep -E '^Done [0-9]+ runs' "$log" || grep -E 'stat::number_of_executed_units' "$log")"
   else
