@@ -6,6 +6,7 @@
 #include "app/link/TMainLink_v001.h"
 #include "controls/QvEditInt64_v002.h"
 #include "controls/TDialogFont.h"
+#include "controls/TDialogPlace.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -196,18 +197,8 @@ void TForm3::PlaceOnScreen()
         const QScreen* primary = QGuiApplication::primaryScreen();
         screen = primary ? primary->size() : QSize(kClientWidth, kClientHeight);
     }
-    const QSize outer = frameGeometry().size();
-    int left = fPlace.fMainTopLeft.x() + fPlace.fTool_Lef;
-    if (left < 0)
-        left = 0;
-    else if (left + outer.width() > screen.width())
-        left = screen.width() - outer.width();
-    int top = fPlace.fMainTopLeft.y() + fPlace.fTool_Top;
-    if (top < 0)
-        top = 0;
-    else if (top + outer.height() > screen.height())
-        top = screen.height() - outer.height();
-    move(left, top);
+    move(DialogPlaceOnScreen(fPlace.fMainTopLeft, QPoint(fPlace.fTool_Lef, fPlace.fTool_Top),
+                             frameGeometry().size(), screen));
 }
 
 void TForm3::FillFromReply()

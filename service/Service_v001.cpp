@@ -3,6 +3,7 @@
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/QvEditInt64_v002.h"
 #include "controls/TDialogFont.h"
+#include "controls/TDialogPlace.h"
 #include "platform/TAnsiText.h"
 #include "platform/TConverterProcess.h"
 #include "platform/TFileError.h"
@@ -161,19 +162,8 @@ void TForm2::CreateControls()
 void TForm2::FormCreate()
 {
     // Keep the whole dialog on the screen, whatever the stored offsets say.
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    const QSize outer = frameGeometry().size();
-    int left = fMainWindowPos.x() + fSettings.fServ_Lef;
-    if (left < 0)
-        left = 0;
-    else if (left + outer.width() > screen.width())
-        left = screen.width() - outer.width();
-    int top = fMainWindowPos.y() + fSettings.fServ_Top;
-    if (top < 0)
-        top = 0;
-    else if (top + outer.height() > screen.height())
-        top = screen.height() - outer.height();
-    move(left, top);
+    move(DialogPlaceOnScreen(fMainWindowPos, QPoint(fSettings.fServ_Lef, fSettings.fServ_Top),
+                             frameGeometry().size(), QGuiApplication::primaryScreen()->geometry().size()));
 
     Edit1->setText(fSettings.fhp2xx_exe);
     Edit2->setText(fSettings.fhp2xx_opt);
