@@ -11,6 +11,15 @@
 
 namespace {
 const QChar kLineEnd = QLatin1Char('\n');
+
+// The box's text for `lines`: each line followed by a line end (none at all for no lines).
+QString LinesText(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + kLineEnd;
+    return text;
+}
 } // namespace
 
 void TForm1::SetLogText(const QString& text)
@@ -32,10 +41,7 @@ void TForm1::ShowLogSimple()
 void TForm1::ShowLogNormal()
 {
     fGpibMon1->ExeLogSimple();
-    QString text;
-    for (const QString& line : std::as_const(fGpibMon1->SL))
-        text += line + kLineEnd;
-    SetLogText(text);
+    SetLogText(LinesText(fGpibMon1->SL));
 }
 
 void TForm1::ShowLogDetail()
@@ -51,10 +57,7 @@ void TForm1::ShowLogDetail()
 void TForm1::ShowRxAscii()
 {
     fGpibMon1->ExeFormAsc();
-    QString text;
-    for (const QString& line : std::as_const(fGpibMon1->SL))
-        text += line + kLineEnd;
-    SetLogText(text);
+    SetLogText(LinesText(fGpibMon1->SL));
 }
 
 void TForm1::AddLine(QPlainTextEdit* memo, const QString& line)

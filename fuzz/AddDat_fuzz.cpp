@@ -6,23 +6,6 @@
 #include "app/link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 
-namespace {
-
-class TSilentHost : public TMainLinkHost {
-public:
-    void LogAppend(const QString& line) override { fChars += line.size(); }
-    void LogClear() override {}
-    void LogSetEnabled(bool) override {}
-    int MacroLineCount() override { return 0; }
-    QString MacroLine(int) override { return {}; }
-    void MacroSetEnabled(bool) override {}
-    void SetBusyCursor(bool) override {}
-    void SetRunningCommands(bool) override {}
-    qint64 fChars = 0;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static TSilentUiServices ui;
@@ -31,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Built once: the name tables of a store cost more than an input.
     static TQvMpusbapiDll usb;
     static TQvGpibMon mon;
-    static TSilentHost host;
+    static TSilentLinkHost host;
     static TMainLink link(usb, mon, host);
     mon.Reset();
     // Byte 0: the own address (31 and above only clear the marking).

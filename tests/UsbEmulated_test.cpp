@@ -11,6 +11,7 @@
 #include "simulator/TSimAdapter.h"
 #include "simulator/TSimScenario.h"
 #include "support/TEmulatedAdapter.h"
+#include "support/TRecordingLinkHost.h"
 #include "support/TRecordingUiServices.h"
 #include "support/TTempDir.h"
 
@@ -25,22 +26,6 @@
 namespace {
 
 using namespace LinkProtocol;
-
-// The live log and the macro box of a window that is not there.
-class TRecordingHost : public TMainLinkHost {
-public:
-    void LogAppend(const QString& line) override { fLog << line; }
-    void LogClear() override { fLog.clear(); }
-    void LogSetEnabled(bool) override {}
-    int MacroLineCount() override { return int(fMacro.size()); }
-    QString MacroLine(int index) override { return fMacro.at(index); }
-    void MacroSetEnabled(bool) override {}
-    void SetBusyCursor(bool) override {}
-    void SetRunningCommands(bool) override {}
-
-    QStringList fLog;
-    QStringList fMacro;
-};
 
 QString UsbError(const char* label, bool pc2Usb)
 {
@@ -190,7 +175,7 @@ protected:
     }
 
     TRecordingUiServices fUi;
-    TRecordingHost fHost;
+    TRecordingLinkHost fHost;
     TQvGpibMon fMon;
     std::unique_ptr<TEmulatedAdapter> fDevice;
     std::unique_ptr<TLibusbBackend> fBackend;

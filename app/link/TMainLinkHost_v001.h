@@ -26,3 +26,16 @@ public:
     // handler enabled (after-run column).
     virtual void SetRunningCommands(bool running) = 0;
 };
+
+// A host without a window: nothing is shown, and there is no macro.
+class TSilentLinkHost : public TMainLinkHost {
+public:
+    void LogAppend(const QString&) override {}
+    void LogClear() override {}
+    void LogSetEnabled(bool) override {}
+    int MacroLineCount() override { return 0; }
+    QString MacroLine(int) override { return {}; }
+    void MacroSetEnabled(bool) override {}
+    void SetBusyCursor(bool) override {}
+    void SetRunningCommands(bool) override {}
+};
