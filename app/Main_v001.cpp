@@ -1,8 +1,8 @@
 #include "app/Main_v001.h"
 
-#include "adapter/TQvMpusbapiDll_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
 #include "app/Main_v001_Texts.h"
-#include "app/link/TMainLink_v001.h"
+#include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "platform/TFileError.h"
 #include "platform/TUiServices.h"

@@ -2,7 +2,7 @@
 // TForm1, the main window: the live log box, the macro box, the menu of commands with their enable
 // states, the views of the capture, the file commands and the settings the window keeps. It owns
 // the endpoint channel, the capture store and the link operations that drive a monitor run.
-#include "app/link/TMainLinkHost_v001.h"
+#include "link/TMainLinkHost_v001.h"
 #include "platform/qt/TFileDialogs.h"
 
 #include <QMainWindow>

@@ -2,7 +2,7 @@
 #include "app/Main_v001.h"
 
 #include "app/Main_v001_Texts.h"
-#include "app/link/TMainLink_v001.h"
+#include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "platform/TAnsiText.h"
 #include "platform/TUiServices.h"

@@ -1,7 +1,7 @@
 // The window's side of the link: the Run and Stop commands and what a run asks of the window.
 #include "app/Main_v001.h"
 
-#include "app/link/TMainLink_v001.h"
+#include "link/TMainLink_v001.h"
 #include "platform/TMpusbApi.h"
 #include "platform/TUiServices.h"
 #include "platform/TUsbBackend.h"

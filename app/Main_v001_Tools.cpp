@@ -3,8 +3,8 @@
 // settings.
 #include "app/Main_v001.h"
 
-#include "adapter/Option_v001.h"
-#include "service/Service_v001.h"
+#include "dialogs/Option_v001.h"
+#include "dialogs/Service_v001.h"
 
 #include <QPlainTextEdit>
 #include <QScreen>

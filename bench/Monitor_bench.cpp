@@ -1,9 +1,9 @@
 // The monitor run's own cost per record: the simulated adapter answers at once (no latency), so what
 // is measured is the loop, the packet handling, the capture store and the live log rendering. A real
 // adapter paces the loop far below this; the run must never be the bottleneck.
-#include "adapter/TQvMpusbapiDll_v001.h"
-#include "app/link/TMainLinkHost_v001.h"
-#include "app/link/TMainLink_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
+#include "link/TMainLinkHost_v001.h"
+#include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "simulator/TSimAdapter.h"
 

@@ -26,6 +26,28 @@ TQvGpibMon::~TQvGpibMon() = default;
 void TQvGpibMon::Reset()
 {
     fRecords.Clear();
+    fTimes = {};
+    fTimeBase = TTimeBase::None;
+}
+
+qint64 TQvGpibMon::TimeNs(qint64 Index) const
+{
+    if (Index < 0 || Index >= static_cast<qint64>(fTimes.size()))
+        return kNoTime;
+    return fTimes[static_cast<size_t>(Index)];
+}
+
+void TQvGpibMon::SetLastTimeNs(qint64 Ns, TTimeBase Base)
+{
+    if (fRecords.Count() == 0 || Base == TTimeBase::None)
+        return;
+    if (fTimeBase == TTimeBase::None) {
+        fTimeBase = Base;
+        fTimes.assign(static_cast<size_t>(fRecords.Count()), kNoTime);
+    } else if (Base != fTimeBase) {
+        return;
+    }
+    fTimes.back() = Ns;
 }
 
 qint64 TQvGpibMon::GetCountJ(qint64 Index) const
@@ -51,6 +73,8 @@ void TQvGpibMon::SetMyAds(quint8 Adrs)
 void TQvGpibMon::AddI(quint8 StaMode)
 {
     fRecords.Open(StaMode);
+    if (fTimeBase != TTimeBase::None)
+        fTimes.push_back(kNoTime);
 }
 
 void TQvGpibMon::AppendByte(quint8 DatByte, quint8 CntByte)

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <array>
+#include <deque>
 #include <span>
 
 // Record kinds (`Mode`). Any value not named here is a continuation record: received data whose
@@ -54,7 +55,8 @@ public:
     TQvGpibMon& operator=(const TQvGpibMon&) = delete;
 
     // ---- Records ----------------------------------------------------------------------------
-    // Removes all records (and frees their memory). Tables, fMyAdrs, SL and BinData stay.
+    // Removes all records and their times (and frees their memory). Tables, fMyAdrs, SL and BinData
+    // stay.
     void Reset();
     // Number of records.
     qint64 GetCountI() const { return fRecords.Count(); }
@@ -71,6 +73,24 @@ public:
     // (the own talk address) sets the record's TxEnb. Without any record nothing is stored and the
     // result is empty.
     QString AddJ(quint8 DatByte, quint8 CntByte);
+
+    // ---- Record times --------------------------------------------------------------------------
+    // A record may carry the time of its first byte in nanoseconds (TimeBase says from when). A
+    // capture without times has none at all and costs nothing; once a time is set, every record has
+    // a slot, and records without a time read kNoTime.
+    enum class TTimeBase : quint8 {
+        None,       // no times
+        UnixEpoch,  // host clock: nanoseconds since 1970-01-01 00:00 UTC (a monitor run)
+        Recording,  // nanoseconds since the recording started (a logic-analyser import)
+    };
+    static constexpr qint64 kNoTime = -1;
+    bool HasTimes() const { return fTimeBase != TTimeBase::None; }
+    TTimeBase TimeBase() const { return fTimeBase; }
+    // Time of record `Index`; kNoTime outside the records or when it has none.
+    qint64 TimeNs(qint64 Index) const;
+    // Sets the time of the newest record; the first call fixes the capture's time base (a later
+    // call with another base is ignored, as is a call without records).
+    void SetLastTimeNs(qint64 Ns, TTimeBase Base);
 
     // ---- Own bus address ----------------------------------------------------------------------
     // Marks `Adrs` (0 to 30) as MLA/MTA in MapCnt and keeps it in fMyAdrs. 31 and above only remove
@@ -133,4 +153,6 @@ private:
     void AddSysRecord(std::span<const quint8> fields);
 
     TQvGpibRecords fRecords;
+    TTimeBase fTimeBase = TTimeBase::None;
+    std::deque<qint64> fTimes; // one per record while fTimeBase is not None
 };

@@ -2,7 +2,7 @@
 // What the adapter subcommands (monitor, eeprom) share: their option parsing, the adapter named by
 // --adapter installed as the driver backend for the command's life, and a link host that does
 // nothing but count (eeprom has no live log).
-#include "app/link/TMainLinkHost_v001.h"
+#include "link/TMainLinkHost_v001.h"
 #include "platform/TMpusbApi.h"
 
 #include <QMap>

@@ -1,8 +1,8 @@
 // pelorix8-cli eeprom: the adapter's settings image as named fields, and its rewriting with the same
 // $37 request and range rules as the Option dialog.
-#include "adapter/TQvMpusbapiDll_v001.h"
-#include "app/link/TEepromImage_v001.h"
-#include "app/link/TMainLink_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
+#include "link/TEepromImage_v001.h"
+#include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "cli/CliAdapter.h"
 #include "cli/CliCommands.h"

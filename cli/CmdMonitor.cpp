@@ -1,7 +1,7 @@
 // pelorix8-cli monitor: a monitor run exactly as the Run command makes it, with the live log on
 // standard output. Ctrl-C plays the part of holding Escape.
-#include "adapter/TQvMpusbapiDll_v001.h"
-#include "app/link/TMainLink_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
+#include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "cli/CliAdapter.h"
 #include "cli/CliCapture.h"

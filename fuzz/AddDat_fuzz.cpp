@@ -1,9 +1,9 @@
 // Arbitrary monitor data replies (64 bytes each) taken into the store through the link's AddDat,
 // then every renderer and extraction over the records they made.
 #include "TFuzzSupport.h"
-#include "adapter/TQvMpusbapiDll_v001.h"
-#include "app/link/TMainLinkHost_v001.h"
-#include "app/link/TMainLink_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
+#include "link/TMainLinkHost_v001.h"
+#include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

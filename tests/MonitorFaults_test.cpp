@@ -1,8 +1,8 @@
 // A monitor run on the simulated adapter with a fault at each of its exchanges in turn: every kind
 // of fault at every exchange must give its message, end with the finishing steps, leave both
 // endpoints closed and the capture as far as it got, and the run after it must work.
-#include "adapter/TQvMpusbapiDll_v001.h"
-#include "app/link/TMainLink_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
+#include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "simulator/TSimAdapter.h"
 #include "simulator/TSimScenario.h"

@@ -1,7 +1,7 @@
 // The monitor run against the scripted driver: the order of the exchanges, the flush deadlines on
 // the injected clock, what ends the loop, the macro answers, each failure and its finishing steps.
-#include "adapter/TQvMpusbapiDll_v001.h"
-#include "app/link/TMainLink_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
+#include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "simulator/TSimAdapter.h"
 #include "support/TRecordingLinkHost.h"

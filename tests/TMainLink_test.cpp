@@ -1,8 +1,8 @@
 // The link operations: the exact requests, time-outs and messages of each exchange, what stays open
 // after each failure, the $16 framing of a text, and the EEPROM image and its $37 request.
-#include "adapter/TQvMpusbapiDll_v001.h"
-#include "app/link/TEepromImage_v001.h"
-#include "app/link/TMainLink_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
+#include "link/TEepromImage_v001.h"
+#include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "support/TRecordingLinkHost.h"
 #include "support/TRecordingUiServices.h"

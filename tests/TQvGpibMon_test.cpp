@@ -191,3 +191,34 @@ TEST(TQvGpibMon, StorageKeepsEveryRecordIntactAcrossBlocks)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TQvGpibMon, RecordTimesAppearWithTheFirstAndGoWithReset)
+{
+    TQvGpibMon store;
+    store.AddI(GpibMode::Command);
+    store.AddJ(0x3F, 0x04);
+    EXPECT_FALSE(store.HasTimes());
+    EXPECT_EQ(store.TimeNs(0), TQvGpibMon::kNoTime);
+
+    store.AddI(GpibMode::Closing);
+    store.SetLastTimeNs(2000, TQvGpibMon::TTimeBase::Recording);
+    store.AddI(GpibMode::Closing);
+    store.SetLastTimeNs(5000, TQvGpibMon::TTimeBase::UnixEpoch); // another base: ignored
+    store.AddI(GpibMode::Closing);
+    store.SetLastTimeNs(9000, TQvGpibMon::TTimeBase::Recording);
+    ASSERT_TRUE(store.HasTimes());
+    EXPECT_EQ(store.TimeBase(), TQvGpibMon::TTimeBase::Recording);
+    const qint64 expected[] = {TQvGpibMon::kNoTime, 2000, TQvGpibMon::kNoTime, 9000};
+    for (qint64 i = 0; i < 4; ++i)
+        EXPECT_EQ(store.TimeNs(i), expected[i]) << "record " << i;
+    EXPECT_EQ(store.TimeNs(4), TQvGpibMon::kNoTime);
+
+    store.Reset();
+    EXPECT_FALSE(store.HasTimes());
+    store.AddI(GpibMode::Closing);
+    EXPECT_EQ(store.TimeNs(0), TQvGpibMon::kNoTime);
+}
+
+} // namespace

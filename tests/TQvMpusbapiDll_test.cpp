@@ -1,4 +1,4 @@
-#include "adapter/TQvMpusbapiDll_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
 #include "support/TRecordingUiServices.h"
 #include "support/TScriptedDriver.h"
 

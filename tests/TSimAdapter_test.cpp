@@ -1,5 +1,5 @@
-#include "adapter/TQvMpusbapiDll_v001.h"
-#include "app/link/TMainLink_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
+#include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "platform/TUsbBackend.h"
 #include "simulator/TAdapterChoice.h"

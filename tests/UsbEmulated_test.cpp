@@ -2,10 +2,10 @@
 // adapter presented to libusb as a USB device (umockdev). Every test runs with bulk and with
 // interrupt endpoints; the emulated device checks each URB's endpoint, direction and type, and a
 // held transfer shows the time-out the backend really gave libusb.
-#include "adapter/TQvMpusbapiDll_v001.h"
-#include "app/link/TMainLinkHost_v001.h"
-#include "app/link/TMainLinkProtocol_v001.h"
-#include "app/link/TMainLink_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
+#include "link/TMainLinkHost_v001.h"
+#include "link/TMainLinkProtocol_v001.h"
+#include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "platform/TUsbBackend.h"
 #include "simulator/TSimAdapter.h"

@@ -3,7 +3,7 @@
 // with the system's text, and the file that was there before stays as it was.
 #include "MainFixture.h"
 #include "capture/TQvGpibMon_v001.h"
-#include "service/Service_v001.h"
+#include "dialogs/Service_v001.h"
 #include "support/TCaptureRecords.h"
 #include "support/TFullDisk.h"
 

@@ -1,12 +1,12 @@
 // The main window: creation, settings, command states, views, drops and the monitor run.
 #include "MainFixture.h"
 
-#include "adapter/TQvMpusbapiDll_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
 #include "app/Main_v001_Texts.h"
-#include "app/link/TMainLink_v001.h"
-#include "adapter/Option_v001.h"
+#include "link/TMainLink_v001.h"
+#include "dialogs/Option_v001.h"
 #include "capture/TQvGpibMon_v001.h"
-#include "service/Service_v001.h"
+#include "dialogs/Service_v001.h"
 
 #include <QMenu>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 // The Option dialog over the scripted driver: its controls, filling from the $38 reply, the range
 // checks driven by real keys, the exact $37 request of OK, what failures leave behind, and where the
 // dialog stands.
-#include "adapter/Option_v001.h"
+#include "dialogs/Option_v001.h"
 
-#include "adapter/TQvMpusbapiDll_v001.h"
-#include "app/link/TMainLink_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
+#include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/QvEditInt64_v002.h"
 #include "support/TRecordingLinkHost.h"

@@ -1,4 +1,4 @@
-#include "service/Service_v001.h"
+#include "dialogs/Service_v001.h"
 
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/QvEditInt64_v002.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A link host for tests: keeps the live log as a list of lines, serves the macro lines it is given
 // and records every call in order, so a test sees exactly what the window would have been told.
-#include "app/link/TMainLinkHost_v001.h"
+#include "link/TMainLinkHost_v001.h"
 
 #include <QString>
 #include <QStringList>

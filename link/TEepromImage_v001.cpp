@@ -1,7 +1,7 @@
-#include "app/link/TEepromImage_v001.h"
+#include "link/TEepromImage_v001.h"
 
-#include "adapter/TQvMpusbapiDll_v001.h"
-#include "app/link/TMainLinkProtocol_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
+#include "link/TMainLinkProtocol_v001.h"
 
 namespace {
 

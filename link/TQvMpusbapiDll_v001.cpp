@@ -1,4 +1,4 @@
-#include "adapter/TQvMpusbapiDll_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
 
 #include "platform/TUiServices.h"
 

@@ -1,9 +1,9 @@
-#include "app/link/TMainLink_v001.h"
+#include "link/TMainLink_v001.h"
 
-#include "adapter/TQvMpusbapiDll_v001.h"
-#include "app/link/TEepromImage_v001.h"
-#include "app/link/TMainLinkHost_v001.h"
-#include "app/link/TMainLinkProtocol_v001.h"
+#include "link/TQvMpusbapiDll_v001.h"
+#include "link/TEepromImage_v001.h"
+#include "link/TMainLinkHost_v001.h"
+#include "link/TMainLinkProtocol_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "platform/TUiServices.h"
 
