@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -262,7 +263,7 @@ void TForm1::FormCreate()
 
     SetCreationCommands();
     fLink->qvfTxIndex = 0;
-    ReadSettings();
+    LoadSettings();
 }
 
 void TForm1::Guarded(const std::function<void()>& command)
@@ -297,7 +298,24 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::FormClose()
 {
-    WriteSettings();
+    switch (fIniState) {
+    case TIniState::Unreadable:
+        // The user was told at creation that this file stays as it is.
+        return;
+    case TIniState::Incomplete: {
+        // Writing now would replace what could not be read with defaults: keep a copy first.
+        const QString backup = BackUpSettings();
+        WriteSettings();
+        fIniState = TIniState::Read;
+        UiServices().ShowInformation(kMsgIniKeptHead + QDir::toNativeSeparators(fIniPath) + kMsgIniKeptMiddle
+                                     + QDir::toNativeSeparators(backup) + kMsgIniKeptTail);
+        return;
+    }
+    case TIniState::Absent:
+    case TIniState::Read:
+        WriteSettings();
+        return;
+    }
 }
 
 QStringList TForm1::DroppedPaths(const QMimeData* mime)

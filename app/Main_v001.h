@@ -151,8 +151,19 @@ private:
     void SetCommandEnabled(QAction* action, bool enabled);
     void SetCreationCommands();
 
-    void ReadSettings();
+    // How far the settings file was read at creation; it decides what the close does with it.
+    enum class TIniState {
+        Absent,     // no file, or an empty one: the close writes a new one
+        Read,       // its section was read to its end
+        Incomplete, // it holds something that was not read to the end: the close keeps a copy first
+        Unreadable, // it could not be read at all (told at creation): the close leaves it alone
+    };
+    // Reads the settings file; a file that cannot be read is shown in the standard error box.
+    void LoadSettings();
+    TIniState ReadSettings();
     void WriteSettings();
+    // Copies the settings file to a free name beside it and returns that name; throws TFileError.
+    QString BackUpSettings();
 
     // Shows the shared dialog of `kind` with `state`; true when the user confirmed a path.
     bool ExecuteDialog(TFileDialogKind kind, TFileDialogState& state);
@@ -174,6 +185,7 @@ private:
     static QString NameOf(const QString& path);
 
     QString fIniPath;
+    TIniState fIniState = TIniState::Absent;
     std::unique_ptr<TQvMpusbapiDll> fUsbEp1;
     std::unique_ptr<TQvGpibMon> fGpibMon1;
     std::unique_ptr<TMainLink> fLink;

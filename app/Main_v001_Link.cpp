@@ -7,11 +7,21 @@
 #include "platform/TUsbBackend.h"
 
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 
 void TForm1::Menu_File_RunExecute()
 {
+    // A close asked for during the run goes ahead however the run ended, an exception included.
+    const auto closeAfterRun = qScopeGuard([this] {
+        if (!fCloseAfterRun)
+            return;
+        fCloseAfterRun = false;
+        // Closing from inside the command that the run was started by would nest the close in the
+        // menu's signal; the event loop closes the window right after it.
+        QTimer::singleShot(0, this, &QWidget::close);
+    });
     const bool complete = fLink->GpibMonRun();
     FlushLog();
     // The link's own message names only the endpoint that failed; when the adapter is there but
@@ -19,12 +29,6 @@ void TForm1::Menu_File_RunExecute()
     const auto* usb = dynamic_cast<const TLibusbBackend*>(MpusbBackend());
     if (!complete && usb && usb->OpenRefused())
         UiServices().ShowInformation(usb->LastError());
-    if (fCloseAfterRun) {
-        fCloseAfterRun = false;
-        // Closing from inside the command that the run was started by would nest the close in the
-        // menu's signal; the event loop closes the window right after it.
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
 }
 
 void TForm1::Menu_File_StopExecute()

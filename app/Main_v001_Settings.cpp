@@ -2,8 +2,12 @@
 #include "app/Main_v001.h"
 
 #include "app/Main_v001_Texts.h"
+#include "platform/TAnsiText.h"
+#include "platform/TFileError.h"
+#include "platform/TUiServices.h"
 #include "settings/TQvIniFile_v002.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 
@@ -20,15 +24,32 @@ void Read(TQvIniFile& ini, const QString& key, T& field)
 }
 } // namespace
 
-void TForm1::ReadSettings()
+void TForm1::LoadSettings()
+{
+    try {
+        fIniState = ReadSettings();
+    } catch (const TFileError& error) {
+        fIniState = TIniState::Unreadable;
+        UiServices().ShowSystemError(error.Text() + u'\r' + kMsgIniUnreadable);
+    } catch (const std::exception& error) {
+        fIniState = TIniState::Unreadable;
+        UiServices().ShowSystemError(QString::fromLocal8Bit(error.what()) + u'\r' + kMsgIniUnreadable);
+    }
+}
+
+TForm1::TIniState TForm1::ReadSettings()
 {
     // A missing file, another header or a broken line leave the defaults; nothing is shown.
-    if (!QFileInfo::exists(fIniPath))
-        return;
+    const QFileInfo info(fIniPath);
+    if (!info.exists())
+        return TIniState::Absent;
+    // Opening it first makes a file that cannot be read (no permission, a folder of that name)
+    // throw with the system's reason, rather than pass for a missing one.
+    { const TAnsiTextReader probe(fIniPath, true); }
     TQvIniFile ini;
     ini.SetErrDlgON(false);
     if (ini.Load(fIniPath, kIniHeader) != 1)
-        return;
+        return info.size() == 0 ? TIniState::Absent : TIniState::Incomplete;
     Read(ini, kKey_hp2xx_exe, fhp2xx_exe);
     Read(ini, kKey_hp2xx_opt, fhp2xx_opt);
     Read(ini, kKey_hp2xx_ChkOExi, fhp2xx_ChkOExi);
@@ -46,6 +67,18 @@ void TForm1::ReadSettings()
     QString line;
     while (ini.Gets(kKey_TxMacro, line) == 1)
         AddLine(Memo2, line);
+    return TIniState::Read;
+}
+
+QString TForm1::BackUpSettings()
+{
+    QString backup = fIniPath + kIniBackupExt;
+    for (int n = 2; QFileInfo::exists(backup); ++n)
+        backup = fIniPath + kIniBackupExt + u'.' + QString::number(n);
+    QFile file(fIniPath);
+    if (!file.copy(backup))
+        throw TFileError(FileErrorText(backup, file.errorString()));
+    return backup;
 }
 
 void TForm1::WriteSettings()

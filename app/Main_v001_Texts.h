@@ -26,6 +26,15 @@ inline const QString kKey_Serv_Lef = QStringLiteral("fServ_Lef");
 inline const QString kKey_Tool_Top = QStringLiteral("fTool_Top");
 inline const QString kKey_Tool_Lef = QStringLiteral("fTool_Lef");
 inline const QString kKey_TxMacro = QStringLiteral("TxMacro");
+// A settings file that cannot be read is left alone; one that was not read to its end is copied to
+// a free name (".bak", ".bak.2", ...) before the close replaces it.
+inline const QString kIniBackupExt = QStringLiteral(".bak");
+inline const QString kMsgIniUnreadable =
+    QStringLiteral("設定ファイルを読み込めないため、既定の設定で起動します。このファイルは終了時にも上書きしません。");
+inline const QString kMsgIniKeptHead = QStringLiteral("設定ファイル ");
+inline const QString kMsgIniKeptMiddle =
+    QStringLiteral(" を最後まで読み込めなかったため、元の内容を\r");
+inline const QString kMsgIniKeptTail = QStringLiteral("\rに残してから今回の設定を保存しました。");
 
 // Converter defaults. On Linux the converter is the bare program name, found beside us or on PATH.
 inline const QString kDefault_hp2xx_exe = QStringLiteral("hp2xx");

@@ -1,5 +1,5 @@
 // TQvIniFile::Load on arbitrary bytes, then every Get and Gets with every key and marker the loaded
-// lines hold, and a Save of what was read.
+// lines hold, and a Save of what was read, which must load again with the same lines.
 #include "TFuzzSupport.h"
 #include "platform/TAnsiText.h"
 #include "settings/TQvIniFile_v002.h"
@@ -62,6 +62,25 @@ void ReadSeries(TQvIniFile& ini, const QString& marker, int kind)
     __builtin_trap();
 }
 
+// What was read and saved again must read back whole: every line, as the code page keeps it. A
+// character that cut the file on its way out (a substitute written as the byte that ends the file,
+// a line end inside a value) shows here as a shorter or failed read.
+void SavedSectionReadsBack(TQvIniFile& saved, const QString& path, const QString& header)
+{
+    const auto kept = [](const QString& text) { return AnsiText::Decode(AnsiText::Encode(text)); };
+    // A header the code page cannot hold comes back as "?" and may then match other lines; the
+    // program's own header is plain ASCII.
+    if (kept(header) != header || header.contains(u'?'))
+        return;
+    TQvIniFile back;
+    if (back.Load(path, header) != 1 || back.GetMaxCount() != saved.GetMaxCount())
+        __builtin_trap();
+    for (qint64 n = 0; n < saved.GetMaxCount(); ++n) {
+        if (back.Get(n) != kept(saved.Get(n)))
+            __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -96,6 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int kind = 0; kind <= 10; ++kind)
             ReadSeries(ini, key, kind);
     }
-    ini.Save(copy, true);
+    if (!ini.Save(copy, true))
+        __builtin_trap();
+    SavedSectionReadsBack(ini, copy, header);
     return 0;
 }

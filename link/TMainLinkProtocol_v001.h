@@ -42,6 +42,9 @@ constexpr quint8 kRxLines = 33;
 constexpr quint8 kRxMode = 63;
 // Data at 3..32 and line states at 33..62: a packet never holds more than this.
 constexpr quint8 kRxMaxCount = 30;
+// A monitor data reply holds at least its header (bytes 0..2); one that carries data, the whole
+// packet, as its record mode is the last byte.
+constexpr quint32 kRxHeaderLen = 3;
 
 // EEPROM image in the $38 reply and the $37 request: image byte k at packet byte k + 3.
 constexpr quint8 kRomImage = 3;
@@ -57,6 +60,7 @@ constexpr quint8 kTxMaxData = 60;
 constexpr quint8 kTxLastFlag = 0x80;
 constexpr quint8 kTxTail = 63;
 constexpr quint8 kTxStatus = 1;
+constexpr quint32 kTxReplyLen = kTxStatus + 1;
 
 // Record kind of a line sent by this program.
 constexpr quint8 kSentRecordMode = 5;
@@ -85,6 +89,13 @@ inline constexpr char kLabelTxLast[] = "$43 GPIB 連続データ送信中 61-byt
 inline constexpr char kErrPc2Usb[] = "PC→USB 通信エラー\r(";
 inline constexpr char kErrUsb2Pc[] = "USB→PC 通信エラー\r(";
 inline constexpr char kErrGpib[] = "GPIB 通信エラー Err=0x";
+// A reply shorter than what is read from it: "\r", head, the bytes received, middle, the bytes
+// needed, tail, after the usual USB→PC message.
+inline constexpr char kErrShortHead[] = "応答が短すぎます (受信 ";
+inline constexpr char kErrShortMiddle[] = " バイト、必要 ";
+inline constexpr char kErrShortTail[] = " バイト)";
+// Anything else that ends a run (such as running out of memory): head, the reason, ")".
+inline constexpr char kErrRunAborted[] = "GPIBモニタ 実行中のエラーで停止しました\r(";
 
 // Live log lines of a run.
 inline constexpr char kLogEscHint[] = "[ESC]キーを押すと停止します。";

@@ -65,13 +65,34 @@ bool TMainLink::Exchange(quint8 length, const char* label, quint32 timeoutMs)
     return true;
 }
 
+bool TMainLink::ReplyHolds(quint32 needed, const char* label)
+{
+    const quint32 got = fUsb.GetPointsRx();
+    if (got >= needed)
+        return true;
+    UiServices().ShowMessage(QString::fromUtf8(kErrUsb2Pc) + QString::fromUtf8(label) + QStringLiteral(")\r")
+                             + QString::fromUtf8(kErrShortHead) + QString::number(got)
+                             + QString::fromUtf8(kErrShortMiddle) + QString::number(needed)
+                             + QString::fromUtf8(kErrShortTail));
+    return false;
+}
+
+bool TMainLink::MonitorReplyComplete(const char* label)
+{
+    // The count is looked at only once the header is known to have arrived.
+    const bool header = fUsb.GetPointsRx() >= kRxHeaderLen;
+    return ReplyHolds(header && fUsb.GetDataRx(kRxCount) != 0 ? kReplyLen : kRxHeaderLen, label);
+}
+
 bool TMainLink::OpenUSBGetROM()
 {
     if (!OpenUSB())
         return false;
     fUsb.SetDataTx(kReqCmd, kCmdRomRead);
     fUsb.SetDataTx(kReqParam, kRomReadParam);
-    if (!Exchange(kLenCmdParam, kLabelRomRead, kShortTOutMs)) {
+    // A short reply would hand on an image made partly of an earlier reply's bytes, which the Option
+    // dialog could then write back.
+    if (!Exchange(kLenCmdParam, kLabelRomRead, kShortTOutMs) || !ReplyHolds(kReplyLen, kLabelRomRead)) {
         CloseUSB();
         return false;
     }
@@ -89,7 +110,7 @@ bool TMainLink::GpibMonStop()
 bool TMainLink::SendTxPacket(quint8 countByte, const char* label)
 {
     fUsb.SetDataTx(kTxCount, countByte);
-    if (!Exchange(kLenPacket, label, qvfTOutMs))
+    if (!Exchange(kLenPacket, label, qvfTOutMs) || !ReplyHolds(kTxReplyLen, label))
         return false;
     const quint8 status = fUsb.GetDataRx(kTxStatus);
     if (status != 0) {

@@ -72,11 +72,20 @@ private:
     // Writes `length` bytes of the request, then reads the reply; each failure shows its message.
     using TReply = std::array<quint8, 64>;
     bool Exchange(quint8 length, const char* label, quint32 timeoutMs);
+    // Whether the last reply holds the `needed` bytes read from it; a shorter one shows its message
+    // (as a failed read of `label`) and counts as a failed exchange.
+    bool ReplyHolds(quint32 needed, const char* label);
+    // The same for a monitor data reply: its header, and the whole packet when it carries data.
+    bool MonitorReplyComplete(const char* label);
     TReply SnapshotReply() const;
     void AddReply(const TReply& reply);
     bool SendTxPacket(quint8 countByte, const char* label);
     bool StopWanted();
     bool MonitorLoop();
+    // Monitor on, then the loop; true when the closing sequence completed.
+    bool SwitchOnAndLoop();
+    // The finishing steps: endpoints closed, the window out of its running state, the last lines.
+    void FinishRun();
     bool ClosingSequence();
     bool DeadlinePassed(quint32 deadline);
 

@@ -7,7 +7,9 @@
 #include "capture/TQvGpibMon_v001.h"
 #include "platform/TUiServices.h"
 
+#include <QScopeGuard>
 #include <algorithm>
+#include <exception>
 
 using namespace LinkProtocol;
 
@@ -91,7 +93,7 @@ bool TMainLink::ClosingSequence()
 {
     fUsb.SetDataTx(kReqCmd, kCmdFlush);
     fUsb.SetDataTx(kReqParam, kFlushParam);
-    if (!Exchange(kLenCmdParam, kLabelFlush, kShortTOutMs))
+    if (!Exchange(kLenCmdParam, kLabelFlush, kShortTOutMs) || !MonitorReplyComplete(kLabelFlush))
         return false;
     if (fUsb.GetDataRx(kRxCount) != 0)
         AddDat();
@@ -108,7 +110,7 @@ bool TMainLink::MonitorLoop()
         if (DeadlinePassed(deadline)) {
             fUsb.SetDataTx(kReqCmd, kCmdFlush);
             fUsb.SetDataTx(kReqParam, kFlushParam);
-            if (!Exchange(kLenCmdParam, kLabelFlush, kShortTOutMs))
+            if (!Exchange(kLenCmdParam, kLabelFlush, kShortTOutMs) || !MonitorReplyComplete(kLabelFlush))
                 return false;
             // Data drawn off by a flush never answer with a macro line.
             if (fUsb.GetDataRx(kRxCount) != 0)
@@ -117,7 +119,9 @@ bool TMainLink::MonitorLoop()
             continue;
         }
         fUsb.SetDataTx(kReqCmd, kCmdMonRx);
-        if (!Exchange(kLenCmd, kLabelMonRx, qvfTOutMs))
+        // A reply shorter than its header says would be taken with the rest of an earlier reply's
+        // bytes: the same burst recorded twice, or a record made of two.
+        if (!Exchange(kLenCmd, kLabelMonRx, qvfTOutMs) || !MonitorReplyComplete(kLabelMonRx))
             return false;
         if (fUsb.GetDataRx(kRxStatus) != 0)
             return ClosingSequence();
@@ -134,24 +138,48 @@ bool TMainLink::MonitorLoop()
     }
 }
 
+bool TMainLink::SwitchOnAndLoop()
+{
+    fUsb.SetDataTx(kReqCmd, kCmdMonOn);
+    if (!Exchange(kLenCmd, kLabelMonOn, kShortTOutMs))
+        return false;
+    fMon.Reset();
+    qvfTxIndex = 0;
+    return MonitorLoop();
+}
+
+void TMainLink::FinishRun()
+{
+    CloseUSB();
+    AftLoop();
+    fHost.LogAppend(QString::fromUtf8(kLogBreak));
+    fHost.LogAppend(QString::fromUtf8(kLogStop));
+}
+
 bool TMainLink::GpibMonRun()
 {
     if (!OpenUSBGetROM())
         return false;
     fRunning = true;
-    BefLoop();
+    // However the run ends, even by a failing finishing step, the link is idle again afterwards, so
+    // the window can close.
+    const auto idle = qScopeGuard([this] {
+        fRunning = false;
+        fStopRequest.store(false, std::memory_order_relaxed);
+    });
     bool complete = false;
-    fUsb.SetDataTx(kReqCmd, kCmdMonOn);
-    if (Exchange(kLenCmd, kLabelMonOn, kShortTOutMs)) {
-        fMon.Reset();
-        qvfTxIndex = 0;
-        complete = MonitorLoop();
+    try {
+        BefLoop();
+        complete = SwitchOnAndLoop();
+    } catch (const std::exception& error) {
+        // Something other than an exchange failed (running out of memory, say): the finishing
+        // steps follow as after a failed exchange, and the capture keeps what it took so far.
+        UiServices().ShowSystemError(QString::fromUtf8(kErrRunAborted) + QString::fromUtf8(error.what())
+                                     + QLatin1Char(')'));
+    } catch (...) {
+        FinishRun();
+        throw;
     }
-    CloseUSB();
-    AftLoop();
-    fHost.LogAppend(QString::fromUtf8(kLogBreak));
-    fHost.LogAppend(QString::fromUtf8(kLogStop));
-    fRunning = false;
-    fStopRequest.store(false, std::memory_order_relaxed);
+    FinishRun();
     return complete;
 }

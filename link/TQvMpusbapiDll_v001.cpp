@@ -73,6 +73,8 @@ bool TQvMpusbapiDll::Read(quint32 dwPoints, quint32 dwSPTOutms)
     if (dwPoints > kBufferSize)
         return false;
     const quint32 timeoutMs = dwSPTOutms == 0 ? fQvWaitRx : dwSPTOutms;
+    // A driver that fails without filling in the count must not leave the previous one standing.
+    fQvPointsRx = 0;
     return MPUSBRead(fhQvEpRx, fpQvDataRx, dwPoints, &fQvPointsRx, timeoutMs) == kMpusbSuccess;
 }
 

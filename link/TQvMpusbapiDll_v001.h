@@ -58,6 +58,10 @@ public:
     bool CloseTx();
     bool CloseRx();
 
+    // The byte count the driver reported for the last read (0 after a failed one). A reply shorter
+    // than its content needs leaves earlier bytes in the rest of the receive buffer.
+    quint32 GetPointsRx() const { return fQvPointsRx; }
+
     bool IsOpenTx() const { return fhQvEpTx != kMpusbInvalidHandle; }
     bool IsOpenRx() const { return fhQvEpRx != kMpusbInvalidHandle; }
 

@@ -44,6 +44,35 @@ QByteArray EncodeCharacter(QStringView character)
     return bytes;
 }
 
+// The CP932 lead bytes of two-byte characters, and the bytes that may follow one.
+bool IsLeadByte(quint8 byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool IsTrailByte(quint8 byte)
+{
+    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+}
+
+// Decodes `bytes` one character at a time: a character the code page does not decode becomes
+// U+FFFD, and a lead byte without a byte that may follow it becomes U+FFFD on its own.
+QString DecodeCarefully(QByteArrayView bytes)
+{
+    QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const bool pair = IsLeadByte(quint8(bytes[i])) && i + 1 < bytes.size() && IsTrailByte(quint8(bytes[i + 1]));
+        const qsizetype width = pair ? 2 : 1;
+        decoder.resetState();
+        const QString character = decoder.decode(bytes.sliced(i, width));
+        text += decoder.hasError() || character.isEmpty() ? QString(QChar::ReplacementCharacter) : character;
+        i += width;
+    }
+    return text;
+}
+
 } // namespace
 
 QByteArray AnsiText::Encode(QStringView text)
@@ -73,7 +102,14 @@ QString AnsiText::Decode(QByteArrayView bytes)
     if (IsAscii(bytes))
         return QString::fromLatin1(bytes);
     QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
+    const QString text = decoder.decode(bytes);
+    // The converter stands U+001A (the ASCII substitute) in for a byte it cannot decode, and drops
+    // a lead byte at the end. Written back, U+001A becomes the byte 0x1A, which ends the settings
+    // file for its reader: one stray byte would cut everything after it. Undecodable bytes become
+    // U+FFFD instead, which every writer turns into "?" (the bytes themselves are not kept).
+    if (!decoder.hasError())
+        return text;
+    return DecodeCarefully(bytes);
 }
 
 QString FileErrorText(const QString& path, const QString& reason)

@@ -13,7 +13,8 @@ namespace AnsiText {
 // CP932 bytes of `text`: U+00A5 is written as 0x5C, U+203E as 0x7E, and "?" stands for every
 // character the code page cannot represent.
 QByteArray Encode(QStringView text);
-// Text of CP932 `bytes`; a sequence that is not CP932 becomes U+FFFD.
+// Text of CP932 `bytes`; a byte or pair of bytes that is not a CP932 character becomes U+FFFD
+// (never U+001A, which would be written back as the byte that ends a settings file).
 QString Decode(QByteArrayView bytes);
 }
 

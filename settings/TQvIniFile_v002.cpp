@@ -45,6 +45,19 @@ QString FloatText(long double value)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
+// The reader ends a line at LF and the whole file at the byte 0x1A: a value holding either would cut
+// the file at the next start and lose every line after it. "?" stands for them, as it does for a
+// character the code page cannot hold.
+QString FileSafe(const QString& line)
+{
+    QString safe = line;
+    for (QChar& c : safe) {
+        if (c == u'\n' || c == u'\x1a')
+            c = u'?';
+    }
+    return safe;
+}
+
 QString BoolText(bool value)
 {
     return value ? QStringLiteral("1") : QStringLiteral("0");
@@ -197,7 +210,7 @@ bool TQvIniFile::Save(const QString& FName, bool OverWrite)
     // behind it as far as the system allows; a replaced file is switched only once complete.
     QString text;
     for (const QString& line : std::as_const(fData)) {
-        text += line;
+        text += FileSafe(line);
         text += kLineEnd;
     }
     text += kEndPrefix + TQvSysUtils::ExtractString(fData.first(), 3) + kMarkSuffix + kLineEnd;

@@ -44,7 +44,8 @@ public:
 
     // Writes the lines and the end line: `OverWrite` replaces the file, otherwise the section is
     // added at the end of the existing file. False for an empty name, a read-only file (with its
-    // message) or an object without lines. File-system failures throw TFileError.
+    // message) or an object without lines. File-system failures throw TFileError. A line end or a
+    // 0x1A in a line would cut the file for its reader; each is written as "?".
     bool Save(const QString& FName, bool OverWrite);
     // Reads the first section `Header` of `FName`: 1 on success, 0 for a missing file, -1 for a file
     // that is empty or not readable as such a section, -2 for an empty name.

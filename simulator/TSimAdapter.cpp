@@ -45,6 +45,8 @@ constexpr TSimAdapter::TImage kDefaultImage = {5, 10, 0x05, 1, 3, 2, 1, 0, 5};
 TSimAdapter::TSimAdapter(TSimScenario scenario) : fScenario(std::move(scenario)), fImage(kDefaultImage)
 {
     ApplyScenarioSettings();
+    for (const TSimFaultAt& fault : fScenario.fFaults)
+        InjectFault(fault.fExchange, fault.fFault);
     fElapsed.start();
 }
 
@@ -196,6 +198,7 @@ quint32 TSimAdapter::Write(TMpusbHandle handle, const void* data, quint32 length
 
     fExchanges.push_back({quint32(fExchanges.size() + 1), {}, {}, false, false});
     fReplyPending = false;
+    const bool stepFault = ArmStepFault(static_cast<const char*>(data), length);
     if (FaultAt(TSimFault::Unplug)) {
         Unplug();
         return Fail(QStringLiteral("the simulated adapter was unplugged at exchange %1")
@@ -214,7 +217,8 @@ quint32 TSimAdapter::Write(TMpusbHandle handle, const void* data, quint32 length
     if (sent)
         *sent = length;
     fReply.fill(0);
-    fReplyPending = Answer(exchange.fRequest, fReply);
+    // A fault of the scenario takes the place of the reply: the steps after it stay for later.
+    fReplyPending = stepFault || Answer(exchange.fRequest, fReply);
     return kMpusbSuccess;
 }
 
@@ -291,6 +295,31 @@ bool TSimAdapter::Answer(const QByteArray& request, TPacket& reply)
     }
 }
 
+const TSimStep* TSimAdapter::NextStep()
+{
+    if (!fMonitorOn)
+        return nullptr;
+    if (fNextStep >= fScenario.fSteps.size() && fScenario.fLoop)
+        fNextStep = 0;
+    return fNextStep < fScenario.fSteps.size() ? &fScenario.fSteps[fNextStep] : nullptr;
+}
+
+bool TSimAdapter::ArmStepFault(const char* request, quint32 length)
+{
+    if (length == 0 || quint8(request[0]) != kCmdMonitorData)
+        return false;
+    const TSimStep* step = NextStep();
+    if (!step || step->fKind != TSimStep::TKind::Fault)
+        return false;
+    const quint64 now = Now();
+    if (now - fLastReplyMs < step->fGapMs)
+        return false;
+    InjectFault(quint32(fExchanges.size()), step->fFault);
+    ++fNextStep;
+    fLastReplyMs = now;
+    return true;
+}
+
 void TSimAdapter::MonitorReply(bool flush, TPacket& reply)
 {
     if (!flush) {
@@ -301,20 +330,20 @@ void TSimAdapter::MonitorReply(bool flush, TPacket& reply)
     }
     if (!fMonitorOn)
         return;
-    if (fNextStep >= fScenario.fSteps.size() && fScenario.fLoop)
-        fNextStep = 0;
-    if (fNextStep >= fScenario.fSteps.size()) {
+    const TSimStep* next = NextStep();
+    if (!next) {
         if (!flush)
             reply[kStatusByte] = kEndStatus;
         return;
     }
-    const TSimStep& step = fScenario.fSteps[fNextStep];
+    const TSimStep& step = *next;
     const quint64 now = Now();
     if (now - fLastReplyMs < step.fGapMs)
         return;
-    if (step.fKind == TSimStep::TKind::Status) {
-        // A status belongs to a $12 reply; a flush leaves it for the next one.
-        if (flush)
+    if (step.fKind != TSimStep::TKind::Reply) {
+        // A status or a fault belongs to a $12 reply; a flush leaves it for the next one. (A fault
+        // that is due was taken when the $12 was written.)
+        if (flush || step.fKind == TSimStep::TKind::Fault)
             return;
         reply[kStatusByte] = step.fStatus;
     } else {

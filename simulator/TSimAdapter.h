@@ -13,18 +13,6 @@
 #include <map>
 #include <vector>
 
-// What goes wrong at a chosen exchange.
-enum class TSimFault {
-    WriteFail,    // the request's write fails at once
-    WriteTimeout, // the request's write fails after its time-out
-    ReadFail,     // the reply's read fails at once
-    ReadTimeout,  // the reply's read fails after its time-out
-    Status,       // the reply to a $12 or $16 carries the given status
-    Unplug,       // the adapter is unplugged at that write: every call fails from then on, except
-                  // the close of a handle opened before
-    UnplugAtRead, // the adapter is unplugged while the host waits for that reply
-};
-
 // One request and what came of it, as the adapter saw it.
 struct TSimExchange {
     quint32 fNumber = 0;    // 1 for the first write after construction
@@ -102,6 +90,12 @@ private:
     quint32 Fail(const QString& reason, quint32* count);
     const TFault* FaultAt(TSimFault fault) const;
     bool IsOpen(TMpusbHandle handle, quint32 direction) const;
+    // The scenario's next step (starting over when it loops), or nullptr when there is none or the
+    // monitor is off.
+    const TSimStep* NextStep();
+    // When `request` is a $12 and the next step is a fault that is due, injects that fault at this
+    // exchange and moves past the step.
+    bool ArmStepFault(const char* request, quint32 length);
     // Builds the reply to `request`; false when the adapter gives none.
     bool Answer(const QByteArray& request, TPacket& reply);
     void MonitorReply(bool flush, TPacket& reply);

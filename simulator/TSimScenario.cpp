@@ -64,20 +64,50 @@ std::optional<qint64> IntegerField(QStringView field)
     return negative ? -magnitude : magnitude;
 }
 
+enum class TArgument { None, Required, Optional };
+
 struct TDirective {
     const char* fName;
-    bool fHasArgument;
+    TArgument fArgument;
+    qint64 fMin;
     qint64 fMax;
 };
 
+constexpr qint64 kMaxExchange = 2147483647;
+
 constexpr TDirective kDirectives[] = {
-    {"gap", true, 3600000},
-    {"my-address", true, 30},
-    {"timeout", true, 255},
-    {"status", true, 255},
-    {"loop", false, 0},
-    {"latency", true, 1000},
+    {"gap", TArgument::Required, 0, 3600000},
+    {"my-address", TArgument::Required, 0, 30},
+    {"timeout", TArgument::Required, 0, 255},
+    {"status", TArgument::Required, 0, 255},
+    {"loop", TArgument::None, 0, 0},
+    {"latency", TArgument::Required, 0, 1000},
+    // Faults: at this point of the scenario without a number, at that exchange with one.
+    {"write-fail", TArgument::Optional, 1, kMaxExchange},
+    {"write-timeout", TArgument::Optional, 1, kMaxExchange},
+    {"read-fail", TArgument::Optional, 1, kMaxExchange},
+    {"read-timeout", TArgument::Optional, 1, kMaxExchange},
+    {"unplug", TArgument::Optional, 1, kMaxExchange},
+    {"unplug-at-read", TArgument::Optional, 1, kMaxExchange},
 };
+
+// The fault a directive names, if it names one.
+std::optional<TSimFault> FaultOf(QLatin1String name)
+{
+    const struct {
+        const char* fName;
+        TSimFault fFault;
+    } faults[] = {
+        {"write-fail", TSimFault::WriteFail},   {"write-timeout", TSimFault::WriteTimeout},
+        {"read-fail", TSimFault::ReadFail},     {"read-timeout", TSimFault::ReadTimeout},
+        {"unplug", TSimFault::Unplug},          {"unplug-at-read", TSimFault::UnplugAtRead},
+    };
+    for (const auto& f : faults) {
+        if (name == QLatin1String(f.fName))
+            return f.fFault;
+    }
+    return std::nullopt;
+}
 
 QString LineError(int number, const QString& what)
 {
@@ -110,20 +140,35 @@ std::optional<TSimScenario> TSimScenario::Parse(const QStringList& lines, QStrin
             if (!directive)
                 continue;
             qint64 value = 0;
-            if (directive->fHasArgument) {
-                const std::optional<qint64> argument =
-                    words.size() == 2 ? IntegerField(words[1]) : std::nullopt;
-                if (!argument || *argument < 0 || *argument > directive->fMax)
-                    return fail(number, QStringLiteral("\"# %1\" wants one number from 0 to %2")
-                                            .arg(QLatin1String(directive->fName))
-                                            .arg(directive->fMax));
-                value = *argument;
-            } else if (words.size() != 1) {
+            const bool given = words.size() > 1;
+            if (directive->fArgument == TArgument::None && given)
                 return fail(number, QStringLiteral("\"# %1\" takes no argument")
                                         .arg(QLatin1String(directive->fName)));
+            if (given || directive->fArgument == TArgument::Required) {
+                const std::optional<qint64> argument =
+                    words.size() == 2 ? IntegerField(words[1]) : std::nullopt;
+                if (!argument || *argument < directive->fMin || *argument > directive->fMax)
+                    return fail(number, QStringLiteral("\"# %1\" wants %2number from %3 to %4")
+                                            .arg(QLatin1String(directive->fName),
+                                                 directive->fArgument == TArgument::Optional
+                                                     ? QStringLiteral("no argument or one ")
+                                                     : QStringLiteral("one "))
+                                            .arg(directive->fMin)
+                                            .arg(directive->fMax));
+                value = *argument;
             }
             const QLatin1String name(directive->fName);
-            if (name == QLatin1String("gap")) {
+            if (const std::optional<TSimFault> fault = FaultOf(name)) {
+                if (given) {
+                    scenario.fFaults.push_back({quint32(value), *fault});
+                } else {
+                    TSimStep step;
+                    step.fKind = TSimStep::TKind::Fault;
+                    step.fGapMs = gapMs;
+                    step.fFault = *fault;
+                    scenario.fSteps.push_back(step);
+                }
+            } else if (name == QLatin1String("gap")) {
                 gapMs = quint32(value);
             } else if (name == QLatin1String("my-address")) {
                 scenario.fMyAddress = quint8(value);
@@ -154,6 +199,9 @@ std::optional<TSimScenario> TSimScenario::Parse(const QStringList& lines, QStrin
                 return fail(number, QStringLiteral("\"%1\" is not a number").arg(field));
             bytes.append(char(quint8(*value)));
         }
+        // The program's own sent lines are made again by the program when it is addressed to talk.
+        if (quint8(bytes[0]) == kSimSentMode)
+            continue;
         const qsizetype count = (bytes.size() - 1) / 2;
         const QByteArray dat = bytes.mid(1, count);
         const QByteArray cnt = bytes.mid(1 + count, count);

@@ -27,6 +27,32 @@ TEST(AnsiTextEncoding, MapsCharactersToCp932)
     }
 }
 
+// The converter stands U+001A in for what it cannot decode, and the settings file ends at 0x1A:
+// one stray byte in a macro line used to cut the settings file at the next start.
+TEST(AnsiTextEncoding, UndecodableBytesBecomeReplacementCharactersWrittenAsQuestionMarks)
+{
+    const QChar r = QChar::ReplacementCharacter;
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"\x81", QString(r)},                               // a lead byte at the end
+        {"a\x81", QStringLiteral("a") + r},
+        {"\xff\xfe", QString(r) + r},                       // bytes that are no character
+        {"\x80\xa0\xfd", QString(3, r)},
+        {"\x85\x40", QString(r)},                           // a pair that is no character
+        {"\x81\x20x", QString(r) + QStringLiteral(" x")},  // a lead byte without its second byte
+        {"\x93\xfa\xff\x96\x7b", QString::fromUtf8("日") + r + QString::fromUtf8("本")},
+        {"\x1a\xff", QString(QChar(0x1a)) + r},             // a real 0x1A stays what it is
+    };
+    for (const Case& c : cases) {
+        const QString text = AnsiText::Decode(c.bytes);
+        EXPECT_EQ(text, c.text) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(AnsiText::Encode(text).count('\x1a'), c.bytes.count('\x1a')) << c.bytes.toHex().toStdString();
+    }
+    EXPECT_EQ(AnsiText::Encode(QString(r)), QByteArray("?"));
+}
+
 class AnsiTextFiles : public TTempDirTest {
 protected:
     QStringList ReadAll(const QString& name, bool substituteEndsFile)

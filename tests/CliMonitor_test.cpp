@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -83,6 +84,61 @@ TEST_F(CliMonitor, RunsTheScenarioAnswersWithTheMacroAndSavesTheCapture)
     const QByteArray saved = ReadBytes(QStringLiteral("out.sys"));
     EXPECT_TRUE(saved.contains("$05   $2B $31 $2E $30 $30 $30 $45 $2B $30 $30"));
     EXPECT_EQ(saved.count("\r\n"), 7); // the six records of the capture and the sent one
+}
+
+// Played back as a scenario, a saved capture used to report the program's own sent line (mode 5)
+// as bus traffic, beside the answer the program sends again when it is addressed to talk.
+TEST_F(CliMonitor, ASavedCapturePlaysBackWithoutItsSentLines)
+{
+    WriteBytes(QStringLiteral("answer.mac"), "*** macro ***\r\n+1.000E+00\r\n");
+    const QString first = Path(QStringLiteral("first.sys"));
+    const QString again = Path(QStringLiteral("again.sys"));
+    for (const auto& [scenario, saved] : {std::pair{TestDataPath("keithley2015-idn.sys"), first}, std::pair{first, again}}) {
+        SCOPED_TRACE(saved.toStdString());
+        const TCliResult result = RunCli({QStringLiteral("monitor"), Adapter(scenario), QStringLiteral("--macro"),
+                                          Path(QStringLiteral("answer.mac")), QStringLiteral("--save"), saved,
+                                          QStringLiteral("--my-address"), QStringLiteral("23")});
+        EXPECT_EQ(result.fExit, 0) << result.fErr.toStdString();
+        EXPECT_EQ(result.fOut.count("+1.000E+00\n"), 1);
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_EQ(bytes.count("\r\n"), 7);
+        EXPECT_EQ(bytes.count("\r\n$05 "), 1);
+    }
+}
+
+// Faults written into a scenario reach the user as the real ones do: the message of the failed
+// exchange with the adapter's reason, the end of the run, and the capture as far as it got.
+TEST_F(CliMonitor, ScenarioFaultsEndTheRunWithTheirMessageAndKeepTheCapture)
+{
+    const struct {
+        const char* fFault;
+        const char* fMessage;
+        const char* fReason;
+    } cases[] = {
+        // In place of the second $12 reply; exchanges 1 to 3 are $38, $10 and the first $12.
+        {"# read-timeout", "USB→PC 通信エラー\n($12 GPIBモニタ受信)", "no reply within 1000 ms"},
+        {"# write-fail 4", "PC→USB 通信エラー\n($12 GPIBモニタ受信)", "write failure injected at exchange 4"},
+        {"# unplug", "PC→USB 通信エラー\n($12 GPIBモニタ受信)", "unplugged at exchange 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fFault);
+        WriteBytes(QStringLiteral("faulty.txt"), QByteArray("# latency 0\n# timeout 0\n$0C   $41 $42 $43   $02 $02 $0A\n")
+                                                     + c.fFault + "\n$0C   $44 $45 $46   $02 $02 $0A\n");
+        QFile::remove(Path(QStringLiteral("out.sys")));
+        const TCliResult result = RunCli({QStringLiteral("monitor"), Adapter(Path(QStringLiteral("faulty.txt"))),
+                                          QStringLiteral("--save"), Path(QStringLiteral("out.sys"))});
+        EXPECT_EQ(result.fExit, 1);
+        EXPECT_TRUE(result.fErr.contains(Text(c.fMessage))) << result.fErr.toStdString();
+        EXPECT_TRUE(result.fErr.contains(c.fReason)) << result.fErr.toStdString();
+        EXPECT_TRUE(result.fOut.contains("\nABC\n")) << result.fOut.toStdString();
+        EXPECT_FALSE(result.fOut.contains("DEF"));
+        EXPECT_TRUE(result.fOut.endsWith("\n\n<< Stop >>\n")) << result.fOut.right(40).toStdString();
+        const QByteArray saved = ReadBytes(QStringLiteral("out.sys"));
+        EXPECT_TRUE(saved.startsWith("$0C   $41 $42 $43   $02 $02 $0A")) << saved.toStdString();
+        EXPECT_EQ(saved.count("\r\n"), 1);
+    }
 }
 
 TEST_F(CliMonitor, RefusesAFileThatIsNoMacroBeforeTouchingTheAdapter)

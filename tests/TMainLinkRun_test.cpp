@@ -10,6 +10,7 @@
 #include "support/TTempDir.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -534,6 +535,119 @@ TEST_F(RunTest, StopRequestActsAsEscapeAndIsUsedUpByTheRun)
     EXPECT_TRUE(fLink.GpibMonRun());
     EXPECT_EQ(Commands(), QStringLiteral("38 10 12 14 11"));
     ExpectScriptKept();
+}
+
+// The driver reports how many bytes a reply brought. A reply that stops short leaves an earlier
+// reply's bytes in the rest of the buffer: a zero-length $12 after the burst "ABC" was stored as a
+// second "ABC". A reply shorter than what is read from it is a failed exchange, never data.
+TEST_F(RunTest, ShortRepliesAreFailedExchangesNeverData)
+{
+    enum class TAt { EmptyRx, CutRx, ShortFlush, CutRom, EmptyTx };
+    const struct {
+        TAt fAt;
+        const char* fLabel;
+        int fGot;
+        int fNeeded;
+        const char* fCommands;
+    } cases[] = {
+        {TAt::EmptyRx, "$12 GPIBモニタ受信", 0, 3, "38 10 12 12"},
+        {TAt::CutRx, "$12 GPIBモニタ受信", 40, 64, "38 10 12 12"},
+        {TAt::ShortFlush, "$14 残データ吸上げ", 2, 3, "38 10 12 14"},
+        {TAt::CutRom, "$38 EEPROM 61-byte 読出し", 63, 64, "38"},
+        {TAt::EmptyTx, "$43 GPIB 連続データ送信中 61-byte以下", 1, 2, "38 10 12 16"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fLabel);
+        TRecordingUiServices ui;
+        TScriptedDriver driver;
+        TQvMpusbapiDll usb;
+        TQvGpibMon mon;
+        TRecordingLinkHost host;
+        host.fMacro << QStringLiteral("answer");
+        TMainLink link(usb, mon, host);
+        const QByteArray first = c.fAt == TAt::EmptyTx ? AddressedToTalk() : MonReply(12, "ABC");
+        driver.Expect(kRom, c.fAt == TAt::CutRom ? RomReply().left(c.fGot) : RomReply());
+        if (c.fAt != TAt::CutRom) {
+            driver.Expect(kMonOn, kZeros);
+            driver.Expect(kMonRx, first);
+        }
+        switch (c.fAt) {
+        case TAt::EmptyRx:
+            driver.Expect(kMonRx, QByteArray());
+            break;
+        case TAt::CutRx:
+            driver.Expect(kMonRx, MonReply(12, "DEF").left(c.fGot));
+            break;
+        case TAt::ShortFlush:
+            // The clock moves a second per look, so the flush comes right after the first reply.
+            ui.fTickStep = 1000;
+            driver.Expect(kFlush, QByteArray(c.fGot, '\0'));
+            break;
+        case TAt::EmptyTx: {
+            QByteArray packet(64, '\0');
+            packet[0] = 0x16;
+            packet[1] = static_cast<char>(0x80 + 6);
+            packet.replace(3, 6, "answer");
+            driver.Expect(packet, QByteArray(c.fGot, '\0'));
+            break;
+        }
+        case TAt::CutRom:
+            break;
+        }
+
+        EXPECT_FALSE(link.GpibMonRun());
+        EXPECT_EQ(ui.Texts(), QStringList{U("USB→PC 通信エラー\r(") + U(c.fLabel) + U(")\r応答が短すぎます (受信 ")
+                                          + QString::number(c.fGot) + U(" バイト、必要 ")
+                                          + QString::number(c.fNeeded) + U(" バイト)")});
+        QStringList commands;
+        for (const QByteArray& request : driver.Requests())
+            commands << QString::fromLatin1(request.left(1).toHex());
+        EXPECT_EQ(commands.join(' '), QString::fromLatin1(c.fCommands));
+        EXPECT_TRUE(driver.fProblems.isEmpty() && driver.ScriptDone()) << driver.fProblems.join('\n').toStdString();
+        EXPECT_FALSE(usb.IsOpenTx() || usb.IsOpenRx());
+        if (c.fAt == TAt::CutRom) {
+            // The run does not start on a part of an image.
+            EXPECT_TRUE(host.fEvents.isEmpty());
+            continue;
+        }
+        // Only the first reply's record: no copy of it, no record for the failed line.
+        ASSERT_EQ(mon.GetCountI(), 1);
+        EXPECT_EQ(mon.Data(0).Dat.size(), static_cast<size_t>(first.at(2)));
+        EXPECT_EQ(host.fLog.constLast(), QStringLiteral("<< Stop >>"));
+    }
+}
+
+// Whatever else goes wrong inside the loop (here the message handling throws, as an event handler
+// that runs out of memory would), the finishing steps still run: endpoints closed, the window out
+// of its running state, the capture as far as it got, and the reason in the standard error box.
+TEST_F(RunTest, AnExceptionInsideTheLoopStillEndsWithTheFinishingSteps)
+{
+    Prelude();
+    fDriver.Expect(kMonRx, MonReply(12, "ABC"));
+    fDriver.Expect(kMonRx, MonReply(12, "DEF"));
+    fUi.fOnProcessMessages = [&] {
+        if (fUi.fPumpCount == 2)
+            throw std::runtime_error("out of memory");
+    };
+    EXPECT_FALSE(fLink.GpibMonRun());
+    ASSERT_EQ(fUi.fBoxes.size(), 1u);
+    EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::SystemError);
+    EXPECT_EQ(fUi.fBoxes[0].fText, U("GPIBモニタ 実行中のエラーで停止しました\r(out of memory)"));
+    ASSERT_EQ(fMon.GetCountI(), 1);
+    EXPECT_EQ(Bytes(fMon.Data(0).Dat), QByteArray("ABC"));
+    ExpectFinished();
+    ExpectScriptKept();
+
+    // What is no std::exception goes on to the caller, but only after the finishing steps.
+    fDriver.fCalls.clear();
+    fUi.fBoxes.clear();
+    Prelude();
+    fDriver.Expect(kMonRx, MonReply(12, "GHI"));
+    fUi.fOnProcessMessages = [] { throw 42; };
+    EXPECT_THROW(fLink.GpibMonRun(), int);
+    ExpectFinished();
+    ExpectScriptKept();
+    EXPECT_TRUE(fUi.fBoxes.empty());
 }
 
 // Whole runs against the simulated adapter replaying bus traffic recorded from real instruments.

@@ -284,6 +284,42 @@ TEST_F(TQvIniFileTest, ShiftJisTextRoundTrips)
     EXPECT_EQ(text, u"?"_s);
 }
 
+// Whatever a value holds, the file it is saved in reads back to its end: an undecodable byte of a
+// file the value came from, the byte that ends the file, or a line end.
+TEST_F(TQvIniFileTest, NoValueCutsTheSavedFile)
+{
+    TQvIniFile read;
+    WriteBytes(u"odd.ini"_s, "!===== begin Pelorix8 =====\r\nTxMacro, \"\xff\xfe\"\r\n!===== end Pelorix8 =====\r\n");
+    ASSERT_EQ(read.Load(Path(u"odd.ini"_s), kHeader), 1);
+    QString undecodable;
+    ASSERT_EQ(read.Gets(u"TxMacro"_s, undecodable), 1);
+
+    const struct {
+        QString fValue;
+        QString fReadBack;
+    } cases[] = {
+        {undecodable, u"??"_s},
+        {u"a\x1a" "b"_s, u"a?b"_s},
+        {u"line\nbreak"_s, u"line?break"_s},
+    };
+    fIni.SetTop(kHeader);
+    for (const auto& c : cases)
+        fIni.Adds(u"TxMacro"_s, c.fValue);
+    fIni.Add(u"fServ_Top"_s, qint32(120));
+    ASSERT_TRUE(fIni.Save(Path(u"s.ini"_s), true));
+
+    TQvIniFile loaded;
+    ASSERT_EQ(loaded.Load(Path(u"s.ini"_s), kHeader), 1);
+    for (const auto& c : cases) {
+        QString text;
+        ASSERT_EQ(loaded.Gets(u"TxMacro"_s, text), 1);
+        EXPECT_EQ(text, c.fReadBack);
+    }
+    qint32 top = 0;
+    EXPECT_TRUE(loaded.Get(u"fServ_Top"_s, top));
+    EXPECT_EQ(top, 120);
+}
+
 TEST_F(TQvIniFileTest, VeryLongLineIsReadWhole)
 {
     const QByteArray value(4 * 1024 * 1024, 'x');

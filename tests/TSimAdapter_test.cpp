@@ -287,6 +287,51 @@ TEST_F(SimAdapter, InjectsFaultsAtTheChosenExchange)
     }
 }
 
+// A fault written into the scenario takes the place of the $12 reply it stands before; the records
+// after it come with the next exchanges, and a flush passes it by.
+TEST_F(SimAdapter, ScenarioFaultsTakeThePlaceOfAReply)
+{
+    struct Case {
+        const char* fDirective;
+        bool fWritten;
+        bool fUnplugged;
+    } cases[] = {
+        {"# write-fail", false, false},     {"# write-timeout", false, false},
+        {"# read-fail", true, false},       {"# read-timeout", true, false},
+        {"# unplug", false, true},          {"# unplug-at-read", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fDirective);
+        const QByteArray scenario = QByteArray("$0C   $41   $02\n") + c.fDirective + "\n$0C   $42   $0A\n";
+        Start(scenario.constData());
+        Reply(Bytes({0x10}));
+        EXPECT_EQ(At(Reply(Bytes({0x12})), 3), 'A');
+        EXPECT_EQ(At(Reply(Bytes({0x14, 1})), 2), 0);
+        const TOutcome outcome = Exchange(Bytes({0x12}));
+        EXPECT_EQ(outcome.fWrite == kMpusbSuccess, c.fWritten);
+        EXPECT_EQ(outcome.fRead, kMpusbFail);
+        EXPECT_EQ(fSim->Unplugged(), c.fUnplugged);
+        if (c.fUnplugged)
+            continue;
+        const QByteArray next = Reply(Bytes({0x12}));
+        EXPECT_EQ(At(next, 2), 1);
+        EXPECT_EQ(At(next, 3), 'B');
+    }
+}
+
+// With a number, a fault of the scenario hits that exchange, whatever its request.
+TEST_F(SimAdapter, ScenarioFaultsAtANumberedExchange)
+{
+    Start("# read-timeout 2\n# write-fail 4\n$0C   $41   $02\n");
+    EXPECT_EQ(Exchange(Packet({0x38, 0})).fRead, kMpusbSuccess);
+    const TOutcome monitorOn = Exchange(Bytes({0x10}));
+    EXPECT_EQ(monitorOn.fWrite, kMpusbSuccess);
+    EXPECT_EQ(monitorOn.fRead, kMpusbFail);
+    EXPECT_EQ(At(Reply(Bytes({0x12})), 3), 'A');
+    EXPECT_EQ(Exchange(Bytes({0x12})).fWrite, kMpusbFail);
+    EXPECT_EQ(At(Reply(Bytes({0x12})), 1), TSimAdapter::kEndStatus);
+}
+
 TEST_F(SimAdapter, UnpluggedAdapterFailsEveryCall)
 {
     for (const TSimFault fault : {TSimFault::Unplug, TSimFault::UnplugAtRead}) {
@@ -416,6 +461,44 @@ TEST(SimScenario, RejectsBadLinesNamingThem)
         EXPECT_FALSE(TSimScenario::Parse(QString::fromLatin1(c.fText), &error)) << c.fText;
         EXPECT_TRUE(error.startsWith(QLatin1String(c.fError))) << c.fText << " gave " << error.toStdString();
     }
+}
+
+TEST(SimScenario, FaultDirectivesAreStepsOrNumberedExchanges)
+{
+    QString error;
+    std::optional<TSimScenario> scenario = TSimScenario::Parse(
+        QStringLiteral("# gap 200\n# read-timeout\n# unplug 9\n$01 $3F $06\n# write-fail\n# unplug-at-read $10\n"),
+        &error);
+    ASSERT_TRUE(scenario) << error.toStdString();
+    ASSERT_EQ(scenario->fSteps.size(), 3u);
+    EXPECT_EQ(scenario->fSteps[0].fKind, TSimStep::TKind::Fault);
+    EXPECT_EQ(scenario->fSteps[0].fFault, TSimFault::ReadTimeout);
+    EXPECT_EQ(scenario->fSteps[0].fGapMs, 200u);
+    EXPECT_EQ(scenario->fSteps[1].fKind, TSimStep::TKind::Reply);
+    EXPECT_EQ(scenario->fSteps[2].fFault, TSimFault::WriteFail);
+    ASSERT_EQ(scenario->fFaults.size(), 2u);
+    EXPECT_EQ(scenario->fFaults[0].fExchange, 9u);
+    EXPECT_EQ(scenario->fFaults[0].fFault, TSimFault::Unplug);
+    EXPECT_EQ(scenario->fFaults[1].fExchange, 16u);
+    EXPECT_EQ(scenario->fFaults[1].fFault, TSimFault::UnplugAtRead);
+
+    for (const char* bad : {"# read-fail 0\n", "# read-fail x\n", "# write-timeout 1 2\n", "# unplug -3\n"}) {
+        EXPECT_FALSE(TSimScenario::Parse(QString::fromLatin1(bad), &error)) << bad;
+        EXPECT_TRUE(error.contains(QStringLiteral("wants no argument or one number from 1 to"))) << error.toStdString();
+    }
+}
+
+// A saved capture holds the lines the program itself sent (mode 5); played back they would come in
+// as bus traffic besides the program's new answer.
+TEST(SimScenario, SentRecordsOfASavedCaptureAreLeftOut)
+{
+    QString error;
+    std::optional<TSimScenario> scenario = TSimScenario::Parse(
+        QStringLiteral("$01   $3F $5F $45   $06 $06 $06\n$05   $4F $4B   $00 $00\n$0C   $41   $0A\n"), &error);
+    ASSERT_TRUE(scenario) << error.toStdString();
+    ASSERT_EQ(scenario->fSteps.size(), 2u);
+    EXPECT_EQ(scenario->fSteps[0].fMode, 1);
+    EXPECT_EQ(scenario->fSteps[1].fMode, 12);
 }
 
 TEST(SimScenario, LatencyDirectiveSetsTheAdaptersPace)

@@ -8,11 +8,13 @@
 #include "capture/TQvGpibMon_v001.h"
 #include "dialogs/Service_v001.h"
 
+#include <QFileInfo>
 #include <QMenu>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
 #include <functional>
+#include <stdexcept>
 
 using namespace MainTexts;
 
@@ -441,6 +443,34 @@ TEST_F(TMainWindowTest, ClosingDuringARunEndsTheRunAndThenCloses)
     EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.isVisible(); }));
     EXPECT_TRUE(ReadBytes(QStringLiteral("Pelorix8.ini")).contains("TxMacro, \"macro\""));
     EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+// The run used to leave the window running when something inside its loop threw: the endpoints
+// stayed open and the window refused every later close.
+TEST_F(TMainWindowTest, ARunEndedByAnExceptionLeavesTheWindowFreeToClose)
+{
+    TSimScenario scenario = TSimScenario::Demo();
+    scenario.fLoop = true;
+    Adapter(std::move(scenario));
+    TForm1& form = Form();
+    fUi.fOnProcessMessages = [&] {
+        if (fUi.fPumpCount == 5) {
+            EXPECT_FALSE(form.close());
+            throw std::runtime_error("out of memory");
+        }
+    };
+    form.Menu_File_Run->trigger();
+    fUi.fOnProcessMessages = nullptr;
+    ASSERT_EQ(fUi.fBoxes.size(), 1u);
+    EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::SystemError);
+    EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QStringLiteral("out of memory"))) << fUi.fBoxes[0].fText.toStdString();
+    EXPECT_FALSE(form.QvUsbEp1().IsOpenTx() || form.QvUsbEp1().IsOpenRx());
+    // The capture keeps what the run took before it ended.
+    EXPECT_GT(form.QvGpibMon1().GetCountI(), 0);
+    EXPECT_EQ(LogLines().constLast(), QStringLiteral("<< Stop >>"));
+    // The close asked for during the run goes ahead.
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.isVisible(); }));
+    EXPECT_TRUE(QFileInfo::exists(IniPath()));
 }
 
 TEST_F(TMainWindowTest, ToolDialogsOpenAtTheirOffsetAndHandTheirSettingsBack)

@@ -1,0 +1,188 @@
+// The settings file as the window reads it at creation and writes it at close, when it is odd: a
+// stray byte from a macro file, a file that was not read to its end, a file that cannot be read.
+#include "MainFixture.h"
+
+#include "app/Main_v001_Texts.h"
+#include "settings/TQvIniFile_v002.h"
+
+#include <QFileInfo>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace MainTexts;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Root reads any file: for as long as this lives, the process checks files with the rights of
+// "nobody".
+class TRightsOfNobody {
+public:
+    TRightsOfNobody() : fTaken(::seteuid(kNobody) == 0) {}
+    ~TRightsOfNobody()
+    {
+        if (fTaken && ::seteuid(0) != 0)
+            std::abort();
+    }
+    TRightsOfNobody(const TRightsOfNobody&) = delete;
+    TRightsOfNobody& operator=(const TRightsOfNobody&) = delete;
+    bool Taken() const { return fTaken; }
+
+private:
+    bool fTaken;
+};
+
+// The settings as an earlier close wrote them.
+const QStringList kSettings{"!===== begin Pelorix8 =====", "fSaveFPath_SYS \"/data/\"", "fServ_Top 120",
+                            "TxMacro, \"*IDN?\"", "!===== end Pelorix8 ====="};
+
+class MainSettingsTest : public TMainWindowTest {
+protected:
+    // A fresh window (not shown) on the settings file.
+    std::unique_ptr<TForm1> Start() { return std::make_unique<TForm1>(IniPath(), &fDialogs); }
+
+    // The file reads completely and holds what the window wrote at close.
+    void ExpectCompleteSettings(qint32 servTop)
+    {
+        TQvIniFile ini;
+        ASSERT_EQ(ini.Load(IniPath(), kIniHeader), 1);
+        qint32 top = -1;
+        EXPECT_TRUE(ini.Get(kKey_Serv_Top, top));
+        EXPECT_EQ(top, servTop);
+    }
+};
+
+// A macro file saved as UTF-8 (or edited by hand) held a byte that is no CP932 character. It came
+// in as the converter's substitute U+001A, went out as the byte 0x1A at close, and the next start
+// read the settings file only up to it: defaults everywhere, written over the file at the close
+// after that.
+TEST_F(MainSettingsTest, AnUndecodableByteInTheMacroNoLongerCutsTheSettingsFile)
+{
+    WriteIni(kSettings);
+    WriteBytes(QStringLiteral("utf8.mac"),
+               AnsiText::Encode(kMacroHeader) + "\r\n*IDN?\r\nCONF:VOLT \xe2\x80\x94\xff\r\nREAD?\r\n");
+    QString macroFolder;
+    {
+        auto form = Start();
+        fDialogs.fAnswers.push_back({Path(QStringLiteral("utf8.mac"))});
+        form->Menu_Open_Macro->trigger();
+        ASSERT_EQ(form->MacroLines().size(), 3);
+        EXPECT_FALSE(form->MacroLines()[1].contains(QChar(0x1a)));
+        macroFolder = form->fSaveFPath_MAC;
+        EXPECT_TRUE(form->close());
+    }
+    EXPECT_FALSE(ReadBytes(QStringLiteral("Pelorix8.ini")).contains('\x1a'));
+
+    auto again = Start();
+    EXPECT_EQ(again->MacroLines().size(), 3);
+    EXPECT_TRUE(again->MacroLines()[1].startsWith(QStringLiteral("CONF:VOLT ")));
+    EXPECT_EQ(again->MacroLines()[2], QStringLiteral("READ?"));
+    EXPECT_EQ(again->fServ_Top, 120);
+    EXPECT_EQ(again->fSaveFPath_SYS, QStringLiteral("/data/"));
+    EXPECT_EQ(again->fSaveFPath_MAC, macroFolder);
+    EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join('|').toStdString();
+}
+
+// A settings file that holds something the window could not read to its end is not replaced by
+// defaults behind the user's back: the close keeps a copy beside it, then writes, then says so.
+TEST_F(MainSettingsTest, AFileNotReadToItsEndIsKeptBesideTheNewOne)
+{
+    const struct {
+        const char* fName;
+        QByteArray fBytes;
+        const char* fBackup;
+    } cases[] = {
+        {"cut by a 0x1A an earlier version wrote",
+         "!===== begin Pelorix8 =====\r\nfServ_Top 120\r\nTxMacro, \"MEAS\x1a\"\r\nTxMacro, \"READ?\"\r\n"
+         "!===== end Pelorix8 =====\r\n",
+         "Pelorix8.ini.bak"},
+        // The first backup is still there: the second goes beside it.
+        {"another program's section", "!===== begin Other =====\r\nkey 1\r\n!===== end Other =====\r\n",
+         "Pelorix8.ini.bak.2"},
+        {"no settings file at all", "<html>\r\n", "Pelorix8.ini.bak.3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        fUi.fBoxes.clear();
+        WriteBytes(QStringLiteral("Pelorix8.ini"), c.fBytes);
+        auto form = Start();
+        EXPECT_EQ(form->fServ_Top, 0);
+        EXPECT_TRUE(form->MacroLines().isEmpty());
+        EXPECT_TRUE(fUi.fBoxes.empty());
+        form->fServ_Top = 33;
+        EXPECT_TRUE(form->close());
+
+        const QString backup = Path(QString::fromLatin1(c.fBackup));
+        EXPECT_EQ(ReadBytes(QString::fromLatin1(c.fBackup)), c.fBytes);
+        ASSERT_EQ(fUi.fBoxes.size(), 1u);
+        EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Information);
+        EXPECT_TRUE(fUi.fBoxes[0].fText.contains(backup)) << fUi.fBoxes[0].fText.toStdString();
+        ExpectCompleteSettings(33);
+        // A second close writes as usual, without another copy.
+        fUi.fBoxes.clear();
+        EXPECT_TRUE(form->close());
+        EXPECT_TRUE(fUi.fBoxes.empty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("Pelorix8.ini.bak.4"))));
+
+    // An empty file holds nothing to keep.
+    WriteBytes(QStringLiteral("Pelorix8.ini"), {});
+    fUi.fBoxes.clear();
+    EXPECT_TRUE(Start()->close());
+    EXPECT_TRUE(fUi.fBoxes.empty());
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("Pelorix8.ini.bak.4"))));
+    ExpectCompleteSettings(0);
+}
+
+// A settings file that cannot be read: the standard error box with the system's reason at
+// creation, the defaults, and the file left alone at close.
+class UnreadableSettingsTest : public MainSettingsTest {
+protected:
+    void ExpectToldAtStartAndLeftAlone(const char* reason)
+    {
+        auto form = Start();
+        ASSERT_EQ(fUi.fBoxes.size(), 1u) << fUi.Texts().join('|').toStdString();
+        EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::SystemError);
+        EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QLatin1String(reason))) << fUi.fBoxes[0].fText.toStdString();
+        EXPECT_TRUE(fUi.fBoxes[0].fText.contains(kMsgIniUnreadable));
+        EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QStringLiteral("Pelorix8.ini")));
+        EXPECT_EQ(form->fServ_Top, 0);
+        EXPECT_COLUMN(*form, TColumn::Creation);
+
+        fUi.fBoxes.clear();
+        EXPECT_TRUE(form->close());
+        EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join('|').toStdString();
+    }
+};
+
+TEST_F(UnreadableSettingsTest, AFolderOfThatName)
+{
+    ASSERT_TRUE(QDir().mkpath(IniPath()));
+    ExpectToldAtStartAndLeftAlone("directory");
+    EXPECT_TRUE(QFileInfo(IniPath()).isDir());
+}
+
+// Written once by another user (root, say): the read used to throw out of the window's creation
+// and end the program.
+TEST_F(UnreadableSettingsTest, AFileWithoutReadPermission)
+{
+    WriteIni(kSettings);
+    const QByteArray before = ReadBytes(QStringLiteral("Pelorix8.ini"));
+    ASSERT_TRUE(QFile::setPermissions(IniPath(), QFileDevice::Permissions()));
+    if (::geteuid() != 0) {
+        ExpectToldAtStartAndLeftAlone("Permission denied");
+    } else {
+        // Nobody may pass through the folder but not read the file.
+        ASSERT_TRUE(QFile::setPermissions(Path(QString()), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                               | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+        const TRightsOfNobody nobody;
+        if (!nobody.Taken())
+            GTEST_SKIP() << "running as root and cannot take the rights of nobody";
+        ExpectToldAtStartAndLeftAlone("Permission denied");
+    }
+    ASSERT_TRUE(QFile::setPermissions(IniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(ReadBytes(QStringLiteral("Pelorix8.ini")), before);
+}
+
+} // namespace
