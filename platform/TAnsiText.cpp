@@ -55,22 +55,38 @@ bool IsTrailByte(quint8 byte)
     return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
 }
 
-// Decodes `bytes` one character at a time: a character the code page does not decode becomes
-// U+FFFD, and a lead byte without a byte that may follow it becomes U+FFFD on its own.
-QString DecodeCarefully(QByteArrayView bytes)
+// Bytes of the character that starts at `i`: two for a lead byte with a byte that may follow it,
+// else one (a lead byte without its second byte stands alone, and is no character).
+qsizetype CharacterWidth(QByteArrayView bytes, qsizetype i)
+{
+    return IsLeadByte(quint8(bytes[i])) && i + 1 < bytes.size() && IsTrailByte(quint8(bytes[i + 1])) ? 2 : 1;
+}
+
+// What the converter makes of what it cannot decode: its substitute U+001A, U+FFFD, or nothing
+// (a lead byte at the end).
+bool IsDecoded(QStringView decoded, qsizetype characters)
+{
+    return decoded.size() == characters && !decoded.contains(QChar(0x1a))
+           && !decoded.contains(QChar::ReplacementCharacter);
+}
+
+// Appends the text of `run`, `characters` characters of one or two bytes each, none of them ASCII
+// on its own. A character the code page does not decode becomes U+FFFD.
+void AppendRun(QString& text, QByteArrayView run, qsizetype characters)
 {
     QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
-    QString text;
-    text.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size();) {
-        const bool pair = IsLeadByte(quint8(bytes[i])) && i + 1 < bytes.size() && IsTrailByte(quint8(bytes[i + 1]));
-        const qsizetype width = pair ? 2 : 1;
-        decoder.resetState();
-        const QString character = decoder.decode(bytes.sliced(i, width));
-        text += decoder.hasError() || character.isEmpty() ? QString(QChar::ReplacementCharacter) : character;
+    const QString decoded = decoder.decode(run);
+    if (IsDecoded(decoded, characters)) {
+        text += decoded;
+        return;
+    }
+    for (qsizetype i = 0; i < run.size();) {
+        const qsizetype width = CharacterWidth(run, i);
+        QStringDecoder one(kCodePage, QStringConverter::Flag::Stateless);
+        const QString character = one.decode(run.sliced(i, width));
+        text += IsDecoded(character, 1) ? character : QString(QChar::ReplacementCharacter);
         i += width;
     }
-    return text;
 }
 
 } // namespace
@@ -101,15 +117,28 @@ QString AnsiText::Decode(QByteArrayView bytes)
 {
     if (IsAscii(bytes))
         return QString::fromLatin1(bytes);
-    QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    // The converter stands U+001A (the ASCII substitute) in for a byte it cannot decode, and drops
-    // a lead byte at the end. Written back, U+001A becomes the byte 0x1A, which ends the settings
-    // file for its reader: one stray byte would cut everything after it. Undecodable bytes become
-    // U+FFFD instead, which every writer turns into "?" (the bytes themselves are not kept).
-    if (!decoder.hasError())
-        return text;
-    return DecodeCarefully(bytes);
+    // The converter stands U+001A in for what it cannot decode and drops a lead byte at the end;
+    // written back, U+001A became the byte 0x1A, which ends the settings file for its reader, so one
+    // stray byte cut everything after it. Such bytes become U+FFFD here, which every writer turns
+    // into "?" (the bytes themselves are not kept). ASCII bytes are taken as they are, as in ASCII
+    // lines: the converter would give 0x1A, 0x1C and 0x7F as other control characters.
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        if (quint8(bytes[i]) < 0x80) {
+            text += QLatin1Char(bytes[i]);
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        qsizetype characters = 0;
+        while (i < bytes.size() && quint8(bytes[i]) >= 0x80) {
+            i += CharacterWidth(bytes, i);
+            ++characters;
+        }
+        AppendRun(text, bytes.sliced(start, i - start), characters);
+    }
+    return text;
 }
 
 QString FileErrorText(const QString& path, const QString& reason)

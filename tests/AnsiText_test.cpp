@@ -44,6 +44,7 @@ TEST(AnsiTextEncoding, UndecodableBytesBecomeReplacementCharactersWrittenAsQuest
         {"\x81\x20x", QString(r) + QStringLiteral(" x")},  // a lead byte without its second byte
         {"\x93\xfa\xff\x96\x7b", QString::fromUtf8("日") + r + QString::fromUtf8("本")},
         {"\x1a\xff", QString(QChar(0x1a)) + r},             // a real 0x1A stays what it is
+        {"\x81\x7f", QString(r) + QChar(0x7f)},              // so does every ASCII byte
     };
     for (const Case& c : cases) {
         const QString text = AnsiText::Decode(c.bytes);
