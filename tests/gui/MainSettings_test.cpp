@@ -75,7 +75,7 @@ TEST_F(MainSettingsTest, AnUndecodableByteInTheMacroNoLongerCutsTheSettingsFile)
     EXPECT_FALSE(ReadBytes(QStringLiteral("Pelorix8.ini")).contains('\x1a'));
 
     auto again = Start();
-    EXPECT_EQ(again->MacroLines().size(), 3);
+    ASSERT_EQ(again->MacroLines().size(), 3);
     EXPECT_TRUE(again->MacroLines()[1].startsWith(QStringLiteral("CONF:VOLT ")));
     EXPECT_EQ(again->MacroLines()[2], QStringLiteral("READ?"));
     EXPECT_EQ(again->fServ_Top, 120);
