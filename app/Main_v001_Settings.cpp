@@ -39,7 +39,8 @@ void TForm1::LoadSettings()
 
 TForm1::TIniState TForm1::ReadSettings()
 {
-    // A missing file, another header or a broken line leave the defaults; nothing is shown.
+    // A missing file, another header or a broken line leave the defaults and show nothing here; the
+    // close keeps a copy of a file that holds something it could not read.
     const QFileInfo info(fIniPath);
     if (!info.exists())
         return TIniState::Absent;
