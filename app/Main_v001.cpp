@@ -243,6 +243,7 @@ void TForm1::FormCreate()
     fUsbEp1 = std::make_unique<TQvMpusbapiDll>();
     fGpibMon1 = std::make_unique<TQvGpibMon>();
     fLink = std::make_unique<TMainLink>(*fUsbEp1, *fGpibMon1, *this);
+    fLink->SetOpenFailureReason(&TForm1::AdapterOpenProblem);
 
     fhp2xx_exe = kDefault_hp2xx_exe;
     fhp2xx_opt = kDefault_hp2xx_opt;

@@ -180,6 +180,8 @@ private:
     void FlushLog();
     void SetLogText(const QString& text);
     static QStringList DroppedPaths(const QMimeData* mime);
+    // Why the adapter's endpoint did not open, for the link's message; empty when nobody knows.
+    static QString AdapterOpenProblem();
     // The folder of `path`, ending in the separator, and its file name.
     static QString FolderOf(const QString& path);
     static QString NameOf(const QString& path);

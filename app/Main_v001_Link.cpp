@@ -1,10 +1,10 @@
 // The window's side of the link: the Run and Stop commands and what a run asks of the window.
 #include "app/Main_v001.h"
 
+#include "app/Main_v001_Texts.h"
 #include "link/TMainLink_v001.h"
 #include "platform/TMpusbApi.h"
-#include "platform/TUiServices.h"
-#include "platform/TUsbBackend.h"
+#include "simulator/TAdapterChoice.h"
 
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -22,13 +22,18 @@ void TForm1::Menu_File_RunExecute()
         // menu's signal; the event loop closes the window right after it.
         QTimer::singleShot(0, this, &QWidget::close);
     });
-    const bool complete = fLink->GpibMonRun();
+    fLink->GpibMonRun();
     FlushLog();
-    // The link's own message names only the endpoint that failed; when the adapter is there but
-    // refused, say why and what to do (install the udev rule, close the other program).
-    const auto* usb = dynamic_cast<const TLibusbBackend*>(MpusbBackend());
-    if (!complete && usb && usb->OpenRefused())
-        UiServices().ShowInformation(usb->LastError());
+}
+
+QString TForm1::AdapterOpenProblem()
+{
+    // The same reason the CLI gives (not attached, no permission, held by another program), and
+    // where the way out is written down.
+    QString reason = AdapterLastError(MpusbBackend());
+    if (!reason.isEmpty() && !reason.contains(MainTexts::kUsbAccessDoc))
+        reason += QLatin1Char('\r') + MainTexts::kUsbAccessHint;
+    return reason;
 }
 
 void TForm1::Menu_File_StopExecute()

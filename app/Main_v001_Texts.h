@@ -90,6 +90,11 @@ inline const QString kExt_SYS = QStringLiteral("sys");
 inline const QString kExt_BLK = QStringLiteral("blk");
 inline const QString kExt_MAC = QStringLiteral("mac");
 
+// Below the message of an adapter that cannot be opened, unless the reason already points there.
+inline const QString kUsbAccessDoc = QStringLiteral("docs/usb-access.md");
+inline const QString kUsbAccessHint =
+    QStringLiteral("アダプタの接続と使用許可 (udev ルールを入れる 1 行のコマンド) は docs/usb-access.md を見てください。");
+
 // Transmit macro file.
 inline const QString kMacroHeader = QStringLiteral("*** 送信 マクロ ***");
 inline const QChar kMacroMark = QLatin1Char('*');

@@ -1,11 +1,12 @@
 // pelorix8-cli monitor: a monitor run exactly as the Run command makes it, with the live log on
-// standard output. Ctrl-C plays the part of holding Escape.
+// standard output. Escape typed on the terminal, or Ctrl-C, plays the part of holding Escape.
 #include "link/TQvMpusbapiDll_v001.h"
 #include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "cli/CliAdapter.h"
 #include "cli/CliCapture.h"
 #include "cli/CliCommands.h"
+#include "cli/TTerminalEscape.h"
 #include "platform/TAnsiText.h"
 #include "simulator/TAdapterChoice.h"
 
@@ -29,9 +30,9 @@ const char kMonitorHelp[] =
     "Runs the GPIB monitor as the Run command does: reads the adapter's settings, switches its\n"
     "monitor on and prints every captured burst as a line of the live log on standard output.\n"
     "Whenever the adapter is addressed to talk, the next line of the macro goes onto the bus.\n"
-    "Ctrl-C stops the run as holding Escape does (the adapter's remaining data are drawn off and\n"
-    "its monitor is switched off); a second Ctrl-C ends the program at once. Messages go to\n"
-    "standard error.\n\n"
+    "Escape typed on the terminal, or Ctrl-C, stops the run as holding Escape does in the window\n"
+    "(the adapter's remaining data are drawn off and its monitor is switched off); a second\n"
+    "Ctrl-C ends the program at once. Messages go to standard error.\n\n"
     "  --adapter=usb|sim|sim:SCENARIO  the USB adapter (default) or the simulated one\n"
     "  --macro FILE.mac                transmit macro file (first line \"*...\", then one line each)\n"
     "  --save OUT.sys                  writes the capture as system data when the run ends\n"
@@ -43,12 +44,20 @@ const char kMonitorHelp[] =
     "error.\n";
 
 std::atomic<TMainLink*> gRunningLink{nullptr};
+std::atomic<int> gInterrupts{0};
 
-extern "C" void OnInterrupt(int)
+extern "C" void OnInterrupt(int signal)
 {
-    // Only a lock-free atomic store happens here, which a signal handler may do.
-    if (TMainLink* link = gRunningLink.load())
-        link->RequestStop();
+    // Only lock-free atomics, the terminal's settings and the signal's own disposition are touched
+    // here, which a signal handler may do.
+    if (gInterrupts.fetch_add(1) == 0) {
+        if (TMainLink* link = gRunningLink.load())
+            link->RequestStop();
+        return;
+    }
+    TTerminalEscape::RestoreTerminal();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 // The live log on standard output; the macro read from a file.
@@ -99,10 +108,10 @@ public:
     explicit TInterruptGuard(TMainLink& link)
     {
         gRunningLink.store(&link);
+        gInterrupts.store(0);
         struct sigaction action = {};
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
         sigaction(SIGINT, &action, &fPrevious);
     }
     ~TInterruptGuard()
@@ -141,6 +150,7 @@ int Monitor(const TAdapterArgs& parsed)
     bool complete = false;
     {
         TInterruptGuard guard(link);
+        TTerminalEscape escape;
         complete = link.GpibMonRun();
     }
     if (!complete) {

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -261,6 +262,18 @@ void TForm3::Button1Click()
     // After a failed write or reply the dialog stays open, so OK can simply be pressed again.
     if (fLink.WriteROM(rom))
         accept();
+}
+
+void TForm3::keyPressEvent(QKeyEvent* event)
+{
+    // OK rewrites the adapter's EEPROM, so Enter must never reach it as the dialog's default button:
+    // Enter presses a button only when that button has the focus (it takes the key itself), and an
+    // integer box takes its own Enter to confirm its value. What is left here goes nowhere.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TForm3::Button2Click()

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -82,6 +83,9 @@ public:
     void Qv64_RdOhmQvExecute(TQvEditInt64* Sender);
 
     void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateControls();

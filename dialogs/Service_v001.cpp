@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -34,9 +35,18 @@ const QString kButton5 = QStringLiteral("受信オリジナルデータ");
 const QString kButton3 = QStringLiteral("最終受信ブロック");
 
 const QString kNoEditData = QStringLiteral("編集データが無いです");
-const QString kConverterMissing = QStringLiteral(" が Pelorix8.exe と同じディレクトリに存在しません");
+// %1 is the converter's name as typed, %2 the program's folder.
+const QString kConverterNowhere = QStringLiteral("%1 が Pelorix8 のフォルダ (%2) にも PATH にも見つかりません");
+const QString kConverterNotInFolder = QStringLiteral("%1 が Pelorix8 のフォルダ (%2) に見つかりません");
 const QString kPltMissing = QStringLiteral("HPGLファイルの生成に失敗しました");
-const QString kConverterError = QStringLiteral("hp2xx.exe でエラー発生");
+// %1 is the converter's name as typed; the reason follows on the next line.
+const QString kConverterError = QStringLiteral("%1 でエラー発生");
+const QString kNotStarted = QStringLiteral("(起動できません: %1)");
+const QString kBadOptions = QStringLiteral("(オプションの引用符が閉じていません)");
+const QString kCrashed = QStringLiteral("(異常終了しました)");
+const QString kExitCode = QStringLiteral("(終了コード %1)");
+const QString kNoOutput = QStringLiteral("(変換後のファイル %1 ができていません)");
+const QString kTimedOut = QStringLiteral("%1 が %2 秒たっても終わらないので止めました");
 const QString kDone = QStringLiteral("正常終了");
 
 const QString kPltExt = QStringLiteral(".plt");
@@ -184,6 +194,9 @@ void TForm2::FormClose()
 
 void TForm2::done(int result)
 {
+    // The conversion's wait is on the stack below; the dialog goes once it has returned.
+    if (fConverting)
+        return;
     FormClose();
     QDialog::done(result);
 }
@@ -233,6 +246,11 @@ QString TForm2::GetFNamePlt() const
 
 void TForm2::ConvertWith(const std::function<void(const QString&)>& save)
 {
+    // Without a converter the plot file would only be left lying about.
+    if (LocateConverter().isEmpty()) {
+        UiServices().ShowError(ConverterMissingText());
+        return;
+    }
     const QString name = GetFNamePlt();
     try {
         save(name);
@@ -272,24 +290,79 @@ void TForm2::SaveEditData(const QString& name) const
     writer.Commit();
 }
 
+QString TForm2::LocateConverter() const
+{
+    return TConverterProcess::Locate(ProgramDir(), Edit1->text());
+}
+
+QString TForm2::ConverterMissingText() const
+{
+    const QString& text = Edit1->text().contains(u'/') ? kConverterNotInFolder : kConverterNowhere;
+    return text.arg(Edit1->text(), ProgramDir());
+}
+
+void TForm2::SetConverting(bool converting)
+{
+    fConverting = converting;
+    for (QWidget* control : std::initializer_list<QWidget*>{Button1, Button2, Button3, Button4, Button5, Edit1,
+                                                            Edit2, CBox_PNG})
+        control->setEnabled(!converting);
+    Edit3->setEnabled(!converting && CBox_PNG->isChecked());
+}
+
+QString TForm2::RunProblem(const TConverterRun& run) const
+{
+    const QString failed = kConverterError.arg(Edit1->text()) + u'\r';
+    switch (run.fOutcome) {
+    case TConverterRun::TOutcome::BadOptions:
+        return failed + kBadOptions;
+    case TConverterRun::TOutcome::NotStarted:
+        return failed + kNotStarted.arg(run.fError);
+    case TConverterRun::TOutcome::TimedOut:
+        return kTimedOut.arg(Edit1->text(), QString::number(fTimeLimitMs / 1000.0));
+    case TConverterRun::TOutcome::Crashed:
+        return failed + kCrashed;
+    case TConverterRun::TOutcome::Exited:
+        break;
+    }
+    return run.fExitCode == 0 ? QString() : failed + kExitCode.arg(run.fExitCode);
+}
+
 void TForm2::ExeHp2xx(const QString& Plt)
 {
-    const QString converter = TConverterProcess::Locate(ProgramDir(), Edit1->text());
+    const QString converter = LocateConverter();
     if (converter.isEmpty()) {
-        UiServices().ShowError(Edit1->text() + kConverterMissing);
+        UiServices().ShowError(ConverterMissingText());
         return;
     }
     if (!QFileInfo(Plt).isFile()) {
         UiServices().ShowError(kPltMissing);
         return;
     }
-    if (!TConverterProcess::Run(converter, Edit2->text(), Plt)) {
-        UiServices().ShowError(kConverterError);
+    // An output left by an earlier plot of the same name must not pass for this one's: it goes, and
+    // one that cannot be removed counts only if the converter writes it anew.
+    const QString output = CBox_PNG->isChecked() ? ChangeFileExt(Plt, Edit3->text()) : QString();
+    if (!output.isEmpty() && output != Plt)
+        QFile::remove(output);
+    const QFileInfo before(output);
+    const bool existedBefore = !output.isEmpty() && before.exists();
+    const QDateTime modifiedBefore = before.lastModified();
+
+    SetConverting(true);
+    const TConverterRun run = TConverterProcess::Run(converter, Edit2->text(), Plt, fTimeLimitMs);
+    SetConverting(false);
+
+    QString message = RunProblem(run);
+    if (message.isEmpty() && !output.isEmpty()) {
+        const QFileInfo after(output);
+        if (!after.isFile() || (existedBefore && after.lastModified() == modifiedBefore))
+            message = kConverterError.arg(Edit1->text()) + u'\r' + kNoOutput.arg(output);
+    }
+    if (!message.isEmpty()) {
+        if (!run.fErrorOutput.isEmpty())
+            message += QStringLiteral("\r\r") + run.fErrorOutput;
+        UiServices().ShowError(message);
         return;
     }
-    if (CBox_PNG->isChecked() && !QFileInfo(ChangeFileExt(Plt, Edit3->text())).isFile()) {
-        UiServices().ShowError(kConverterError);
-        return;
-    }
-    UiServices().ShowInformation(kDone);
+    UiServices().ShowInformation(output.isEmpty() ? kDone : kDone + u'\r' + output);
 }

@@ -21,6 +21,7 @@ class QPushButton;
 class QResizeEvent;
 class TQvEditInt64;
 class TQvGpibMon;
+struct TConverterRun;
 
 // The main window's values the dialog shows and edits.
 struct TServiceSettings {
@@ -50,6 +51,9 @@ public:
     void SetProgramDir(const QString& dir) { fProgramDir = dir; }
     // The clock the .plt names are taken from; the system clock unless set.
     void SetClock(std::function<QDateTime()> clock) { fClock = std::move(clock); }
+    // How long the converter may run before it is stopped.
+    static constexpr int kConverterTimeLimitMs = 60000;
+    void SetTimeLimitMs(int ms) { fTimeLimitMs = ms; }
 
     // ---- Controls -------------------------------------------------------------------------------
     QPushButton* Button1; // Close
@@ -75,10 +79,12 @@ public:
     void Button5Click();
     // A new .plt name in the program's directory: YYMMDD_hhmmss.plt of the moment.
     QString GetFNamePlt() const;
-    // Runs the converter on `Plt` and reports the outcome in a box.
+    // Runs the converter on `Plt` and reports the outcome in a box: success only when it exited
+    // with 0 and, with the output check on, wrote the output file anew. The dialog takes no input
+    // meanwhile.
     void ExeHp2xx(const QString& Plt);
 
-    // Stores the settings back on every way the dialog closes.
+    // Stores the settings back on every way the dialog closes; refused while the converter runs.
     void done(int result) override;
 
 protected:
@@ -93,6 +99,13 @@ private:
     void ConvertWith(const std::function<void(const QString&)>& save);
     void SaveEditData(const QString& name) const;
     QString ProgramDir() const;
+    // The converter named in Edit1, or empty when it is nowhere to be found.
+    QString LocateConverter() const;
+    QString ConverterMissingText() const;
+    // What went wrong in `run` for the failure box, or empty when it exited with 0.
+    QString RunProblem(const TConverterRun& run) const;
+    // Switches every control off while the converter runs, so nothing starts a second one.
+    void SetConverting(bool converting);
 
     TQvGpibMon& fGpibMon;
     TServiceSettings fSettings;
@@ -100,4 +113,6 @@ private:
     QString fLogText;
     QString fProgramDir;
     std::function<QDateTime()> fClock;
+    int fTimeLimitMs = kConverterTimeLimitMs;
+    bool fConverting = false;
 };

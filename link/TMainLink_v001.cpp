@@ -14,9 +14,14 @@ TMainLink::TMainLink(TQvMpusbapiDll& usb, TQvGpibMon& mon, TMainLinkHost& host)
 {
 }
 
+QString TMainLink::UsbErrorText(const QString& Text, bool Pc2Usb)
+{
+    return QString::fromUtf8(Pc2Usb ? kErrPc2Usb : kErrUsb2Pc) + Text + QLatin1Char(')');
+}
+
 void TMainLink::ErrUSB(const QString& Text, bool Pc2Usb)
 {
-    UiServices().ShowMessage(QString::fromUtf8(Pc2Usb ? kErrPc2Usb : kErrUsb2Pc) + Text + QLatin1Char(')'));
+    UiServices().ShowMessage(UsbErrorText(Text, Pc2Usb));
 }
 
 void TMainLink::ErrGPIB(const QString& Text, quint8 Stat)
@@ -26,14 +31,23 @@ void TMainLink::ErrGPIB(const QString& Text, quint8 Stat)
                              + QStringLiteral("\r(") + Text + QLatin1Char(')'));
 }
 
+void TMainLink::ErrOpen(const char* label)
+{
+    QString text = UsbErrorText(QString::fromUtf8(label), true);
+    const QString reason = fOpenFailureReason ? fOpenFailureReason() : QString();
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\r") + reason;
+    UiServices().ShowMessage(text);
+}
+
 bool TMainLink::OpenUSB()
 {
     if (!fUsb.OpenTx()) {
-        ErrUSB(QString::fromUtf8(kLabelOpenTx), true);
+        ErrOpen(kLabelOpenTx);
         return false;
     }
     if (!fUsb.OpenRx()) {
-        ErrUSB(QString::fromUtf8(kLabelOpenRx), true);
+        ErrOpen(kLabelOpenRx);
         return false;
     }
     return true;

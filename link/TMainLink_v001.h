@@ -11,6 +11,7 @@
 #include <QtGlobal>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 class TQvMpusbapiDll;
@@ -64,6 +65,10 @@ public:
     void RequestStop() { fStopRequest.store(true, std::memory_order_relaxed); }
     bool IsRunning() const { return fRunning; }
 
+    // When set, a failed endpoint open adds what this returns (why the driver could not open the
+    // adapter, and what to do) below its message, when it returns anything.
+    void SetOpenFailureReason(std::function<QString()> reason) { fOpenFailureReason = std::move(reason); }
+
     // When set, OpenUSBGetROM hands this address to the store instead of the one in the adapter's
     // image (the CLI's --my-address); the adapter's image is left as it is.
     void SetMyAdsOverride(std::optional<quint8> address) { fMyAdsOverride = address; }
@@ -71,12 +76,15 @@ public:
 private:
     // Writes `length` bytes of the request, then reads the reply; each failure shows its message.
     using TReply = std::array<quint8, 64>;
+    static QString UsbErrorText(const QString& Text, bool Pc2Usb);
     bool Exchange(quint8 length, const char* label, quint32 timeoutMs);
     // Whether the last reply holds the `needed` bytes read from it; a shorter one shows its message
     // (as a failed read of `label`) and counts as a failed exchange.
     bool ReplyHolds(quint32 needed, const char* label);
     // The same for a monitor data reply: its header, and the whole packet when it carries data.
     bool MonitorReplyComplete(const char* label);
+    // ErrUSB for an endpoint that did not open, with the reason, if any, below it.
+    void ErrOpen(const char* label);
     TReply SnapshotReply() const;
     void AddReply(const TReply& reply);
     bool SendTxPacket(quint8 countByte, const char* label);
@@ -95,4 +103,5 @@ private:
     std::atomic<bool> fStopRequest{false};
     bool fRunning = false;
     std::optional<quint8> fMyAdsOverride;
+    std::function<QString()> fOpenFailureReason;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/TUiServices.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -11,6 +12,10 @@ namespace {
 // How long one look at the converter may block before the window messages get their turn: short
 // enough that the dialog stays responsive, long enough not to spin a core while hp2xx works.
 constexpr int kWaitSliceMs = 15;
+// How much of the converter's standard error is kept for the user: its last lines say what went
+// wrong (hp2xx writes its banner and progress there first).
+constexpr qsizetype kErrorTailBytes = 4096;
+constexpr qsizetype kErrorTailLines = 12;
 
 bool IsBlank(QChar c)
 {
@@ -28,6 +33,19 @@ QString JoinToDir(const QString& dir, const QString& name)
     if (dir.isEmpty() || dir.endsWith(u'/'))
         return dir + name;
     return dir + u'/' + name;
+}
+
+// The last kErrorTailLines lines of `text` that hold anything, without their trailing blanks.
+QString LastLines(const QString& text)
+{
+    QStringList lines;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines.mid(qMax<qsizetype>(0, lines.size() - kErrorTailLines)).join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -98,28 +116,57 @@ std::optional<QStringList> TConverterProcess::SplitWords(QStringView text)
     return words;
 }
 
-bool TConverterProcess::Run(const QString& converter, const QString& options, const QString& pltPath)
+TConverterRun TConverterProcess::Run(const QString& converter, const QString& options, const QString& pltPath,
+                                     int timeLimitMs)
 {
+    TConverterRun run;
     std::optional<QStringList> arguments = SplitWords(options);
-    if (!arguments)
-        return false;
+    if (!arguments) {
+        run.fOutcome = TConverterRun::TOutcome::BadOptions;
+        return run;
+    }
     *arguments << pltPath;
 
     QProcess process;
     process.setProgram(converter);
     process.setArguments(*arguments);
-    // The converter talks to our own terminal, if any, and never waits for input from it; a pipe
-    // nobody reads could fill up and stall it.
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Nothing is ever typed to the converter: one that asks would otherwise wait for ever.
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     process.start();
-    if (!process.waitForStarted(-1))
-        return false;
+    if (!process.waitForStarted(-1)) {
+        run.fOutcome = TConverterRun::TOutcome::NotStarted;
+        run.fError = process.errorString();
+        return run;
+    }
 
-    while (!process.waitForFinished(kWaitSliceMs)) {
-        if (process.state() == QProcess::NotRunning)
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray errorOutput;
+    auto keepErrorTail = [&] {
+        errorOutput += process.readAllStandardError();
+        if (errorOutput.size() > kErrorTailBytes)
+            errorOutput.remove(0, errorOutput.size() - kErrorTailBytes);
+    };
+    bool timedOut = false;
+    while (!process.waitForFinished(kWaitSliceMs) && process.state() != QProcess::NotRunning) {
+        keepErrorTail();
+        if (clock.hasExpired(timeLimitMs)) {
+            timedOut = true;
+            process.kill();
+            process.waitForFinished(-1);
             break;
+        }
         UiServices().ProcessMessages();
     }
-    return true;
+    keepErrorTail();
+    run.fErrorOutput = LastLines(QString::fromLocal8Bit(errorOutput));
+    if (timedOut)
+        run.fOutcome = TConverterRun::TOutcome::TimedOut;
+    else if (process.exitStatus() == QProcess::CrashExit)
+        run.fOutcome = TConverterRun::TOutcome::Crashed;
+    else
+        run.fOutcome = TConverterRun::TOutcome::Exited;
+    run.fExitCode = process.exitCode();
+    return run;
 }

@@ -7,6 +7,25 @@
 #include <QStringView>
 #include <optional>
 
+// How one run of the converter ended.
+struct TConverterRun {
+    enum class TOutcome {
+        BadOptions, // the options do not split into words (a quote left open); nothing started
+        NotStarted, // the program could not be started (fError says why)
+        TimedOut,   // it was still running at the time limit and was stopped
+        Crashed,    // it ended by a signal
+        Exited,     // it ended by itself with fExitCode
+    };
+    TOutcome fOutcome = TOutcome::NotStarted;
+    int fExitCode = -1;
+    // Why it could not be started, in the system's words.
+    QString fError;
+    // The last lines the converter wrote to its standard error, trimmed; hp2xx reports there.
+    QString fErrorOutput;
+
+    bool ExitedCleanly() const { return fOutcome == TOutcome::Exited && fExitCode == 0; }
+};
+
 class TConverterProcess {
 public:
     // Where the converter `name` lives for a program in `programDir`, or empty when it is nowhere.
@@ -21,8 +40,9 @@ public:
     static std::optional<QStringList> SplitWords(QStringView text);
 
     // Starts `converter` with the words of `options` followed by `pltPath` and waits for it to
-    // end, pumping the window messages meanwhile. False when it cannot be started (including
-    // options that do not split). The converter's exit code says nothing: hp2xx gives 0 also
-    // when it fails, so the caller looks for the output file.
-    static bool Run(const QString& converter, const QString& options, const QString& pltPath);
+    // end, pumping the window messages meanwhile; after `timeLimitMs` it is killed. Its standard
+    // input is empty (a converter that reads it sees its end at once), its standard output goes
+    // to ours, and the tail of its standard error comes back in the result.
+    static TConverterRun Run(const QString& converter, const QString& options, const QString& pltPath,
+                             int timeLimitMs);
 };

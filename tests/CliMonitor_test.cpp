@@ -1,8 +1,15 @@
 // pelorix8-cli monitor and eeprom, run as the user runs them, against the simulated adapter.
 #include "support/TTempDir.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <csignal>
+#include <functional>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <utility>
@@ -191,6 +198,72 @@ TEST_F(CliMonitor, InterruptRunsTheClosingSequence)
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_TRUE(out.endsWith("\n\n<< Stop >>\n")) << out.right(40).toStdString();
     EXPECT_TRUE(ReadBytes(QStringLiteral("out.sys")).startsWith("$0C   $41   $02\r\n"));
+}
+
+// Reads what the program on the other side of the terminal writes, until `done` says so, the
+// program has closed the terminal, or 10 s have passed.
+QByteArray ReadTerminalUntil(int terminal, QByteArray& seen, const std::function<bool(const QByteArray&)>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done(seen) && !clock.hasExpired(10000)) {
+        pollfd ready = {terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        char bytes[4096];
+        const ssize_t count = ::read(terminal, bytes, sizeof bytes);
+        if (count <= 0)
+            break;
+        seen.append(bytes, count);
+    }
+    return seen;
+}
+
+TEST_F(CliMonitor, EscapeTypedOnTheTerminalStopsTheRunAndTheTerminalComesBackAsItWas)
+{
+    WriteBytes(QStringLiteral("endless.txt"), "# loop\n# gap 5\n$0C   $41   $02\n");
+    const QByteArray cli = CliPath().toLocal8Bit();
+    const QByteArray adapter = Adapter(Path(QStringLiteral("endless.txt"))).toLocal8Bit();
+    const QByteArray out = Path(QStringLiteral("out.sys")).toLocal8Bit();
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0) << "no pseudo-terminal";
+    if (pid == 0) {
+        ::execl(cli.constData(), cli.constData(), "monitor", adapter.constData(), "--save", out.constData(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    QByteArray seen;
+    auto records = [](const QByteArray& text) { return text.count("\nA\r\n"); };
+    ReadTerminalUntil(terminal, seen, [&](const QByteArray& text) { return records(text) >= 1; });
+    ASSERT_GE(records(seen), 1) << seen.toStdString();
+
+    // While it runs, keys are taken one by one without echo; an arrow key (a sequence led by
+    // Escape) stops nothing.
+    termios running = {};
+    ASSERT_EQ(::tcgetattr(terminal, &running), 0);
+    EXPECT_EQ(running.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_NE(running.c_lflag & ISIG, 0u) << "Ctrl-C must still interrupt";
+    ASSERT_EQ(::write(terminal, "\x1b[A", 3), 3);
+    const qsizetype afterArrow = records(seen);
+    ReadTerminalUntil(terminal, seen, [&](const QByteArray& text) { return records(text) >= afterArrow + 3; });
+    EXPECT_GE(records(seen), afterArrow + 3) << "the run stopped at an arrow key";
+    EXPECT_FALSE(seen.contains("<< Stop >>"));
+
+    ASSERT_EQ(::write(terminal, "\x1b", 1), 1);
+    ReadTerminalUntil(terminal, seen, [](const QByteArray& text) { return text.contains("<< Stop >>"); });
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(seen.contains("\r\n<< Stop >>\r\n")) << seen.right(60).toStdString();
+    EXPECT_TRUE(ReadBytes(QStringLiteral("out.sys")).startsWith("$0C   $41   $02\r\n"));
+
+    // A new terminal's line editing and echo, as the program found them.
+    termios after = {};
+    ASSERT_EQ(::tcgetattr(terminal, &after), 0);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), tcflag_t(ICANON | ECHO));
+    EXPECT_EQ(after.c_cc[VMIN], 1);
+    ::close(terminal);
 }
 
 TEST_F(CliMonitor, EepromPrintsTheFieldsAndRewritesThemWithinTheirRanges)

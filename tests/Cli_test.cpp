@@ -115,9 +115,10 @@ TEST_F(TCliTest, ChecksumOfTheLastBlock)
     WriteBytes("sum.sys", "$01   $3F   $04\r\n$0A   $41 $42 $0D $0A   $00 $00 $00 $00\r\n");
     TRun run = Run({"checksum", Path("sum.sys")});
     EXPECT_EQ(run.fStatus, 0);
-    EXPECT_EQ(run.fOut, "131\n");
+    // Hexadecimal as the service dialog shows it, the decimal beside it.
+    EXPECT_EQ(run.fOut, "83 (decimal 131)\n");
     run = Run({"checksum", Capture("hp33120a-idn.sys")});
-    EXPECT_EQ(run.fOut, "0\n") << "the capture ends with a command record";
+    EXPECT_EQ(run.fOut, "0 (decimal 0)\n") << "the capture ends with a command record";
 }
 
 TEST_F(TCliTest, MissingOrRejectedFilesFail)

@@ -10,13 +10,17 @@
 #include <QStandardPaths>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
 // A plot as a plotter-mode instrument sends it: a box with a circle in it, one HP-GL line.
 const QByteArray kPlot = "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;PU500,500;CI300;SP0;\r\n";
 const QString kDefaultOptions = QStringLiteral("-W 10000 -H 7200 -m png");
+// Long enough for any converter of these tests; the limit's own test sets a short one.
+constexpr int kTimeLimitMs = 20000;
 
 struct TSplitCase {
     const char16_t* fText;
@@ -125,29 +129,115 @@ TEST_F(TConverterProcessTest, PassesEachWordAndThePlotPathAsOneArgumentAndPumpsW
         go.open(QIODevice::WriteOnly);
     };
 
-    ASSERT_TRUE(TConverterProcess::Run(converter, "-m png -o 'x y' \"$HOME\" *", plt));
+    const TConverterRun run = TConverterProcess::Run(converter, "-m png -o 'x y' \"$HOME\" *", plt, kTimeLimitMs);
+    ASSERT_TRUE(run.ExitedCleanly());
 
     EXPECT_GE(fUi.fPumpCount, 1);
     EXPECT_EQ(QString::fromUtf8(ReadBytes("args.txt")),
               "[-m]\n[png]\n[-o]\n[x y]\n[$HOME]\n[*]\n[" + plt + "]\n");
 }
 
-TEST_F(TConverterProcessTest, ReportsWhatCannotBeStarted)
+TEST_F(TConverterProcessTest, ReportsHowTheConverterEnded)
 {
-    const QString notExecutable = Path("plain");
-    WriteBytes("plain", "#!/bin/sh\nexit 0\n");
+    using TOutcome = TConverterRun::TOutcome;
     const QString marker = Path("ran");
     const QString converter = Path("conv");
     WriteScript(converter, "touch '" + QFile::encodeName(marker) + "'\n");
+    WriteBytes("plain", "#!/bin/sh\nexit 0\n");
 
-    EXPECT_FALSE(TConverterProcess::Run(notExecutable, kDefaultOptions, Path("a.plt")));
-    EXPECT_FALSE(TConverterProcess::Run(Path("missing"), kDefaultOptions, Path("a.plt")));
+    TConverterRun run = TConverterProcess::Run(Path("plain"), kDefaultOptions, Path("a.plt"), kTimeLimitMs);
+    EXPECT_EQ(run.fOutcome, TOutcome::NotStarted);
+    EXPECT_FALSE(run.fError.isEmpty());
+    EXPECT_EQ(TConverterProcess::Run(Path("missing"), kDefaultOptions, Path("a.plt"), kTimeLimitMs).fOutcome,
+              TOutcome::NotStarted);
     // Options that do not split start nothing.
-    EXPECT_FALSE(TConverterProcess::Run(converter, "-m 'png", Path("a.plt")));
+    EXPECT_EQ(TConverterProcess::Run(converter, "-m 'png", Path("a.plt"), kTimeLimitMs).fOutcome, TOutcome::BadOptions);
     EXPECT_FALSE(QFileInfo::exists(marker));
-    // The exit code is no failure.
-    WriteScript(converter, "exit 3\n");
-    EXPECT_TRUE(TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt")));
+
+    run = TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), kTimeLimitMs);
+    EXPECT_TRUE(run.ExitedCleanly());
+    EXPECT_TRUE(QFileInfo::exists(marker));
+    WriteScript(converter, "echo 'first' >&2\n\necho '  second  ' >&2\nexit 3\n");
+    run = TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), kTimeLimitMs);
+    EXPECT_EQ(run.fOutcome, TOutcome::Exited);
+    EXPECT_EQ(run.fExitCode, 3);
+    EXPECT_FALSE(run.ExitedCleanly());
+    EXPECT_EQ(run.fErrorOutput, "first\n  second");
+    WriteScript(converter, "kill -KILL $$\n");
+    EXPECT_EQ(TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), kTimeLimitMs).fOutcome,
+              TOutcome::Crashed);
+}
+
+TEST_F(TConverterProcessTest, KeepsTheLastLinesOfALongErrorOutput)
+{
+    const QString converter = Path("conv");
+    // Far more than is kept, in lines of every length.
+    WriteScript(converter, "i=0; while [ $i -lt 3000 ]; do echo \"line $i $(printf '%*s' $((i % 50)) '')x\" >&2; "
+                           "i=$((i+1)); done\n");
+    const TConverterRun run = TConverterProcess::Run(converter, QString(), Path("a.plt"), kTimeLimitMs);
+    ASSERT_TRUE(run.ExitedCleanly());
+    const QStringList lines = run.fErrorOutput.split('\n');
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_TRUE(lines.first().startsWith("line 2988 ")) << lines.first().toStdString();
+    EXPECT_TRUE(lines.last().startsWith("line 2999 ")) << lines.last().toStdString();
+}
+
+// Standard input of this test process, replaced by a pipe that stays open and never delivers
+// anything: a converter that inherited it would wait on it for ever.
+class TEndlessStdin {
+public:
+    TEndlessStdin()
+    {
+        fSaved = ::dup(STDIN_FILENO);
+        if (fSaved < 0 || ::pipe(fPipe) != 0 || ::dup2(fPipe[0], STDIN_FILENO) < 0)
+            fFailed = true;
+    }
+    ~TEndlessStdin()
+    {
+        if (fSaved >= 0) {
+            ::dup2(fSaved, STDIN_FILENO);
+            ::close(fSaved);
+        }
+        for (int fd : fPipe)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool Failed() const { return fFailed; }
+
+private:
+    int fSaved = -1;
+    int fPipe[2] = {-1, -1};
+    bool fFailed = false;
+};
+
+TEST_F(TConverterProcessTest, AConverterThatReadsItsInputFindsItEmpty)
+{
+    TEndlessStdin stdinThatNeverEnds;
+    ASSERT_FALSE(stdinThatNeverEnds.Failed());
+    const QString converter = Path("conv");
+    WriteScript(converter, "cat > '" + QFile::encodeName(Path("input")) + "'\n");
+
+    const TConverterRun run = TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), kTimeLimitMs);
+
+    EXPECT_TRUE(run.ExitedCleanly()) << int(run.fOutcome);
+    EXPECT_TRUE(QFileInfo::exists(Path("input")));
+    EXPECT_EQ(ReadBytes("input"), QByteArray());
+}
+
+TEST_F(TConverterProcessTest, AConverterStillRunningAtTheTimeLimitIsStopped)
+{
+    const QString converter = Path("conv");
+    WriteScript(converter, "echo $$ > '" + QFile::encodeName(Path("pid")) + "'\nwhile :; do sleep 0.05; done\n");
+
+    const TConverterRun run = TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), 300);
+
+    EXPECT_EQ(run.fOutcome, TConverterRun::TOutcome::TimedOut);
+    EXPECT_GE(fUi.fPumpCount, 1);
+    // Stopped for good, not left running behind the dialog.
+    bool ok = false;
+    const pid_t pid = static_cast<pid_t>(ReadBytes("pid").trimmed().toInt(&ok));
+    ASSERT_TRUE(ok);
+    EXPECT_NE(::kill(pid, 0), 0);
 }
 
 // Checks the PNG signature and walks its chunks to IEND; returns the size from IHDR.
@@ -181,7 +271,7 @@ TEST_F(TConverterProcessTest, RealHp2xxTurnsAPlotIntoAPngBesideIt)
     MakeDir("plot dir");
     WriteBytes("plot dir/a b.plt", kPlot);
 
-    ASSERT_TRUE(TConverterProcess::Run(hp2xx, kDefaultOptions, Path("plot dir/a b.plt")));
+    ASSERT_TRUE(TConverterProcess::Run(hp2xx, kDefaultOptions, Path("plot dir/a b.plt"), kTimeLimitMs).ExitedCleanly());
 
     const std::optional<QSize> size = PngSize(ReadBytes("plot dir/a b.png"));
     ASSERT_TRUE(size.has_value()) << "no valid PNG written";

@@ -1,8 +1,10 @@
 #include "platform/qt/TQtFileDialogs.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 TQtFileDialogs::TQtFileDialogs(QWidget* parent) : fParent(parent) {}
 
@@ -13,11 +15,16 @@ QStringList TQtFileDialogs::NameFilters(const QString& filter)
     QStringList result;
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString description = parts[i];
-        const QString pattern = parts[i + 1];
-        // Qt takes the patterns from the parentheses; most descriptions already show them there.
-        const QString shown = QStringLiteral("(%1)").arg(pattern);
-        result << (description.endsWith(shown) ? description : description + QLatin1Char(' ') + shown);
+        // "*.*" stands for every file; taken literally here it would pass over names without a dot.
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            pattern = pattern.trimmed();
+            if (pattern == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        // Qt matches the patterns in the last parentheses and, with the details hidden, shows only
+        // what stands before them: the description exactly as given.
+        result << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return result;
 }
@@ -30,6 +37,7 @@ QFileDialog& TQtFileDialogs::Dialog(TFileDialogKind kind)
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         // Replacing a file without asking is how the program has always saved.
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->setOption(QFileDialog::HideNameFilterDetails);
         if (kind == TFileDialogKind::Open) {
             dialog->setAcceptMode(QFileDialog::AcceptOpen);
             dialog->setFileMode(QFileDialog::ExistingFile);
@@ -39,6 +47,17 @@ QFileDialog& TQtFileDialogs::Dialog(TFileDialogKind kind)
         }
     }
     return *dialog;
+}
+
+void TQtFileDialogs::ClearFileName(QFileDialog& dialog)
+{
+    // selectFile() ignores an empty name, and the dialog would propose the file its last use chose
+    // (one Enter would then open that file for another command). The box and the list are the
+    // widgets Qt's own dialog is built from.
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
+    for (auto* view : dialog.findChildren<QAbstractItemView*>())
+        view->clearSelection();
 }
 
 bool TQtFileDialogs::Execute(TFileDialogKind kind, TFileDialogState& state)
@@ -58,7 +77,10 @@ bool TQtFileDialogs::Execute(TFileDialogKind kind, TFileDialogState& state)
     } else {
         if (!state.fInitialDir.isEmpty())
             dialog.setDirectory(state.fInitialDir);
-        dialog.selectFile(state.fFileName);
+        if (state.fFileName.isEmpty())
+            ClearFileName(dialog);
+        else
+            dialog.selectFile(state.fFileName);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;

@@ -16,11 +16,15 @@ public:
 
     bool Execute(TFileDialogKind kind, TFileDialogState& state) override;
 
-    // Qt name filters of a '|' separated filter: "desc (pattern)" per pair.
+    // Qt name filters of a '|' separated filter: "description (patterns)" per pair, the patterns
+    // separated by blanks, with "*.*" as "*" (every file, also one without an extension). The
+    // dialogs show the description alone.
     static QStringList NameFilters(const QString& filter);
 
 private:
     QFileDialog& Dialog(TFileDialogKind kind);
+    // Proposes no file name at all.
+    static void ClearFileName(QFileDialog& dialog);
 
     QWidget* fParent;
     std::unique_ptr<QFileDialog> fOpenDialog;

@@ -29,6 +29,12 @@ TQtUiServices::~TQtUiServices()
     SetUiServices(fPrevious);
 }
 
+bool TQtUiServices::IsMainWindow(const QObject* object)
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    return widget && widget->isWindow() && widget->windowType() == Qt::Window;
+}
+
 QWidget* TQtUiServices::BoxParent()
 {
     return QApplication::activeWindow();
@@ -80,12 +86,18 @@ quint32 TQtUiServices::TickCount()
 
 bool TQtUiServices::eventFilter(QObject* watched, QEvent* event)
 {
-    // Every key event passes the application filter once per receiver on its way up, so the state
-    // is simply set again; auto-repeat presses and releases say nothing about the key being up.
+    // Auto-repeat presses and releases say nothing about the key being up. A release anywhere means
+    // the key is up; a press counts only once it has reached a main window itself, so an Escape
+    // that a menu, a dialog or a popup took (to close itself) never counts. A key event passes this
+    // filter once per receiver on its way up and stops at the first one that takes it.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
-            fEscapeHeld = event->type() == QEvent::KeyPress;
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) {
+            if (event->type() == QEvent::KeyRelease)
+                fEscapeHeld = false;
+            else if (IsMainWindow(watched))
+                fEscapeHeld = true;
+        }
     } else if (event->type() == QEvent::ApplicationDeactivate) {
         // A release that goes to another application never reaches us.
         fEscapeHeld = false;

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop's side of the UI services: Qt message boxes, the event pump, the Escape key as the
-// application sees it, and a monotonic millisecond clock.
+// The desktop's side of the UI services: Qt message boxes, the event pump, the Escape key as a main
+// window sees it, and a monotonic millisecond clock.
 #include "platform/TUiServices.h"
 
 #include <QElapsedTimer>
@@ -31,6 +31,8 @@ protected:
 private:
     // The window the boxes belong to: the active one, so a box over a dialog stays over it.
     static QWidget* BoxParent();
+    // A top-level window of its own, not a dialog, a menu or another popup.
+    static bool IsMainWindow(const QObject* object);
 
     QElapsedTimer fClock;
     bool fEscapeHeld = false;

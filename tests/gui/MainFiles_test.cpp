@@ -1,9 +1,14 @@
 // The main window's file commands: the saves and opens, their dialogs, the macro file and the
 // edited-data file.
 #include "MainFixture.h"
+#include "support/gui/TWhenShown.h"
 
 #include "app/Main_v001_Texts.h"
 #include "capture/TQvGpibMon_v001.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <functional>
 
 using namespace MainTexts;
 
@@ -273,4 +278,68 @@ TEST_F(TMainFilesTest, OpenSystemShowsTheSimpleLogAndEnablesTheCommandsWhateverT
     EXPECT_EQ(form.QvGpibMon1().GetCountI(), records);
     EXPECT_EQ(LogLines().size(), records);
     EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TMainFilesTest, TheWindowsOwnDialogsProposeExactlyTheCommandsName)
+{
+    // The desktop's shared dialogs, as the user gets them.
+    TForm1 form(IniPath());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"), QStringLiteral("loaded.sys"))});
+    ASSERT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    WriteBytes(QStringLiteral("m.mac"), kMacroHeaderBytes + "*IDN?\r\n");
+
+    // Shows the command's dialog; `act` sees the name it proposes and answers it.
+    auto run = [&](QAction* command, const std::function<void(QFileDialog&, const QString&)>& act) {
+        bool seen = false;
+        WhenShown<QFileDialog>(&form, [&](QFileDialog& dialog) {
+            seen = true;
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            act(dialog, name->text());
+        });
+        command->trigger();
+        EXPECT_TRUE(seen) << command->objectName().toStdString();
+    };
+    auto cancel = [](QFileDialog& dialog) { dialog.reject(); };
+
+    run(form.Menu_Open_Macro, [&](QFileDialog& dialog, const QString& proposed) {
+        EXPECT_EQ(proposed, QString());
+        dialog.selectFile(Path(QStringLiteral("m.mac")));
+        dialog.accept();
+    });
+    ASSERT_EQ(form.MacroLines(), QStringList{"*IDN?"});
+
+    // The macro just opened is not proposed as system data: Enter alone opens nothing.
+    run(form.Menu_Open_System, [&](QFileDialog& dialog, const QString& proposed) {
+        EXPECT_EQ(proposed, QString());
+        QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        cancel(dialog);
+    });
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+
+    // A save proposes its own last name (none yet); the last-block save the whole path chosen
+    // before; the macro save and every other save without a name of its own propose none.
+    run(form.Menu_SaveAs_SYS, [&](QFileDialog& dialog, const QString& proposed) {
+        EXPECT_EQ(proposed, QString());
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("x"));
+        dialog.accept();
+    });
+    ASSERT_TRUE(QFile::exists(Path(QStringLiteral("x.sys"))));
+    const std::pair<QAction*, QString> proposals[] = {
+        {form.Menu_SaveAs_BLK, QStringLiteral("x.sys")},    {form.Menu_SaveAs_SYS, QStringLiteral("x.sys")},
+        {form.Menu_SaveAs_TxMac, QString()},                {form.Menu_SaveAs_ASC, QString()},
+        {form.Menu_SaveAs_SYS, QStringLiteral("x.sys")},    {form.Menu_SaveAs_EditData, QString()},
+        {form.Menu_Open_Macro, QString()},                  {form.Menu_Open_System, QString()},
+    };
+    for (const auto& [command, expected] : proposals) {
+        run(command, [&, expected = expected](QFileDialog& dialog, const QString& proposed) {
+            EXPECT_EQ(proposed, expected) << dialog.windowTitle().toStdString();
+            cancel(dialog);
+        });
+    }
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join('|').toStdString();
 }

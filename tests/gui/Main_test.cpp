@@ -1,5 +1,6 @@
 // The main window: creation, settings, command states, views, drops and the monitor run.
 #include "MainFixture.h"
+#include "support/gui/TWhenShown.h"
 
 #include "link/TQvMpusbapiDll_v001.h"
 #include "app/Main_v001_Texts.h"
@@ -7,13 +8,12 @@
 #include "dialogs/Option_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "dialogs/Service_v001.h"
+#include "platform/TUsbBackend.h"
 
 #include <QFileInfo>
 #include <QMenu>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QTimer>
-#include <functional>
 #include <stdexcept>
 
 using namespace MainTexts;
@@ -37,21 +37,6 @@ const QString kAllKeysDefault = QStringLiteral(
     "fTool_Lef 0\r\n");
 const QString kIniEnd = QStringLiteral("!===== end Pelorix8 =====\r\n");
 
-// Runs `close` on the modal dialog of type T as soon as it shows, so no test waits on it. The timer
-// belongs to `owner` and goes with it.
-template <typename T>
-void WhenShown(QObject* owner, std::function<void(T&)> close)
-{
-    auto* timer = new QTimer(owner);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, close] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            close(*dialog);
-        }
-    });
-    timer->start();
-}
 } // namespace
 
 TEST_F(TMainWindowTest, FirstStartShowsTheStartLineAndTheCreationColumn)
@@ -415,6 +400,32 @@ TEST_F(TMainWindowTest, RunWithoutAdapterKeepsTheWindowAsItWas)
     ASSERT_EQ(fUi.fBoxes.size(), 1u);
     EXPECT_EQ(form.Memo1->toPlainText(), kStartLine + QLatin1Char('\n'));
     EXPECT_COLUMN(form, TColumn::Creation);
+}
+
+TEST_F(TMainWindowTest, AnAdapterThatCannotBeOpenedIsExplainedInTheMessage)
+{
+    const QString openFailed = QStringLiteral("PC→USB 通信エラー\r(USB TX EP オープン)\r\r");
+    TSimAdapter& adapter = Adapter(TSimScenario::Demo());
+    adapter.Unplug();
+    TForm1& form = Form();
+    form.Menu_File_Run->trigger();
+    EXPECT_EQ(fUi.Texts(), QStringList{openFailed + adapter.LastError() + QLatin1Char('\r') + kUsbAccessHint});
+    EXPECT_COLUMN(form, TColumn::Creation);
+
+    // The real adapter's reason, whatever this machine has: nothing attached, no permission, busy.
+    TLibusbBackend usb;
+    SetMpusbBackend(&usb);
+    fUi.fBoxes.clear();
+    fUi.fEscapeHeld = true; // a run on an attached adapter ends at once
+    form.Menu_File_Run->trigger();
+    SetMpusbBackend(nullptr);
+    if (fUi.fBoxes.empty())
+        GTEST_SKIP() << "an adapter is attached";
+    ASSERT_FALSE(usb.LastError().isEmpty());
+    QString expected = openFailed + usb.LastError();
+    if (!usb.LastError().contains(QStringLiteral("docs/usb-access.md")))
+        expected += QLatin1Char('\r') + kUsbAccessHint;
+    EXPECT_EQ(fUi.Texts(), QStringList{expected});
 }
 
 TEST_F(TMainWindowTest, ClosingDuringARunEndsTheRunAndThenCloses)

@@ -334,6 +334,47 @@ TEST_F(OptionTest, OkWritesWhatTheControlsHold)
     EXPECT_EQ(fDialog->result(), QDialog::Accepted);
 }
 
+TEST_F(OptionTest, EnterWritesTheEepromOnlyOnTheFocusedOkButton)
+{
+    Open();
+    Show();
+    // Enter anywhere but on OK itself sends nothing and leaves the dialog open.
+    for (QWidget* focus : std::initializer_list<QWidget*>{
+             fDialog->CBox_LF, fDialog->CBox_EOI, fDialog->RBtn_Port_RxMode, fDialog->RBtn_Port_AllInp,
+             fDialog->CBox_Err_woRet, fDialog->Qv64_MyAdrs, fDialog->Qv64_MajVer, fDialog->Qv64_RdOhm}) {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            focus->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(focus->hasFocus()) << focus->objectName().toStdString();
+            QTest::keyClick(focus, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_TRUE(fDialog->isVisible()) << focus->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(fDriver.Requests().empty());
+
+    // On the focused OK button, Enter and Space each write the image once.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        if (!fDialog->isVisible()) {
+            Open();
+            Show();
+        }
+        fDriver.Expect(WriteRequest(kImage), QByteArray(64, '\0'));
+        fDialog->Button1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(fDialog->Button1, key);
+        ExpectNoProblems();
+        EXPECT_EQ(fDialog->result(), QDialog::Accepted) << key;
+        EXPECT_FALSE(fDialog->isVisible()) << key;
+    }
+
+    // Enter on Cancel cancels.
+    Open();
+    Show();
+    fDialog->Button2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(fDialog->Button2, Qt::Key_Return);
+    EXPECT_FALSE(fDialog->isVisible());
+    EXPECT_EQ(fDialog->result(), QDialog::Rejected);
+    EXPECT_TRUE(fDriver.CallsOf(TKind::Write).empty());
+}
+
 TEST_F(OptionTest, UnconfirmedOutOfRangeEntryIsRestoredBeforeOkWrites)
 {
     Open();

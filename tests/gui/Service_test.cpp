@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -289,10 +290,38 @@ TEST_F(TServiceTest, CheckSumShowsTheLastBlockSumInHexadecimal)
     EXPECT_TRUE(fUi.fBoxes.empty());
 }
 
+TEST_F(TServiceTest, TheCliPrintsTheChecksumAsTheDialogShowsIt)
+{
+    if (!QFileInfo(CliPath()).isExecutable())
+        GTEST_SKIP() << "pelorix8-cli is not built: " << CliPath().toStdString();
+    for (const char* capture : {"hpgl-plot.sys", "keithley2015-idn.sys", "hp1631d-id.sys"}) {
+        fGpibMon.Reset();
+        ASSERT_TRUE(fGpibMon.LoadSys(TestDataPath(capture)));
+        TForm2& form = Open();
+        form.Button2->click();
+        QProcess cli;
+        cli.start(CliPath(), {"checksum", TestDataPath(capture)});
+        ASSERT_TRUE(cli.waitForFinished(60000)) << capture;
+        const QString printed = QString::fromUtf8(cli.readAllStandardOutput());
+        EXPECT_EQ(printed, form.QvEditInt641->text().trimmed() + QStringLiteral(" (decimal %1)\n").arg(form.QvEditInt641->QvInt64()))
+            << capture;
+    }
+}
+
 TEST_F(TServiceTest, ConversionReportsEachWayItEnds)
 {
     ASSERT_TRUE(QDir(fProgramDir).mkpath("sub"));
     WriteBytes("prog dir/not executable", "#!/bin/sh\n");
+    // Ones that fail in their own ways, saying so on standard error.
+    WriteConverter("failing conv", "echo 'hp2xx (while opening HPGL file): No such file or directory' >&2\n"
+                                   "exit 2\n");
+    WriteConverter("crashing conv", "echo 'about to fall over' >&2\nkill -SEGV $$\n");
+    WriteConverter("chatty conv", "i=0; while [ $i -lt 20 ]; do echo \"line $i\" >&2; i=$((i+1)); done\n");
+    const QString png = ProgFile(kPngName);
+    const QString failed = QStringLiteral("Error: %1 でエラー発生\r");
+    QString chattyTail;
+    for (int i = 8; i < 20; ++i)
+        chattyTail += QStringLiteral("\nline %1").arg(i);
     struct TCase {
         const char* fConverter;
         bool fCheckOutput;
@@ -300,23 +329,39 @@ TEST_F(TServiceTest, ConversionReportsEachWayItEnds)
         const char* fOptions;
         QString fBox;
         bool fRuns;
+        bool fPrefixOnly = false; // the rest of the text is the system's
     };
     const TCase cases[] = {
-        {"fake conv", true, ".png", "-m png", "Information: 正常終了", true},
-        {"fake conv", true, ".gif", "-m png", "Error: hp2xx.exe でエラー発生", true},
-        {"silent conv", true, ".png", "-m png", "Error: hp2xx.exe でエラー発生", true},
+        {"fake conv", true, ".png", "-m png", "Information: 正常終了\r" + png, true},
+        {"fake conv", true, ".gif", "-m png",
+         failed.arg("fake conv") + "(変換後のファイル " + ProgFile("131214_100509.gif")
+             + " ができていません)",
+         true},
+        {"silent conv", true, ".png", "-m png", failed.arg("silent conv") + "(変換後のファイル " + png + " ができていません)",
+         true},
         {"silent conv", false, ".png", "-m png", "Information: 正常終了", true},
-        {"missing", true, ".png", "-m png", "Error: missing が Pelorix8.exe と同じディレクトリに存在しません", false},
-        {"sub/fake conv", true, ".png", "-m png", "Error: sub/fake conv が Pelorix8.exe と同じディレクトリに存在しません", false},
-        {"not executable", true, ".png", "-m png", "Error: hp2xx.exe でエラー発生", false},
-        {"fake conv", true, ".png", "-m 'png", "Error: hp2xx.exe でエラー発生", false},
+        {"failing conv", false, ".png", "-m png",
+         failed.arg("failing conv") + "(終了コード 2)\r\rhp2xx (while opening HPGL file): No such file or directory",
+         false},
+        {"crashing conv", true, ".png", "-m png", failed.arg("crashing conv") + "(異常終了しました)\r\rabout to fall over",
+         false},
+        {"chatty conv", true, ".png", "-m png",
+         failed.arg("chatty conv") + "(変換後のファイル " + png + " ができていません)\r\r" + chattyTail.mid(1), false},
+        {"missing", true, ".png", "-m png",
+         "Error: missing が Pelorix8 のフォルダ (" + fProgramDir + ") にも PATH にも見つかりません", false},
+        {"sub/fake conv", true, ".png", "-m png",
+         "Error: sub/fake conv が Pelorix8 のフォルダ (" + fProgramDir + ") に見つかりません", false},
+        {"not executable", true, ".png", "-m png", failed.arg("not executable") + "(起動できません: ", false, true},
+        {"fake conv", true, ".png", "-m 'png", failed.arg("fake conv") + "(オプションの引用符が閉じていません)", false},
     };
     fGpibMon.AddI(GpibMode::ClosingCrLf);
     for (char b : QByteArray("IN;\r\n"))
         fGpibMon.AddJ(quint8(b), 0x02);
     for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fConverter) + " " + c.fExtension);
         QFile::remove(ProgFile("args.txt"));
         QFile::remove(ProgFile(kPngName));
+        QFile::remove(ProgFile(kPltName));
         TServiceSettings settings = DefaultSettings();
         settings.fhp2xx_exe = c.fConverter;
         settings.fhp2xx_ChkOExi = c.fCheckOutput;
@@ -327,14 +372,135 @@ TEST_F(TServiceTest, ConversionReportsEachWayItEnds)
 
         form.Button3->click();
 
-        EXPECT_EQ(Boxes(fUi), QStringList{c.fBox}) << c.fConverter << " " << c.fExtension;
-        EXPECT_EQ(ConverterRan(), c.fRuns) << c.fConverter;
-        EXPECT_EQ(ProgBytes(kPltName), "IN;\r\n") << c.fConverter;
+        const QStringList boxes = Boxes(fUi);
+        ASSERT_EQ(boxes.size(), 1);
+        if (c.fPrefixOnly)
+            EXPECT_TRUE(boxes[0].startsWith(c.fBox)) << boxes[0].toStdString();
+        else
+            EXPECT_EQ(boxes[0], c.fBox);
+        EXPECT_EQ(ConverterRan(), c.fRuns);
+        // A converter that is nowhere leaves no plot file behind.
+        const bool found = !QString::fromLatin1(c.fConverter).contains(QLatin1String("missing"))
+                           && !QString::fromLatin1(c.fConverter).startsWith(QLatin1String("sub/"));
+        EXPECT_EQ(QFileInfo::exists(ProgFile(kPltName)), found);
+        if (found)
+            EXPECT_EQ(ProgBytes(kPltName), "IN;\r\n");
     }
     // The fake converter was handed the options and the plot, each as one argument.
     Open().Button3->click();
     EXPECT_EQ(QString::fromUtf8(ProgBytes("args.txt")),
               "[-W]\n[10000]\n[-H]\n[7200]\n[-m]\n[png]\n[" + ProgFile(kPltName) + "]\n");
+}
+
+TEST_F(TServiceTest, AnOutputLeftByAnEarlierPlotOfTheSameNameIsNoSuccess)
+{
+    fGpibMon.AddI(GpibMode::ClosingCrLf);
+    for (char b : QByteArray("IN;\r\n"))
+        fGpibMon.AddJ(quint8(b), 0x02);
+    // The last block converted, then the edited data in the same second: the second plot replaces
+    // the first, and its converter fails; the first one's image is still there.
+    TForm2& form = Open(DefaultSettings(), QStringLiteral("not a plot"));
+    form.Button3->click();
+    ASSERT_EQ(Boxes(fUi), QStringList{"Information: 正常終了\r" + ProgFile(kPngName)});
+    ASSERT_TRUE(QFileInfo::exists(ProgFile(kPngName)));
+    fUi.fBoxes.clear();
+    form.Edit1->setText("silent conv");
+    form.Button4->click();
+    EXPECT_EQ(Boxes(fUi), QStringList{"Error: silent conv でエラー発生\r(変換後のファイル "
+                                      + ProgFile(kPngName) + " ができていません)"});
+    EXPECT_FALSE(QFileInfo::exists(ProgFile(kPngName))) << "the earlier image would pass for this plot's";
+}
+
+TEST_F(TServiceTest, AnOutputThatCannotBeRemovedCountsOnlyWhenWrittenAnew)
+{
+    // An old image in a folder where it cannot be removed; the plot beside it.
+    WriteConverter("stale conv", "exit 0\n");
+    ASSERT_TRUE(QDir(fProgramDir).mkpath("ro"));
+    const QString roDir = ProgFile("ro");
+    WriteBytes("prog dir/ro/" + kPngName, "old");
+    WriteBytes("prog dir/ro/" + kPltName, "IN;\r\n");
+    const QFileDevice::Permissions writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    ASSERT_TRUE(QFile::setPermissions(roDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    struct TRestore {
+        QString fDir;
+        QFileDevice::Permissions fPermissions;
+        ~TRestore() { QFile::setPermissions(fDir, fPermissions); }
+    } restore{roDir, writable};
+    if (QFileInfo(roDir).isWritable())
+        GTEST_SKIP() << "this user may write into any folder (root)";
+
+    TServiceSettings settings = DefaultSettings();
+    settings.fhp2xx_exe = "stale conv";
+    Open(settings).ExeHp2xx(roDir + "/" + kPltName);
+
+    EXPECT_EQ(Boxes(fUi), QStringList{"Error: stale conv でエラー発生\r(変換後のファイル "
+                                      + roDir + "/" + kPngName + " ができていません)"});
+}
+
+TEST_F(TServiceTest, NothingElseStartsWhileTheConverterRuns)
+{
+    // A converter that notes each start and ends when the test lets it.
+    WriteConverter("slow conv", "echo started >> \"$(dirname \"$0\")/starts.txt\"\n"
+                                "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.01; done\n"
+                                "for last; do :; done\ntouch \"${last%.*}.png\"\n");
+    TServiceSettings settings = DefaultSettings();
+    settings.fhp2xx_exe = "slow conv";
+    TForm2& form = Open(settings, QStringLiteral("PU;"));
+    fGpibMon.AddI(GpibMode::ClosingCrLf);
+    fGpibMon.AddJ('P', 0x02);
+    QList<QWidget*> controls = {form.Button1, form.Button2, form.Button3, form.Button4,
+                                form.Button5, form.Edit1,   form.Edit2,   form.Edit3, form.CBox_PNG};
+    bool looked = false;
+    fUi.fOnProcessMessages = [&] {
+        if (looked || !QFileInfo::exists(ProgFile("starts.txt")))
+            return;
+        looked = true;
+        for (QWidget* control : controls)
+            EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+        // Another conversion, a close: none of them may act now.
+        for (QPushButton* button : {form.Button3, form.Button4, form.Button5, form.Button1})
+            button->click();
+        form.close();
+        EXPECT_TRUE(form.isVisible());
+        WriteBytes("prog dir/go", "");
+    };
+    form.Button3->click();
+    fUi.fOnProcessMessages = nullptr;
+
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(ProgBytes("starts.txt"), "started\n");
+    EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了\r" + ProgFile(kPngName)});
+    for (QWidget* control : controls)
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_TRUE(form.isVisible());
+    // Switched off by its check box, the extension box stays off afterwards.
+    form.CBox_PNG->click();
+    QFile::remove(ProgFile("starts.txt"));
+    form.Button3->click();
+    EXPECT_FALSE(form.Edit3->isEnabled());
+}
+
+TEST_F(TServiceTest, AConverterThatDoesNotEndIsStoppedAtTheTimeLimit)
+{
+    WriteConverter("hanging conv", "while :; do sleep 0.05; done\n");
+    // One that asks for input gets none and goes on.
+    WriteConverter("asking conv", "read answer\nfor last; do :; done\ntouch \"${last%.*}.png\"\n");
+    fGpibMon.AddI(GpibMode::ClosingCrLf);
+    fGpibMon.AddJ('P', 0x02);
+    TServiceSettings settings = DefaultSettings();
+    settings.fhp2xx_exe = "hanging conv";
+    TForm2& form = Open(settings);
+    form.SetTimeLimitMs(300);
+    form.Button3->click();
+    EXPECT_EQ(Boxes(fUi), QStringList{"Error: hanging conv が 0.3 秒たっても終わらないので止めました"});
+    EXPECT_TRUE(form.Button3->isEnabled());
+
+    fUi.fBoxes.clear();
+    form.Edit1->setText("asking conv");
+    form.SetTimeLimitMs(20000);
+    form.Button3->click();
+    EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了\r" + ProgFile(kPngName)});
+    EXPECT_EQ(TForm2::kConverterTimeLimitMs, 60000);
 }
 
 TEST_F(TServiceTest, AMissingPlotFileIsReportedBeforeTheConverterRuns)
@@ -356,7 +522,7 @@ TEST_F(TServiceTest, EditedDataWritesTheLogBoxAsAnsiText)
     fUi.fBoxes.clear();
     TForm2& form = Open(DefaultSettings(), QStringLiteral("PU0,0;\n受信\n\nPD;"));
     form.Button4->click();
-    EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了"});
+    EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了\r" + ProgFile(kPngName)});
     EXPECT_EQ(ProgBytes(kPltName), "PU0,0;\r\n" + AnsiText::Encode(u"受信") + "\r\n\r\nPD;\r\n");
     EXPECT_TRUE(ConverterRan());
 }
@@ -371,7 +537,7 @@ TEST_F(TServiceTest, ReceivedDataWritesEveryReceivedBlock)
 
     form.Button5->click();
 
-    EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了"});
+    EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了\r" + ProgFile(kPngName)});
     EXPECT_EQ(ProgBytes(kPltName), "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;\r\nPU500,500;CI300;SP0;\r\n");
 
     fUi.fBoxes.clear();
@@ -405,7 +571,7 @@ TEST_F(TServiceTest, LastBlockRunThroughTheRealHp2xxGivesAPng)
 
     form.Button3->click();
 
-    EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了"});
+    EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了\r" + ProgFile(kPngName)});
     EXPECT_EQ(ProgBytes(kPltName), "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;\r\nPU500,500;CI300;SP0;\r\n");
     const QImage image(ProgFile(kPngName));
     ASSERT_FALSE(image.isNull()) << "hp2xx wrote no readable PNG";

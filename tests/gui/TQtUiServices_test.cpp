@@ -3,36 +3,25 @@
 #include "platform/qt/TQtFileDialogs.h"
 #include "platform/qt/TQtUiServices.h"
 #include "support/TTempDir.h"
+#include "support/gui/TWhenShown.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
-
-namespace {
-// Runs `act` on the first modal widget of type T once it shows.
-template <typename T>
-void WhenShown(QObject* owner, std::function<void(T&)> act)
-{
-    auto* timer = new QTimer(owner);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            act(*widget);
-        }
-    });
-    timer->start();
-}
-} // namespace
 
 TEST(TQtUiServicesTest, InstallsItselfAndTracksEscapeIgnoringAutoRepeat)
 {
@@ -56,6 +45,55 @@ TEST(TQtUiServicesTest, InstallsItselfAndTracksEscapeIgnoringAutoRepeat)
         EXPECT_FALSE(services.EscapeHeld());
     }
     EXPECT_EQ(&UiServices(), before);
+}
+
+TEST(TQtUiServicesTest, EscapeCountsOnlyWhenItReachesAMainWindowItself)
+{
+    QMainWindow window;
+    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("File"));
+    menu->addAction(QStringLiteral("Run"));
+    auto* box = new QLineEdit(&window);
+    window.setCentralWidget(box);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TQtUiServices services;
+
+    // A child that has no use for Escape hands it up to the window.
+    QTest::keyPress(box, Qt::Key_Escape);
+    EXPECT_TRUE(services.EscapeHeld());
+    QTest::keyRelease(box, Qt::Key_Escape);
+    EXPECT_FALSE(services.EscapeHeld());
+
+    // An open menu takes Escape to close itself.
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::keyPress(menu, Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_FALSE(services.EscapeHeld());
+    QTest::keyRelease(&window, Qt::Key_Escape);
+
+    // So does a dialog, and a popup of any other kind.
+    QDialog dialog(&window);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyPress(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(services.EscapeHeld());
+    QWidget popup(&window, Qt::Popup);
+    popup.show();
+    QTest::keyPress(&popup, Qt::Key_Escape);
+    EXPECT_FALSE(services.EscapeHeld());
+    popup.hide();
+
+    // A child that takes Escape for itself keeps it from the window.
+    struct TTaker : QWidget {
+        using QWidget::QWidget;
+        void keyPressEvent(QKeyEvent* event) override { event->accept(); }
+    } taker(&window);
+    QTest::keyPress(&taker, Qt::Key_Escape);
+    EXPECT_FALSE(services.EscapeHeld());
+    QTest::keyPress(&window, Qt::Key_Escape);
+    EXPECT_TRUE(services.EscapeHeld());
 }
 
 TEST(TQtUiServicesTest, TickCountIsMonotonicMilliseconds)
@@ -109,12 +147,106 @@ TEST(TQtUiServicesTest, BoxesCarryTheCaptionTextAndButtons)
 
 class TQtFileDialogsTest : public TTempDirTest {};
 
-TEST_F(TQtFileDialogsTest, NameFiltersShowEachPairOnce)
+TEST_F(TQtFileDialogsTest, NameFiltersKeepTheDescriptionAndMatchEveryFileForStarDotStar)
 {
     EXPECT_EQ(TQtFileDialogs::NameFilters(QStringLiteral("受信 データ (*.txt)|*.txt|すべてのファイル (*.*)|*.*")),
-              QStringList({"受信 データ (*.txt)", "すべてのファイル (*.*)"}));
-    EXPECT_EQ(TQtFileDialogs::NameFilters(QStringLiteral("Text|*.txt;*.log")), QStringList({"Text (*.txt;*.log)"}));
+              QStringList({"受信 データ (*.txt) (*.txt)", "すべてのファイル (*.*) (*)"}));
+    EXPECT_EQ(TQtFileDialogs::NameFilters(QStringLiteral("Text|*.txt;*.log; *.*")), QStringList({"Text (*.txt *.log *)"}));
     EXPECT_TRUE(TQtFileDialogs::NameFilters(QString()).isEmpty());
+}
+
+// The names the open dialog lists once its folder has been read.
+QStringList ListedNames(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (!view)
+        return {};
+    QStringList names;
+    QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; });
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+        names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+    names.sort();
+    return names;
+}
+
+TEST_F(TQtFileDialogsTest, AllFilesShowsFilesWithoutAnExtensionToo)
+{
+    WriteBytes("a.sys", "$01\r\n");
+    WriteBytes("README", "text\n");
+    WriteBytes("capture", "$01\r\n");
+    QWidget owner;
+    TQtFileDialogs dialogs(&owner);
+    TFileDialogState state;
+    state.fFilter = QStringLiteral("システム ファイル (*.sys)|*.sys|すべてのファイル (*.*)|*.*");
+    state.fInitialDir = fDir.path();
+    for (int index : {2, 1}) {
+        SCOPED_TRACE(index);
+        state.fFilterIndex = index;
+        QStringList listed;
+        QStringList shownFilters;
+        QString shownFilter;
+        WhenShown<QFileDialog>(&owner, [&](QFileDialog& dialog) {
+            listed = ListedNames(dialog);
+            if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+                for (int i = 0; i < combo->count(); ++i)
+                    shownFilters << combo->itemText(i);
+                shownFilter = combo->currentText();
+            }
+            dialog.reject();
+        });
+        dialogs.Execute(TFileDialogKind::Open, state);
+        // The user reads the filters as they were written.
+        EXPECT_EQ(shownFilters, QStringList({"システム ファイル (*.sys)", "すべてのファイル (*.*)"}));
+        EXPECT_EQ(shownFilter, shownFilters.value(index - 1));
+        if (index == 2)
+            EXPECT_EQ(listed, QStringList({"README", "a.sys", "capture"}));
+        else
+            EXPECT_EQ(listed, QStringList({"a.sys"}));
+    }
+
+    // A file without an extension picked under "all files" comes back as it is, with the selection.
+    state.fFilterIndex = 2;
+    WhenShown<QFileDialog>(&owner, [&](QFileDialog& dialog) {
+        dialog.selectFile(QStringLiteral("capture"));
+        dialog.accept();
+    });
+    ASSERT_TRUE(dialogs.Execute(TFileDialogKind::Open, state));
+    EXPECT_EQ(state.fFileName, Path("capture"));
+    EXPECT_EQ(state.fFilterIndex, 2);
+}
+
+TEST_F(TQtFileDialogsTest, AnEmptyProposedNameClearsWhatTheLastUseLeft)
+{
+    WriteBytes("m.mac", "*** macro ***\r\n");
+    WriteBytes("c.sys", "$01\r\n");
+    QWidget owner;
+    TQtFileDialogs dialogs(&owner);
+    TFileDialogState state;
+    state.fFilter = QStringLiteral("システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*");
+    state.fInitialDir = fDir.path();
+    WhenShown<QFileDialog>(&owner, [&](QFileDialog& dialog) {
+        dialog.selectFile(QStringLiteral("m.mac"));
+        dialog.accept();
+    });
+    ASSERT_TRUE(dialogs.Execute(TFileDialogKind::Open, state));
+    ASSERT_EQ(state.fFileName, Path("m.mac"));
+
+    // The next use proposes no name: Enter right away opens nothing.
+    state.fFilter = QStringLiteral("システム ファイル (*.sys)|*.sys|すべてのファイル (*.*)|*.*");
+    state.fFileName.clear();
+    bool seen = false;
+    WhenShown<QFileDialog>(&owner, [&](QFileDialog& dialog) {
+        seen = true;
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QString());
+        EXPECT_TRUE(dialog.selectedFiles().isEmpty()) << dialog.selectedFiles().join(' ').toStdString();
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialogs.Execute(TFileDialogKind::Open, state));
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(TQtFileDialogsTest, SaveDialogTakesTheSetUpAndGivesBackPathAndFilter)
@@ -133,7 +265,9 @@ TEST_F(TQtFileDialogsTest, SaveDialogTakesTheSetUpAndGivesBackPathAndFilter)
         seen = true;
         EXPECT_EQ(dialog.windowTitle(), state.fTitle);
         EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("sys"));
-        EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("すべてのファイル (*.*)"));
+        auto* filters = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(filters, nullptr);
+        EXPECT_EQ(filters->currentText(), QStringLiteral("すべてのファイル (*.*)"));
         EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(fDir.path()).canonicalPath());
         EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
         auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
