@@ -252,6 +252,8 @@ TEST_F(CliMonitor, EscapeTypedOnTheTerminalStopsTheRunAndTheTerminalComesBackAsI
 
     ASSERT_EQ(::write(terminal, "\x1b", 1), 1);
     ReadTerminalUntil(terminal, seen, [](const QByteArray& text) { return text.contains("<< Stop >>"); });
+    if (!seen.contains("<< Stop >>"))
+        ::kill(pid, SIGKILL); // Escape did not stop it; nothing else will
     int status = -1;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -172,8 +172,8 @@ TEST_F(TConverterProcessTest, KeepsTheLastLinesOfALongErrorOutput)
 {
     const QString converter = Path("conv");
     // Far more than is kept, in lines of every length.
-    WriteScript(converter, "i=0; while [ $i -lt 3000 ]; do echo \"line $i $(printf '%*s' $((i % 50)) '')x\" >&2; "
-                           "i=$((i+1)); done\n");
+    WriteScript(converter, "awk 'BEGIN { for (i = 0; i < 3000; i++) "
+                           "printf \"line %d %\" (i % 50) \"sx\\n\", i, \"\" > \"/dev/stderr\" }'\n");
     const TConverterRun run = TConverterProcess::Run(converter, QString(), Path("a.plt"), kTimeLimitMs);
     ASSERT_TRUE(run.ExitedCleanly());
     const QStringList lines = run.fErrorOutput.split('\n');

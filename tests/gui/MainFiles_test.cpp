@@ -307,7 +307,7 @@ TEST_F(TMainFilesTest, TheWindowsOwnDialogsProposeExactlyTheCommandsName)
     run(form.Menu_Open_Macro, [&](QFileDialog& dialog, const QString& proposed) {
         EXPECT_EQ(proposed, QString());
         dialog.selectFile(Path(QStringLiteral("m.mac")));
-        dialog.accept();
+        static_cast<QDialog&>(dialog).accept();
     });
     ASSERT_EQ(form.MacroLines(), QStringList{"*IDN?"});
 
@@ -325,7 +325,7 @@ TEST_F(TMainFilesTest, TheWindowsOwnDialogsProposeExactlyTheCommandsName)
     run(form.Menu_SaveAs_SYS, [&](QFileDialog& dialog, const QString& proposed) {
         EXPECT_EQ(proposed, QString());
         dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("x"));
-        dialog.accept();
+        static_cast<QDialog&>(dialog).accept();
     });
     ASSERT_TRUE(QFile::exists(Path(QStringLiteral("x.sys"))));
     const std::pair<QAction*, QString> proposals[] = {

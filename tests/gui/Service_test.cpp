@@ -383,8 +383,9 @@ TEST_F(TServiceTest, ConversionReportsEachWayItEnds)
         const bool found = !QString::fromLatin1(c.fConverter).contains(QLatin1String("missing"))
                            && !QString::fromLatin1(c.fConverter).startsWith(QLatin1String("sub/"));
         EXPECT_EQ(QFileInfo::exists(ProgFile(kPltName)), found);
-        if (found)
+        if (found) {
             EXPECT_EQ(ProgBytes(kPltName), "IN;\r\n");
+        }
     }
     // The fake converter was handed the options and the plot, each as one argument.
     Open().Button3->click();

@@ -162,7 +162,8 @@ QStringList ListedNames(QFileDialog& dialog)
     if (!view)
         return {};
     QStringList names;
-    QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; });
+    if (!QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }))
+        return {};
     for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
         names << view->model()->index(row, 0, view->rootIndex()).data().toString();
     names.sort();
@@ -198,17 +199,14 @@ TEST_F(TQtFileDialogsTest, AllFilesShowsFilesWithoutAnExtensionToo)
         // The user reads the filters as they were written.
         EXPECT_EQ(shownFilters, QStringList({"システム ファイル (*.sys)", "すべてのファイル (*.*)"}));
         EXPECT_EQ(shownFilter, shownFilters.value(index - 1));
-        if (index == 2)
-            EXPECT_EQ(listed, QStringList({"README", "a.sys", "capture"}));
-        else
-            EXPECT_EQ(listed, QStringList({"a.sys"}));
+        EXPECT_EQ(listed, index == 2 ? QStringList({"README", "a.sys", "capture"}) : QStringList({"a.sys"}));
     }
 
     // A file without an extension picked under "all files" comes back as it is, with the selection.
     state.fFilterIndex = 2;
     WhenShown<QFileDialog>(&owner, [&](QFileDialog& dialog) {
         dialog.selectFile(QStringLiteral("capture"));
-        dialog.accept();
+        static_cast<QDialog&>(dialog).accept();
     });
     ASSERT_TRUE(dialogs.Execute(TFileDialogKind::Open, state));
     EXPECT_EQ(state.fFileName, Path("capture"));
@@ -226,7 +224,7 @@ TEST_F(TQtFileDialogsTest, AnEmptyProposedNameClearsWhatTheLastUseLeft)
     state.fInitialDir = fDir.path();
     WhenShown<QFileDialog>(&owner, [&](QFileDialog& dialog) {
         dialog.selectFile(QStringLiteral("m.mac"));
-        dialog.accept();
+        static_cast<QDialog&>(dialog).accept();
     });
     ASSERT_TRUE(dialogs.Execute(TFileDialogKind::Open, state));
     ASSERT_EQ(state.fFileName, Path("m.mac"));
