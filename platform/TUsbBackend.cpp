@@ -255,11 +255,6 @@ TMpusbHandle TLibusbBackend::Open(quint32 instance, const char* vidPid, const ch
     return handle;
 }
 
-bool TLibusbBackend::OpenRefused() const
-{
-    return fLastErrorCode == LIBUSB_ERROR_ACCESS || fLastErrorCode == LIBUSB_ERROR_BUSY;
-}
-
 quint32 TLibusbBackend::Transfer(TMpusbHandle handle, bool in, unsigned char* data, quint32 length,
                                  quint32* count, quint32 timeoutMs)
 {

@@ -38,9 +38,6 @@ public:
     const QString& LastError() const { return fLastError; }
     // The libusb error code of that failure (0 when it was not a libusb error).
     int LastErrorCode() const { return fLastErrorCode; }
-    // Whether the last open found the adapter but could not have it (no permission, or another
-    // program holds it): the user can do something about that, and LastError() says what.
-    bool OpenRefused() const;
 
     // libusb's own version, as major.minor.micro.0 in four bytes.
     quint32 GetDLLVersion() override;

@@ -416,7 +416,6 @@ TEST_P(UsbEmulated, AnotherProgramHoldingTheInterfaceKeepsTheAdapterBusy)
         EXPECT_FALSE(fLink->OpenUSBGetROM());
         EXPECT_EQ(fUi.Texts(), QStringList({UsbError(kLabelOpenTx, true)}));
         EXPECT_EQ(fBackend->LastErrorCode(), LIBUSB_ERROR_BUSY);
-        EXPECT_TRUE(fBackend->OpenRefused());
         EXPECT_TRUE(fDevice->Requests().empty());
         EXPECT_TRUE(fDevice->WaitForOpenCount(1)); // the other program's
     }
@@ -424,7 +423,6 @@ TEST_P(UsbEmulated, AnotherProgramHoldingTheInterfaceKeepsTheAdapterBusy)
     fUi.fBoxes.clear();
     EXPECT_TRUE(fLink->OpenUSBGetROM()) << fUi.Texts().join('\n').toStdString();
     EXPECT_TRUE(fUi.fBoxes.empty());
-    EXPECT_FALSE(fBackend->OpenRefused());
     ExpectWellFormedUrbs();
 }
 
