@@ -306,7 +306,7 @@ TEST_F(TMainFilesTest, TheWindowsOwnDialogsProposeExactlyTheCommandsName)
 
     run(form.Menu_Open_Macro, [&](QFileDialog& dialog, const QString& proposed) {
         EXPECT_EQ(proposed, QString());
-        dialog.selectFile(Path(QStringLiteral("m.mac")));
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Path(QStringLiteral("m.mac")));
         static_cast<QDialog&>(dialog).accept();
     });
     ASSERT_EQ(form.MacroLines(), QStringList{"*IDN?"});

@@ -205,7 +205,8 @@ TEST_F(TQtFileDialogsTest, AllFilesShowsFilesWithoutAnExtensionToo)
     // A file without an extension picked under "all files" comes back as it is, with the selection.
     state.fFilterIndex = 2;
     WhenShown<QFileDialog>(&owner, [&](QFileDialog& dialog) {
-        dialog.selectFile(QStringLiteral("capture"));
+        // Typed, as selectFile() leaves a name box that has the focus alone.
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("capture"));
         static_cast<QDialog&>(dialog).accept();
     });
     ASSERT_TRUE(dialogs.Execute(TFileDialogKind::Open, state));
@@ -223,7 +224,7 @@ TEST_F(TQtFileDialogsTest, AnEmptyProposedNameClearsWhatTheLastUseLeft)
     state.fFilter = QStringLiteral("システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*");
     state.fInitialDir = fDir.path();
     WhenShown<QFileDialog>(&owner, [&](QFileDialog& dialog) {
-        dialog.selectFile(QStringLiteral("m.mac"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("m.mac"));
         static_cast<QDialog&>(dialog).accept();
     });
     ASSERT_TRUE(dialogs.Execute(TFileDialogKind::Open, state));
