@@ -34,8 +34,10 @@ std::span<const TBusEvent> TBusAnalysis::Events(qint64 index) const
 
 std::span<const TBusNote> TBusAnalysis::Notes(qint64 index) const
 {
-    const auto from = std::partition_point(f.fNotes.begin(), f.fNotes.end(), [index](const TBusNote& n) { return n.fTransaction < index; });
-    const auto to = std::partition_point(from, f.fNotes.end(), [index](const TBusNote& n) { return n.fTransaction == index; });
+    const qint64 first = FirstRecord(index);
+    const qint64 last = LastRecord(index);
+    const auto from = std::partition_point(f.fNotes.begin(), f.fNotes.end(), [first](const TBusNote& n) { return n.fRecord < first; });
+    const auto to = std::partition_point(from, f.fNotes.end(), [last](const TBusNote& n) { return n.fRecord <= last; });
     return {from, to};
 }
 

@@ -73,10 +73,10 @@ enum class TBusWarning : quint8 {
 constexpr int kBusWarnings = 7;
 using TBusWarningFlags = quint16; // bit (1 << warning) for each warning a transaction has
 
-// One warning, pointing at a record of its transaction.
+// One warning, pointing at a record; its transaction is the one that record belongs to. A record
+// gets each kind of warning at most once.
 struct TBusNote {
     qint64 fRecord = 0;
-    qint64 fTransaction = 0;
     TBusWarning fKind = TBusWarning::NoListener;
     quint8 fByte = 0;     // UnknownCommand: the byte
     TBusAddress fAddress; // TalkerIdle: the talker
@@ -140,7 +140,7 @@ public:
         std::vector<TBusEvent> fEvents;
         std::vector<quint32> fSetStarts;   // listener set i is fSetAddresses[fSetStarts[i] .. fSetStarts[i+1])
         std::vector<TBusAddress> fSetAddresses;
-        std::vector<TBusNote> fNotes;      // by transaction, then record
+        std::vector<TBusNote> fNotes;      // by record
         std::vector<TBusDevice> fDevices;  // by address; the controller in charge (no address) last
     };
 
@@ -163,7 +163,7 @@ public:
     std::span<const TBusAddress> Listeners(quint32 set) const;
     std::span<const TBusAddress> Listeners(qint64 index) const { return Listeners(At(index).fListeners); }
     std::span<const TBusEvent> Events(qint64 index) const;
-    // Every warning, by transaction and then record.
+    // Every warning, by record (and so by transaction).
     std::span<const TBusNote> Notes() const { return f.fNotes; }
     std::span<const TBusNote> Notes(qint64 index) const;
 

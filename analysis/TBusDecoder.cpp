@@ -79,9 +79,9 @@ public:
             Record(i, fStore.Data(i));
         if (fPendingFirst >= 0)
             Start(TBusKind::Commands, fPendingFirst);
-        std::stable_sort(fParts.fNotes.begin(), fParts.fNotes.end(), [](const TBusNote& a, const TBusNote& b) {
-            return a.fTransaction != b.fTransaction ? a.fTransaction < b.fTransaction : a.fRecord < b.fRecord;
-        });
+        // Only a cut message and unserved SRQ point back at earlier records.
+        std::stable_sort(fParts.fNotes.begin(), fParts.fNotes.end(),
+                         [](const TBusNote& a, const TBusNote& b) { return a.fRecord < b.fRecord; });
         PairQueries();
         CountDevices();
         return std::move(fParts);
@@ -165,20 +165,27 @@ private:
 
     void Warn(qint64 transaction, qint64 record, TBusWarning kind, quint8 byte = 0, TBusAddress address = {})
     {
-        fParts.fNotes.push_back({record, transaction, kind, byte, address});
+        fParts.fNotes.push_back({record, kind, byte, address});
         fParts.fTransactions[static_cast<size_t>(transaction)].fWarnings |= TBusWarningFlags(1u << int(kind));
     }
 
-    // A warning about the record being decoded, whose transaction is not known yet.
+    // A warning about the record being decoded, whose transaction is not known yet; the first of
+    // each kind in a record is enough to send the reader there.
     void WarnHere(qint64 record, TBusWarning kind, quint8 byte = 0, TBusAddress address = {})
     {
-        fHere.push_back({record, -1, kind, byte, address});
+        for (const TBusNote& n : fHere) {
+            if (n.fKind == kind && n.fRecord == record)
+                return;
+        }
+        fHere.push_back({record, kind, byte, address});
     }
 
     void AssignNotes(std::vector<TBusNote>& notes, qint64 transaction)
     {
-        for (const TBusNote& n : notes)
-            Warn(transaction, n.fRecord, n.fKind, n.fByte, n.fAddress);
+        for (const TBusNote& n : notes) {
+            fParts.fNotes.push_back(n);
+            fParts.fTransactions[static_cast<size_t>(transaction)].fWarnings |= TBusWarningFlags(1u << int(n.fKind));
+        }
         notes.clear();
     }
 

@@ -4,6 +4,7 @@
 #include "analysis/TBusMessage.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace {
 
@@ -35,12 +36,19 @@ QString Hex2(quint8 byte)
     return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
 }
 
+// Measured first and copied in place, as the quick log line is: the CLI runs this over every
+// message of a capture.
 QString DataNames(const TQvGpibMon& store, const QByteArray& bytes)
 {
-    QString text;
-    text.reserve(bytes.size());
+    qsizetype length = 0;
     for (const char c : bytes)
-        text += store.MapDat[static_cast<quint8>(c)];
+        length += store.MapDat[static_cast<quint8>(c)].size();
+    QString text(length, Qt::Uninitialized);
+    QChar* at = text.data();
+    for (const char c : bytes) {
+        const QString& name = store.MapDat[static_cast<quint8>(c)];
+        at = std::copy(name.begin(), name.end(), at);
+    }
     return text;
 }
 

@@ -237,7 +237,7 @@ TEST(TBusAnalysis, SrqHeldWithoutAPollIsReportedOnceWhereItBegan)
     const TBusAnalysis bus = TBusAnalysis::Decode(store);
     ASSERT_EQ(bus.Notes().size(), 1u);
     EXPECT_EQ(BusText::Warning(bus.Notes()[0]), "SRQ held across 10 transactions with no poll (record 2)");
-    EXPECT_EQ(bus.Notes()[0].fTransaction, 1);
+    EXPECT_EQ(bus.TransactionOf(bus.Notes()[0].fRecord), 1);
     EXPECT_EQ(bus.At(1).fWarnings, TBusWarningFlags(1u << int(TBusWarning::SrqUnserved)));
 
     // Polled in time: nothing to report.
