@@ -370,7 +370,9 @@ private:
             ClearListeners();
             return false;
         case TBusCommandKind::Talk:
-            SetTalker(primary, i);
+            // An extended talker addressed again stays the talker unless another secondary follows.
+            if (fTalker.fPrimary != command.fValue || !fTalker.HasSecondary())
+                SetTalker(primary, i);
             fLastPrimary = TPrimary::Talk;
             fLastAddress = command.fValue;
             return true;

@@ -121,6 +121,17 @@ TEST(TBusAnalysis, SecondaryAddresses)
                   Cmd({0x3F, 0x5F}),
               }),
               (TRows{"message 0 5/3>7/1 EOI+LF #3 | AB[LF]"}));
+    // The same extended talker addressed again keeps talking; another secondary is another device.
+    EXPECT_EQ(Decoded({
+                  Cmd({0x3F, 0x5F, 0x45, 0x63, 0x27}),
+                  Dat("AB", 3, 0),
+                  Cmd({0x3F, 0x27, 0x45, 0x63}),
+                  Dat("C\n"),
+                  Cmd({0x45, 0x64}),
+                  Cmd({0x3F, 0x5F}),
+              }),
+              (TRows{"message 0 5/3>7 not ended #2 | AB", "message 2 5/3>7 EOI+LF #2 | C[LF]",
+                     "commands 4 > | TAD5 SAD4 UNL UNT ! talker 5/4 addressed and unaddressed without sending (record 5)"}));
 }
 
 TEST(TBusAnalysis, CommandsWithDio8SetMeanTheirLowSevenBits)
