@@ -25,11 +25,31 @@ const char* const kWarnings[kBusWarnings] = {
     "unknown command byte 0x%1",
 };
 
-// Bits of a status byte, from bit 7 down; those without a general meaning by their number.
+// Bits of a status byte, by bit number; those without a general meaning by their number.
 const char* const kStatusBits[8] = {
     "bit 0", "bit 1", "bit 2", "bit 3", "MAV (message available)", "ESB (event status)",
     "RQS (asked for service)", "bit 7",
 };
+const char* const kNoServiceRequest = "no service requested";
+const char* const kStatus = "0x%1: %2";
+const char* const kBytesRead = "%1 (%2 bytes read)";
+
+// What the commands did.
+const char* const kToListeners = "%1 to %2";
+const char* const kNobodyListening = "%1, nobody listening";
+const char* const kPpeLine = ": DIO%1 sense %2";
+const char* const kTctTo = "TCT to %1";
+const char* const kTctNoTalker = "TCT, no talker addressed";
+const char* const kIdy = "IDY, answer 0x%1: %2";
+const char* const kDioLine = "DIO%1";
+const char* const kNoLine = "no line";
+const char* const kRenOn = "REN asserted";
+const char* const kRenOff = "REN released, every device local";
+const char* const kIfc = "IFC";
+const char* const kIdyName = "IDY";
+const char* const kCut = "...";
+const char* const kAtRecord = " (record %1)";
+const char* const kSeparator = "; ";
 
 QString Hex2(quint8 byte)
 {
@@ -57,9 +77,9 @@ QString Lines(quint8 answer)
     QStringList lines;
     for (int line = 0; line < 8; ++line) {
         if (answer & (1 << line))
-            lines << QStringLiteral("DIO%1").arg(line + 1);
+            lines << QString::fromLatin1(kDioLine).arg(line + 1);
     }
-    return lines.isEmpty() ? QStringLiteral("no line") : lines.join(QLatin1Char(' '));
+    return lines.isEmpty() ? QString::fromLatin1(kNoLine) : lines.join(QLatin1Char(' '));
 }
 
 // "SDC to 5 7", or "SDC, nobody listening".
@@ -67,8 +87,8 @@ QString ToListeners(const char* command, const TBusAnalysis& bus, const TBusEven
 {
     const std::span<const TBusAddress> listeners = bus.Listeners(event.fListeners);
     if (listeners.empty())
-        return QStringLiteral("%1, nobody listening").arg(QLatin1String(command));
-    return QStringLiteral("%1 to %2").arg(QLatin1String(command), BusText::Addresses(listeners));
+        return QString::fromLatin1(kNobodyListening).arg(QLatin1String(command));
+    return QString::fromLatin1(kToListeners).arg(QLatin1String(command), BusText::Addresses(listeners));
 }
 
 QString EventText(const TBusAnalysis& bus, const TBusEvent& event)
@@ -80,17 +100,17 @@ QString EventText(const TBusAnalysis& bus, const TBusEvent& event)
     case TBusEventKind::Ppd: return ToListeners("PPD", bus, event);
     case TBusEventKind::Ppe:
         return ToListeners("PPE", bus, event)
-               + QStringLiteral(": DIO%1 sense %2").arg(BusCommand::PpeLine(event.fValue)).arg(BusCommand::PpeSense(event.fValue));
+               + QString::fromLatin1(kPpeLine).arg(BusCommand::PpeLine(event.fValue)).arg(BusCommand::PpeSense(event.fValue));
     case TBusEventKind::Tct:
-        return event.fAddress.IsNone() ? QStringLiteral("TCT, no talker addressed")
-                                       : QStringLiteral("TCT to %1").arg(BusText::Address(event.fAddress));
+        return event.fAddress.IsNone() ? QString::fromLatin1(kTctNoTalker)
+                                       : QString::fromLatin1(kTctTo).arg(BusText::Address(event.fAddress));
     case TBusEventKind::Llo: return QStringLiteral("LLO");
     case TBusEventKind::Dcl: return QStringLiteral("DCL");
     case TBusEventKind::Ppu: return QStringLiteral("PPU");
-    case TBusEventKind::Idy: return QStringLiteral("IDY, answer 0x%1: %2").arg(Hex2(event.fValue), Lines(event.fValue));
-    case TBusEventKind::Ifc: return QStringLiteral("IFC");
-    case TBusEventKind::RenOn: return QStringLiteral("REN asserted");
-    case TBusEventKind::RenOff: return QStringLiteral("REN released, every device local");
+    case TBusEventKind::Idy: return QString::fromLatin1(kIdy).arg(Hex2(event.fValue), Lines(event.fValue));
+    case TBusEventKind::Ifc: return QString::fromLatin1(kIfc);
+    case TBusEventKind::RenOn: return QString::fromLatin1(kRenOn);
+    case TBusEventKind::RenOff: return QString::fromLatin1(kRenOff);
     }
     return {};
 }
@@ -105,8 +125,8 @@ QString CommandNames(const TQvGpibMon& store, qint64 first, qint64 last, qsizety
         if (rec.Mode != GpibMode::Command)
             continue;
         for (size_t j = 0; j < rec.Dat.size() && names.size() < maxBytes; ++j) {
-            names << ((rec.Cnt[j] & GpibLine::Ifc)   ? QStringLiteral("IFC")
-                      : (rec.Cnt[j] & GpibLine::Eoi) ? QStringLiteral("IDY")
+            names << ((rec.Cnt[j] & GpibLine::Ifc)   ? QString::fromLatin1(kIfc)
+                      : (rec.Cnt[j] & GpibLine::Eoi) ? QString::fromLatin1(kIdyName)
                                                       : BusCommand::Name(rec.Dat[j]));
         }
     }
@@ -150,8 +170,8 @@ QString BusText::Status(quint8 status)
             bits << QLatin1String(kStatusBits[bit]);
     }
     if (!(status & BusStatus::kRqs))
-        bits << QStringLiteral("no service requested");
-    return QStringLiteral("0x%1: %2").arg(Hex2(status), bits.join(QStringLiteral(", ")));
+        bits << QString::fromLatin1(kNoServiceRequest);
+    return QString::fromLatin1(kStatus).arg(Hex2(status), bits.join(QStringLiteral(", ")));
 }
 
 QString BusText::Text(const TQvGpibMon& store, const TBusAnalysis& bus, qint64 index, qsizetype maxBytes)
@@ -167,18 +187,17 @@ QString BusText::Text(const TQvGpibMon& store, const TBusAnalysis& bus, qint64 i
         const bool cut = bytes.size() > maxBytes;
         if (cut)
             bytes.truncate(maxBytes);
-        return DataNames(store, bytes) + (cut ? QStringLiteral("...") : QString());
+        return DataNames(store, bytes) + (cut ? QString::fromLatin1(kCut) : QString());
     }
     case TBusKind::SerialPoll:
-        return t.fLength > 1 ? QStringLiteral("%1 (%2 bytes read)").arg(Status(t.fStatus)).arg(t.fLength)
-                             : Status(t.fStatus);
+        return t.fLength > 1 ? QString::fromLatin1(kBytesRead).arg(Status(t.fStatus)).arg(t.fLength) : Status(t.fStatus);
     case TBusKind::Commands: return CommandNames(store, t.fFirst, last, maxBytes);
     default: break;
     }
     QStringList events;
     for (const TBusEvent& event : bus.Events(index))
         events << EventText(bus, event);
-    return events.join(QStringLiteral("; "));
+    return events.join(QLatin1String(kSeparator));
 }
 
 QString BusText::Warning(const TBusNote& note)
@@ -190,7 +209,7 @@ QString BusText::Warning(const TBusNote& note)
     case TBusWarning::UnknownCommand: text = text.arg(Hex2(note.fByte)); break;
     default: break;
     }
-    return text + QStringLiteral(" (record %1)").arg(note.fRecord);
+    return text + QString::fromLatin1(kAtRecord).arg(note.fRecord);
 }
 
 QString BusText::Notes(const TBusAnalysis& bus, qint64 index)
@@ -198,7 +217,7 @@ QString BusText::Notes(const TBusAnalysis& bus, qint64 index)
     QStringList texts;
     for (const TBusNote& note : bus.Notes(index))
         texts << Warning(note);
-    return texts.join(QStringLiteral("; "));
+    return texts.join(QLatin1String(kSeparator));
 }
 
 qint64 BusText::TimeNs(const TQvGpibMon& store, const TBusAnalysis& bus, qint64 index)
