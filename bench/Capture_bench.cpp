@@ -132,4 +132,64 @@ void BM_LoadSys(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSys)->Unit(benchmark::kMillisecond);
 
+// ---- Record times ---------------------------------------------------------------------------------
+// The same capture with every record stamped one millisecond after the one before, as a run stamps
+// it: what the times add to the heap, to the system data file and to saving and loading it.
+
+constexpr qint64 kStepNs = 1000000;
+
+TQvGpibMon& LargeTimedCapture()
+{
+    static TQvGpibMon store;
+    if (store.GetCountI() == 0)
+        FillBenchCapture(store, kRecords, kStepNs);
+    return store;
+}
+
+void BM_AppendTimedRecords(benchmark::State& state)
+{
+    const qint64 records = state.range(0);
+    double heapBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const size_t before = HeapInUse();
+        auto store = std::make_unique<TQvGpibMon>();
+        state.ResumeTiming();
+        FillBenchCapture(*store, records, kStepNs);
+        state.PauseTiming();
+        heapBytes = double(HeapInUse() - before);
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+    state.counters["heap_MB"] = heapBytes / 1e6;
+    state.counters["heap_bytes_per_record"] = heapBytes / double(records);
+}
+BENCHMARK(BM_AppendTimedRecords)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+
+void BM_SaveSysTimed(benchmark::State& state)
+{
+    TQvGpibMon& store = LargeTimedCapture();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("timed.sys");
+    for (auto _ : state)
+        store.SaveSys(path);
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+    state.SetItemsProcessed(state.iterations() * store.GetCountI());
+}
+BENCHMARK(BM_SaveSysTimed)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSysTimed(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("timed.sys");
+    LargeTimedCapture().SaveSys(path);
+    TQvGpibMon store;
+    for (auto _ : state)
+        store.LoadSys(path);
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+    state.SetItemsProcessed(state.iterations() * store.GetCountI());
+}
+BENCHMARK(BM_LoadSysTimed)->Unit(benchmark::kMillisecond);
+
 } // namespace

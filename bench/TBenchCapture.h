@@ -11,11 +11,15 @@ inline quint8 BenchModeOf(qint64 i)
     return phase == 0 ? GpibMode::Command : phase == 7 ? GpibMode::ClosingCrLf : 3;
 }
 
-inline void FillBenchCapture(TQvGpibMon& store, qint64 records)
+// With `stepNs`, each record is stamped as a run stamps it, one step after the one before.
+inline void FillBenchCapture(TQvGpibMon& store, qint64 records, qint64 stepNs = 0)
 {
+    constexpr qint64 kRunStart = 1797393906789012000LL;
     for (qint64 i = 0; i < records; ++i) {
         const quint8 mode = BenchModeOf(i);
         store.AddI(mode);
+        if (stepNs != 0)
+            store.SetLastTimeNs(kRunStart + i * stepNs, TQvGpibMon::TTimeBase::UnixEpoch);
         for (int j = 0; j < kBenchBytesPerRecord; ++j) {
             quint8 b = static_cast<quint8>(0x20 + (i * 7 + j) % 0x5F);
             if (mode == GpibMode::Command)

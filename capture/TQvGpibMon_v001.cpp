@@ -26,15 +26,13 @@ TQvGpibMon::~TQvGpibMon() = default;
 void TQvGpibMon::Reset()
 {
     fRecords.Clear();
-    fTimes = {};
+    fTimes.Clear();
     fTimeBase = TTimeBase::None;
 }
 
 qint64 TQvGpibMon::TimeNs(qint64 Index) const
 {
-    if (Index < 0 || Index >= static_cast<qint64>(fTimes.size()))
-        return kNoTime;
-    return fTimes[static_cast<size_t>(Index)];
+    return fTimes.At(Index);
 }
 
 void TQvGpibMon::SetLastTimeNs(qint64 Ns, TTimeBase Base)
@@ -43,11 +41,11 @@ void TQvGpibMon::SetLastTimeNs(qint64 Ns, TTimeBase Base)
         return;
     if (fTimeBase == TTimeBase::None) {
         fTimeBase = Base;
-        fTimes.assign(static_cast<size_t>(fRecords.Count()), kNoTime);
+        fTimes.Extend(fRecords.Count());
     } else if (Base != fTimeBase) {
         return;
     }
-    fTimes.back() = Ns;
+    fTimes.SetLast(Ns);
 }
 
 qint64 TQvGpibMon::GetCountJ(qint64 Index) const
@@ -74,7 +72,7 @@ void TQvGpibMon::AddI(quint8 StaMode)
 {
     fRecords.Open(StaMode);
     if (fTimeBase != TTimeBase::None)
-        fTimes.push_back(kNoTime);
+        fTimes.Open();
 }
 
 void TQvGpibMon::AppendByte(quint8 DatByte, quint8 CntByte)

@@ -17,6 +17,7 @@
 //
 // A view points into the store: it stays valid until the next AddI, AddJ, Reset or LoadSys.
 #include "capture/TQvGpibMon_v001_Records.h"
+#include "capture/TQvGpibMon_v001_Times.h"
 
 #include <QByteArray>
 #include <QString>
@@ -77,13 +78,13 @@ public:
     // ---- Record times --------------------------------------------------------------------------
     // A record may carry the time of its first byte in nanoseconds (TimeBase says from when). A
     // capture without times has none at all and costs nothing; once a time is set, every record has
-    // a slot, and records without a time read kNoTime.
+    // a slot of about four bytes, and records without a time read kNoTime.
     enum class TTimeBase : quint8 {
         None,       // no times
         UnixEpoch,  // host clock: nanoseconds since 1970-01-01 00:00 UTC (a monitor run)
         Recording,  // nanoseconds since the recording started (a logic-analyser import)
     };
-    static constexpr qint64 kNoTime = -1;
+    static constexpr qint64 kNoTime = TQvRecordTimes::kNoTime;
     bool HasTimes() const { return fTimeBase != TTimeBase::None; }
     TTimeBase TimeBase() const { return fTimeBase; }
     // Time of record `Index`; kNoTime outside the records or when it has none.
@@ -154,5 +155,5 @@ private:
 
     TQvGpibRecords fRecords;
     TTimeBase fTimeBase = TTimeBase::None;
-    std::deque<qint64> fTimes; // one per record while fTimeBase is not None
+    TQvRecordTimes fTimes; // one slot per record while fTimeBase is not None
 };

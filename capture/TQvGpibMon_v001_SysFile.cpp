@@ -2,6 +2,7 @@
 #include "capture/TQvGpibMon_v001.h"
 
 #include "capture/TQvGpibMon_v001_Names.h"
+#include "capture/TQvGpibMon_v001_TimeField.h"
 #include "platform/TAnsiText.h"
 #include "platform/TUiServices.h"
 #include "settings/TQvSysUtils_v021.h"
@@ -26,8 +27,8 @@ QChar* PutHex(QChar* at, quint8 value)
 }
 
 // "$MM", three blanks before the first data byte ("  " + " $DD"), likewise before the first state
-// byte, CR LF: 9 characters plus 8 per byte.
-void AppendSysLine(QString& out, const TQvGpibData& rec)
+// byte, CR LF: 9 characters plus 8 per byte; a record with a time has its field before the CR LF.
+void AppendSysLine(QString& out, const TQvGpibData& rec, qint64 timeNs, bool recordingMark)
 {
     const qsizetype count = static_cast<qsizetype>(rec.Dat.size());
     const qsizetype start = out.size();
@@ -45,6 +46,12 @@ void AppendSysLine(QString& out, const TQvGpibData& rec)
     for (const quint8 s : rec.Cnt) {
         *at++ = QLatin1Char(' ');
         at = PutHex(at, s);
+    }
+    if (timeNs >= 0) {
+        out.truncate(at - out.data());
+        SysTimeField::Append(out, timeNs, recordingMark);
+        out += QStringLiteral("\r\n");
+        return;
     }
     *at++ = QLatin1Char('\r');
     *at++ = QLatin1Char('\n');
@@ -96,6 +103,18 @@ inline quint8 FieldByte(const char* field, qsizetype size)
     return ConvertedFieldByte(QByteArrayView(field, size));
 }
 
+// The last blank-separated field of `line`.
+QByteArrayView LastField(QByteArrayView line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && IsSeparator(line[end - 1]))
+        --end;
+    qsizetype start = end;
+    while (start > 0 && !IsSeparator(line[start - 1]))
+        --start;
+    return line.sliced(start, end - start);
+}
+
 // The byte of every blank-separated field of `line`, in order, into `fields`.
 void ReadFieldBytes(QByteArrayView line, std::vector<quint8>& fields)
 {
@@ -122,8 +141,12 @@ bool TQvGpibMon::SaveSys(const QString& FName)
     QString piece;
     piece.reserve(kWritePiece + 1024);
     const qint64 count = GetCountI();
+    // Times that count from the start of a recording are told apart by their first field.
+    bool unmarked = fTimeBase == TTimeBase::Recording;
     for (qint64 i = 0; i < count; ++i) {
-        AppendSysLine(piece, Data(i));
+        const qint64 timeNs = TimeNs(i);
+        AppendSysLine(piece, Data(i), timeNs, unmarked && timeNs >= 0);
+        unmarked &= timeNs < 0;
         if (piece.size() >= kWritePiece) {
             writer.Write(piece);
             piece.truncate(0);
@@ -165,6 +188,13 @@ bool TQvGpibMon::LoadSys(const QString& FName)
     do {
         ReadFieldBytes(line, fields);
         AddSysRecord(fields);
+        // An even number of fields leaves the last one over: the record's time when it has the form.
+        if (!fields.empty() && fields.size() % 2 == 0) {
+            if (const auto time = SysTimeField::Parse(LastField(line))) {
+                const TTimeBase base = time->fRecordingMark ? TTimeBase::Recording : TTimeBase::UnixEpoch;
+                SetLastTimeNs(time->fNs, HasTimes() ? fTimeBase : base);
+            }
+        }
     } while (reader.ReadLineBytes(line));
     return true;
 }

@@ -1,4 +1,6 @@
-// pelorix8-cli show: one of the four views of a saved capture on standard output, one LF per line.
+// pelorix8-cli show: one of the four views of a saved capture on standard output, one LF per line,
+// or its bus analysis (cli/CmdShowBus.cpp).
+#include "cli/CliBus.h"
 #include "cli/CliCapture.h"
 #include "cli/CliCommands.h"
 
@@ -72,21 +74,27 @@ int Show(TQvGpibMon& store, const QString& view)
 
 } // namespace
 
-const char* const kShowUsage = "show FILE --view simple|normal|detail|asc [--my-address N]";
+const char* const kShowUsage =
+    "show FILE --view simple|normal|detail|asc|bus [--format text|csv|json] [--my-address N]";
 
 int RunShow(const QStringList& args)
 {
     TCaptureArgs parsed;
-    if (!ParseCaptureArgs(args, {kView}, kShowUsage, parsed))
+    if (!ParseCaptureArgs(args, {kView, BusFormatOption()}, kShowUsage, parsed))
         return kCliUsageError;
     const QString view = parsed.fOptions.value(kView);
-    if (!QStringList{"simple", "normal", "detail", "asc"}.contains(view)) {
-        std::fprintf(stderr, "pelorix8-cli: --view must be simple, normal, detail or asc\nusage: pelorix8-cli %s\n", kShowUsage);
+    if (!QStringList{"simple", "normal", "detail", "asc", "bus"}.contains(view)) {
+        std::fprintf(stderr, "pelorix8-cli: --view must be simple, normal, detail, asc or bus\nusage: pelorix8-cli %s\n", kShowUsage);
         return kCliUsageError;
     }
+    const bool bus = view == QLatin1String("bus");
+    if (!CheckBusFormat(parsed, bus, kShowUsage))
+        return kCliUsageError;
     return RunCatchingFileErrors([&] {
         TQvGpibMon store;
         const int loaded = LoadCapture(store, parsed, kShowUsage);
-        return loaded != kCliOk ? loaded : Show(store, view);
+        if (loaded != kCliOk)
+            return loaded;
+        return bus ? ShowBus(store, parsed) : Show(store, view);
     });
 }

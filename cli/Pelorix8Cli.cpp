@@ -14,6 +14,7 @@ const TCliCommand kCommands[] = {
     {"show", kShowUsage, RunShow},
     {"export", kExportUsage, RunExport},
     {"checksum", kChecksumUsage, RunChecksum},
+    {"devices", kDevicesUsage, RunDevices},
     {"monitor", kMonitorUsage, RunMonitor},
     {"eeprom", kEepromUsage, RunEeprom},
     {nullptr, nullptr, nullptr},

@@ -4,13 +4,14 @@
 #include "link/TEepromImage_v001.h"
 #include "link/TMainLinkHost_v001.h"
 #include "link/TMainLinkProtocol_v001.h"
+#include "link/THostClock.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "platform/TUiServices.h"
 
 using namespace LinkProtocol;
 
 TMainLink::TMainLink(TQvMpusbapiDll& usb, TQvGpibMon& mon, TMainLinkHost& host)
-    : fUsb(usb), fMon(mon), fHost(host)
+    : fUsb(usb), fMon(mon), fHost(host), fClock(&SystemHostClock())
 {
 }
 

@@ -16,6 +16,7 @@
 
 class TQvMpusbapiDll;
 class TQvGpibMon;
+class THostClock;
 class TMainLinkHost;
 struct TEepromImage;
 
@@ -73,6 +74,10 @@ public:
     // image (the CLI's --my-address); the adapter's image is left as it is.
     void SetMyAdsOverride(std::optional<quint8> address) { fMyAdsOverride = address; }
 
+    // The clock whose time stamps each record of a run (the system's until set; tests set their own).
+    // Not owned; it must outlive the link.
+    void SetClock(THostClock& clock) { fClock = &clock; }
+
 private:
     // Writes `length` bytes of the request, then reads the reply; each failure shows its message.
     using TReply = std::array<quint8, 64>;
@@ -86,7 +91,8 @@ private:
     // ErrUSB for an endpoint that did not open, with the reason, if any, below it.
     void ErrOpen(const char* label);
     TReply SnapshotReply() const;
-    void AddReply(const TReply& reply);
+    // Records `reply`, stamped with `timeNs`, the host time it arrived at.
+    void AddReply(const TReply& reply, qint64 timeNs);
     bool SendTxPacket(quint8 countByte, const char* label);
     bool StopWanted();
     bool MonitorLoop();
@@ -104,4 +110,5 @@ private:
     bool fRunning = false;
     std::optional<quint8> fMyAdsOverride;
     std::function<QString()> fOpenFailureReason;
+    THostClock* fClock;
 };

@@ -4,6 +4,7 @@
 #include "link/TQvMpusbapiDll_v001.h"
 #include "link/TMainLinkHost_v001.h"
 #include "link/TMainLinkProtocol_v001.h"
+#include "link/THostClock.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "platform/TUiServices.h"
 
@@ -23,12 +24,13 @@ TMainLink::TReply TMainLink::SnapshotReply() const
 
 void TMainLink::AddDat()
 {
-    AddReply(SnapshotReply());
+    AddReply(SnapshotReply(), fClock->NowNs());
 }
 
-void TMainLink::AddReply(const TReply& reply)
+void TMainLink::AddReply(const TReply& reply, qint64 timeNs)
 {
     fMon.AddI(reply[kRxMode]);
+    fMon.SetLastTimeNs(timeNs, TQvGpibMon::TTimeBase::UnixEpoch);
     // A count above 30 would run past the packet into the line states and the mode byte.
     const int count = std::min(reply[kRxCount], kRxMaxCount);
     for (int i = 0; i < count; ++i)
@@ -51,6 +53,7 @@ bool TMainLink::MacroTx()
     if (!TxText(bytes))
         return false;
     fMon.AddI(kSentRecordMode);
+    fMon.SetLastTimeNs(fClock->NowNs(), TQvGpibMon::TTimeBase::UnixEpoch);
     for (const char byte : bytes)
         fMon.AddJ(static_cast<quint8>(byte), 0);
     fHost.LogAppend(fMon.PrnLogQuick(fMon.GetCountI() - 1));
@@ -123,6 +126,7 @@ bool TMainLink::MonitorLoop()
         // bytes: the same burst recorded twice, or a record made of two.
         if (!Exchange(kLenCmd, kLabelMonRx, qvfTOutMs) || !MonitorReplyComplete(kLabelMonRx))
             return false;
+        const qint64 arrived = fClock->NowNs();
         if (fUsb.GetDataRx(kRxStatus) != 0)
             return ClosingSequence();
         // The Stop command may make its own exchange while messages are handled; the data taken are
@@ -131,7 +135,7 @@ bool TMainLink::MonitorLoop()
         UiServices().ProcessMessages();
         if (reply[kRxCount] == 0)
             continue;
-        AddReply(reply);
+        AddReply(reply, arrived);
         if (fMon.Data(fMon.GetCountI() - 1).TxEnb && !MacroTx())
             return false;
         deadline = UiServices().TickCount() + kQuietMs;

@@ -1,5 +1,6 @@
 #include "simulator/TSimScenario.h"
 
+#include "capture/TQvGpibMon_v001_TimeField.h"
 #include "platform/TAnsiText.h"
 
 
@@ -187,9 +188,12 @@ std::optional<TSimScenario> TSimScenario::Parse(const QStringList& lines, QStrin
             }
             continue;
         }
-        const QList<QStringView> fields = Fields(line);
+        QList<QStringView> fields = Fields(line);
         if (fields.isEmpty())
             continue;
+        // A saved capture's record time, after the state bytes, plays no part in the scenario.
+        if (fields.size() % 2 == 0 && SysTimeField::Parse(fields.last().toLatin1()))
+            fields.removeLast();
         if (fields.size() % 2 == 0)
             return fail(number, QStringLiteral("a record is a mode followed by as many state bytes as data bytes"));
         QByteArray bytes;

@@ -197,7 +197,8 @@ TEST_F(CliMonitor, InterruptRunsTheClosingSequence)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_TRUE(out.endsWith("\n\n<< Stop >>\n")) << out.right(40).toStdString();
-    EXPECT_TRUE(ReadBytes(QStringLiteral("out.sys")).startsWith("$0C   $41   $02\r\n"));
+    // The record, and the time the run gave it.
+    EXPECT_TRUE(ReadBytes(QStringLiteral("out.sys")).startsWith("$0C   $41   $02 $"));
 }
 
 // Reads what the program on the other side of the terminal writes, until `done` says so, the

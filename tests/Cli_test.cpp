@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,9 +22,10 @@ protected:
         ASSERT_TRUE(QFileInfo(fCli).isExecutable()) << "pelorix8-cli not built: " << fCli.toStdString();
     }
 
-    TRun Run(const QStringList& args) const
+    TRun Run(const QStringList& args, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) const
     {
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.start(fCli, args);
         TRun run;
         if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
@@ -90,6 +92,76 @@ TEST_F(TCliTest, ReceivedTextComesOutByteForByte)
     EXPECT_EQ(run.fOut, QByteArray("A\x00\xe9\xff\r\n", 6));
 }
 
+TEST_F(TCliTest, BusViewOfARealCaptureInEachFormat)
+{
+    const QString file = Capture("hp33120a-idn.sys");
+    const struct {
+        const char* fFormat;
+        QByteArray fOut;
+    } cases[] = {
+        {"text",
+         "  record kind          talker                      listeners end        length  text\n"
+         "       0 query         0                           10        CR LF           7  *idn?[CR][LF]\n"
+         "       2 response      10 (HEWLETT-PACKARD 33120A) 0         EOI+LF         37  "
+         "HEWLETT-PACKARD,33120A,0,7.0-5.0-1.0[LF]\n"},
+        {"csv",
+         "index,time_us,kind,talker,listeners,end,length,text,notes\n"
+         "0,,query,0,10,CR LF,7,*idn?[CR][LF],\n"
+         "2,,response,10,0,EOI+LF,37,\"HEWLETT-PACKARD,33120A,0,7.0-5.0-1.0[LF]\",\n"},
+        {"json",
+         "{\"index\":0,\"time_us\":null,\"kind\":\"query\",\"talker\":\"0\",\"listeners\":\"10\",\"end\":\"CR LF\","
+         "\"length\":7,\"text\":\"*idn?[CR][LF]\",\"notes\":\"\"}\n"
+         "{\"index\":2,\"time_us\":null,\"kind\":\"response\",\"talker\":\"10\",\"listeners\":\"0\",\"end\":\"EOI+LF\","
+         "\"length\":37,\"text\":\"HEWLETT-PACKARD,33120A,0,7.0-5.0-1.0[LF]\",\"notes\":\"\"}\n"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = Run({"show", file, "--view", "bus", "--format", c.fFormat});
+        EXPECT_EQ(run.fStatus, 0) << c.fFormat;
+        EXPECT_EQ(run.fOut, c.fOut) << c.fFormat;
+        EXPECT_EQ(run.fErr, QByteArray()) << c.fFormat;
+    }
+    EXPECT_EQ(Run({"show", file, "--view", "bus"}).fOut, cases[0].fOut);
+}
+
+TEST_F(TCliTest, MachineOutputIsTheSameInEveryLocaleAndTimeZone)
+{
+    // UNL UNT, then data nobody listens to: a quote, a comma and LF with EOI, each record with its time.
+    WriteBytes("timed.sys", "$01   $3F $5F   $06 $06 $18F1A03C379C5220\r\n"
+                            "$0C   $22 $2C $0A   $02 $02 $0A $18F1A03C379C5608\r\n");
+    const QByteArray csv = "index,time_us,kind,talker,listeners,end,length,text,notes\n"
+                           "0,1797393906789012,message,,,EOI+LF,3,\"\"\",[LF]\",data with no listener (record 1)\n";
+    const QByteArray json = "{\"index\":0,\"time_us\":1797393906789012,\"kind\":\"message\",\"talker\":\"\","
+                            "\"listeners\":\"\",\"end\":\"EOI+LF\",\"length\":3,\"text\":\"\\\",[LF]\","
+                            "\"notes\":\"data with no listener (record 1)\"}\n";
+    const QByteArray devices = "address,maker,model,talked_messages,talked_bytes,heard_messages,heard_bytes,polls,srqs,identity\n"
+                               ",,,1,3,0,0,0,0,\n";
+    for (const char* locale : {"C", "de_DE.UTF-8", "ja_JP.UTF-8"}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LANG", locale);
+        environment.insert("LC_ALL", locale);
+        environment.insert("TZ", "Asia/Tokyo");
+        EXPECT_EQ(Run({"show", Path("timed.sys"), "--view", "bus", "--format", "csv"}, environment).fOut, csv) << locale;
+        EXPECT_EQ(Run({"show", Path("timed.sys"), "--view", "bus", "--format", "json"}, environment).fOut, json) << locale;
+        EXPECT_EQ(Run({"devices", Path("timed.sys"), "--format", "csv"}, environment).fOut, devices) << locale;
+    }
+}
+
+TEST_F(TCliTest, DevicesSummarizeEachAddressWithItsIdentity)
+{
+    const TRun run = Run({"devices", Capture("hp1631d-id.sys"), "--format", "csv"});
+    EXPECT_EQ(run.fStatus, 0);
+    EXPECT_EQ(run.fOut, "address,maker,model,talked_messages,talked_bytes,heard_messages,heard_bytes,polls,srqs,identity\n"
+                        "4,,HP1631D,1,7,1,3,0,0,HP1631D\n"
+                        ",,,1,3,0,0,0,0,\n");
+    const TRun text = Run({"devices", Capture("keithley2015-idn.sys")});
+    EXPECT_EQ(text.fStatus, 0);
+    EXPECT_EQ(text.fOut,
+              "address    talked (bytes)       heard (bytes)        polls  SRQs   identity\n"
+              "0          1 (7)                1 (57)               0      0\n"
+              "23         1 (57)               1 (7)                0      0      "
+              "KEITHLEY INSTRUMENTS INC.,MODEL 2015,0993190,B15  /A02\n");
+}
+
 TEST_F(TCliTest, ExportWritesEveryChosenFile)
 {
     WriteBytes("in.sys", "$0A   $48 $49 $0D $0A   $02 $02 $02 $02\r\n"
@@ -131,7 +203,9 @@ TEST_F(TCliTest, MissingOrRejectedFilesFail)
     WriteBytes("text.sys", "hello\r\n$01\r\n");
     for (const QStringList& args : {QStringList{"show", Path("text.sys"), "--view", "asc"},
                                     QStringList{"export", Path("text.sys"), "--sys", Path("never.sys")},
-                                    QStringList{"checksum", Path("text.sys")}}) {
+                                    QStringList{"checksum", Path("text.sys")},
+                                    QStringList{"devices", Path("text.sys")},
+                                    QStringList{"show", Path("text.sys"), "--view", "bus"}}) {
         run = Run(args);
         EXPECT_EQ(run.fStatus, 1) << args.join(' ').toStdString();
         EXPECT_TRUE(run.fErr.contains("システム データ と異なるので読み込みを中止しました")) << run.fErr.constData();
@@ -163,6 +237,11 @@ TEST_F(TCliTest, UsageErrors)
         {"export", file},
         {"export", file, "--asc"},
         {"checksum"},
+        {"show", file, "--view", "simple", "--format", "csv"},
+        {"show", file, "--view", "bus", "--format", "xml"},
+        {"devices"},
+        {"devices", file, "--format", "yaml"},
+        {"devices", file, "--view", "bus"},
     };
     for (const QStringList& args : cases) {
         const TRun run = Run(args);

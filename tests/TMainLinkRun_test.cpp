@@ -2,6 +2,7 @@
 // the injected clock, what ends the loop, the macro answers, each failure and its finishing steps.
 #include "link/TQvMpusbapiDll_v001.h"
 #include "link/TMainLink_v001.h"
+#include "link/THostClock.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "simulator/TSimAdapter.h"
 #include "support/TRecordingLinkHost.h"
@@ -9,6 +10,7 @@
 #include "support/TScriptedDriver.h"
 #include "support/TTempDir.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
@@ -283,6 +285,41 @@ TEST_F(RunTest, OwnTalkAddressInAReceiveReplySendsTheNextMacroLine)
     EXPECT_EQ(Bytes(fMon.Data(1).Cnt), QByteArray(5, '\0'));
     EXPECT_TRUE(fHost.fLog.contains(QStringLiteral("*IDN?")));
     EXPECT_EQ(fLink.qvfTxIndex, 1);
+    ExpectScriptKept();
+}
+
+// A clock that moves on by 1.001 ms each time it is read.
+class TSteppingClock : public THostClock {
+public:
+    qint64 NowNs() override { return fNow += 1001000; }
+    qint64 fNow = 1797393906789012000LL;
+};
+
+TEST_F(RunTest, EveryRecordCarriesTheHostTimeOfItsReply)
+{
+    TSteppingClock clock;
+    fLink.SetClock(clock);
+    fHost.fMacro << QStringLiteral("*IDN?");
+    Prelude();
+    fDriver.Expect(kMonRx, MonReply(12, "ABC\n"));
+    fDriver.Expect(kMonRx, AddressedToTalk());
+    fDriver.Expect(TScriptedDriver::Packet({0x16, 0x85, 0, '*', 'I', 'D', 'N', '?'}), kZeros);
+    fDriver.Expect(kMonRx, MonReply(0, {}, 1));
+    fDriver.Expect(kFlush, MonReply(12, "OK"));
+    fDriver.Expect(kMonOff, kZeros);
+
+    EXPECT_TRUE(fLink.GpibMonRun());
+    ASSERT_EQ(fMon.GetCountI(), 4);
+    EXPECT_EQ(fMon.TimeBase(), TQvGpibMon::TTimeBase::UnixEpoch);
+    // The clock is read once per data reply as it arrives, once when a macro line has gone out,
+    // once per reply that ends the loop and once for the flush reply that carries data.
+    const qint64 step = 1001000;
+    const qint64 start = 1797393906789012000LL;
+    EXPECT_EQ(fMon.TimeNs(0), start + 1 * step);
+    EXPECT_EQ(fMon.TimeNs(1), start + 2 * step);
+    EXPECT_EQ(fMon.TimeNs(2), start + 3 * step);
+    EXPECT_EQ(fMon.Data(2).Mode, 5);
+    EXPECT_EQ(fMon.TimeNs(3), start + 5 * step);
     ExpectScriptKept();
 }
 
@@ -699,8 +736,13 @@ TEST_F(SimRunTest, RealCapturesComeBackRecordForRecord)
         TQvGpibMon original;
         ASSERT_TRUE(original.LoadSys(TestDataPath(capture)));
         ExpectSameRecords(original);
+        // The run stamps every record; without its times the saved file is the capture itself.
+        for (qint64 i = 0; i < fMon.GetCountI(); ++i)
+            EXPECT_NE(fMon.TimeNs(i), TQvGpibMon::kNoTime) << name << " record " << i;
         ASSERT_TRUE(fMon.SaveSys(Path(capture)));
-        EXPECT_EQ(ReadBytes(capture), [&] {
+        const QString withoutTimes =
+            QString::fromLatin1(ReadBytes(capture)).remove(QRegularExpression(QStringLiteral(" \\$[0-9A-F]{3,17}(?=\r\n)")));
+        EXPECT_EQ(withoutTimes.toLatin1(), [&] {
             QFile file(TestDataPath(capture));
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }()) << name;

@@ -1,6 +1,7 @@
 // The system data file (save, load, what loading accepts and rejects) and the checksum.
 #include "capture/TQvGpibMon_v001.h"
 #include "platform/TFileError.h"
+#include "settings/TQvSysUtils_v021.h"
 #include "support/TCaptureRecords.h"
 #include "support/TRecordingUiServices.h"
 #include "support/TTempDir.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileDevice>
+#include <limits>
 
 namespace {
 
@@ -144,6 +146,117 @@ TEST_F(TQvGpibMonSysFile, LoadAcceptsTheWholeFieldSyntax)
     for (const TLoadCase& c : cases)
         EXPECT_EQ(Load(c.fBytes), c.fRecords) << c.fName;
     EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+// Every record's time, kNoTime where it has none.
+std::vector<qint64> TimesOf(const TQvGpibMon& store)
+{
+    std::vector<qint64> times;
+    for (qint64 i = 0; i < store.GetCountI(); ++i)
+        times.push_back(store.TimeNs(i));
+    return times;
+}
+
+// The records as a reader would see them that knows nothing of times: each line counted in fields,
+// field 1 the mode, then N data bytes and N state bytes, any field left over ignored.
+std::vector<TRecordSpec> ReadByFieldCount(const QByteArray& file)
+{
+    std::vector<TRecordSpec> records;
+    for (const QByteArray& raw : file.split('\n')) {
+        const QString line = QString::fromLatin1(raw).remove(QLatin1Char('\r'));
+        if (raw.isEmpty())
+            continue;
+        const qint32 bytes = (TQvSysUtils::ExtractStringMaxN(line) - 1) / 2;
+        quint8 value = 0;
+        TQvSysUtils::ExtractByteA(line, 1, value);
+        TRecordSpec record(value, {}, {});
+        for (qint32 i = 2; i <= bytes + 1; ++i) {
+            TQvSysUtils::ExtractByteA(line, i, value);
+            record.fDat += char(value);
+            TQvSysUtils::ExtractByteA(line, i + bytes, value);
+            record.fCnt += char(value);
+        }
+        records.push_back(record);
+    }
+    return records;
+}
+
+TEST_F(TQvGpibMonSysFile, HostTimesSurviveSaveAndLoadInATrailingField)
+{
+    TQvGpibMon store;
+    AddRecords(store, {{1, "\x3f", "\x04"}});
+    store.SetLastTimeNs(0x18F1A03C379C5220LL, TQvGpibMon::TTimeBase::UnixEpoch);
+    AddRecords(store, {{10, ""}});
+    store.SetLastTimeNs(0x18F1A03C379C5220LL + 1000, TQvGpibMon::TTimeBase::UnixEpoch);
+    AddRecords(store, {{12, "1,2", "\x02\x02\x08"}}); // no time
+    AddRecords(store, {{3, "x", "\x02"}});
+    store.SetLastTimeNs(0x42, TQvGpibMon::TTimeBase::UnixEpoch); // short times get three digits
+    store.SaveSys(Path("timed.sys"));
+    const QByteArray file = ReadBytes("timed.sys");
+    EXPECT_EQ(file, QByteArray("$01   $3F   $04 $18F1A03C379C5220\r\n"
+                               "$0A     $18F1A03C379C5608\r\n"
+                               "$0C   $31 $2C $32   $02 $02 $08\r\n"
+                               "$03   $78   $02 $042\r\n"));
+
+    TQvGpibMon loaded;
+    ASSERT_TRUE(loaded.LoadSys(Path("timed.sys")));
+    EXPECT_EQ(RecordsOf(loaded), RecordsOf(store));
+    EXPECT_EQ(loaded.TimeBase(), TQvGpibMon::TTimeBase::UnixEpoch);
+    EXPECT_EQ(TimesOf(loaded), TimesOf(store));
+    loaded.SaveSys(Path("again.sys"));
+    EXPECT_EQ(ReadBytes("again.sys"), file);
+    // A reader that only counts fields sees the same records.
+    EXPECT_EQ(ReadByFieldCount(file), RecordsOf(store));
+}
+
+TEST_F(TQvGpibMonSysFile, RecordingTimesAreMarkedByTheirFirstField)
+{
+    TQvGpibMon store;
+    AddRecords(store, {{1, "\x3f", "\x04"}}); // no time: the mark goes on the next line
+    AddRecords(store, {{12, "A", "\x0a"}});
+    store.SetLastTimeNs(0, TQvGpibMon::TTimeBase::Recording);
+    AddRecords(store, {{12, "B", "\x0a"}});
+    store.SetLastTimeNs(10562348, TQvGpibMon::TTimeBase::Recording);
+    store.SaveSys(Path("recording.sys"));
+    const QByteArray file = ReadBytes("recording.sys");
+    EXPECT_EQ(file, QByteArray("$01   $3F   $04\r\n"
+                               "$0C   $41   $0A $00000000000000000\r\n"
+                               "$0C   $42   $0A $A12B2C\r\n"));
+    TQvGpibMon loaded;
+    ASSERT_TRUE(loaded.LoadSys(Path("recording.sys")));
+    EXPECT_EQ(loaded.TimeBase(), TQvGpibMon::TTimeBase::Recording);
+    EXPECT_EQ(TimesOf(loaded), TimesOf(store));
+    EXPECT_EQ(RecordsOf(loaded), RecordsOf(store));
+    loaded.SaveSys(Path("again.sys"));
+    EXPECT_EQ(ReadBytes("again.sys"), file);
+    EXPECT_EQ(ReadByFieldCount(file), RecordsOf(store));
+}
+
+TEST_F(TQvGpibMonSysFile, OnlyATrailingFieldOfTheTimeShapeIsATime)
+{
+    constexpr qint64 kNo = TQvGpibMon::kNoTime;
+    const struct {
+        const char* fLine;
+        qint64 fTime;
+    } cases[] = {
+        {"$0C $31 $02 $03F", 0x3F},
+        {"$0C $31 $02 $7FFFFFFFFFFFFFFF", std::numeric_limits<qint64>::max()},
+        {"$0C $31 $02,$3e8", 1000},
+        {"$0C $31 $02 $3F", kNo},                 // a byte, not a time
+        {"$0C $31 $02 $8000000000000000", kNo},   // beyond a signed 64-bit time
+        {"$0C $31 $02 $000000000000000000", kNo}, // 18 digits
+        {"$0C $31 $02 $12G", kNo},
+        {"$0C $31 $02 0x123", kNo},
+        {"$0C $31 $02 $123 $456", kNo},           // an odd field count has nothing left over
+    };
+    for (const auto& c : cases) {
+        WriteBytes("one.sys", c.fLine);
+        TQvGpibMon store;
+        ASSERT_TRUE(store.LoadSys(Path("one.sys")));
+        ASSERT_EQ(store.GetCountI(), 1) << c.fLine;
+        EXPECT_EQ(store.TimeNs(0), c.fTime) << c.fLine;
+        EXPECT_EQ(store.HasTimes(), c.fTime != kNo) << c.fLine;
+    }
 }
 
 TEST_F(TQvGpibMonSysFile, LoadedCommandRecordsGetTxEnbFromTheOwnAddressAtLoading)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -219,6 +220,43 @@ TEST(TQvGpibMon, RecordTimesAppearWithTheFirstAndGoWithReset)
     EXPECT_FALSE(store.HasTimes());
     store.AddI(GpibMode::Closing);
     EXPECT_EQ(store.TimeNs(0), TQvGpibMon::kNoTime);
+}
+
+TEST(TQvGpibMon, RecordTimesComeBackAsSetAcrossLongGapsAndSteps)
+{
+    // Times are kept as 32-bit offsets from a base: gaps longer than 4.29 s, steps back, the ends of
+    // the range, records without a time and a time set twice must all come back as set.
+    const qint64 start = 1797393906789012000LL;
+    const qint64 times[] = {
+        start,
+        start + 1000,
+        start + 4294967294LL,  // the farthest offset one base holds
+        start + 4294967295LL,  // one more: a new base
+        start + 4294967295LL - 5,
+        TQvGpibMon::kNoTime,
+        std::numeric_limits<qint64>::max(),
+        0,
+        123,
+        start,
+    };
+    TQvGpibMon store;
+    for (const qint64 t : times) {
+        store.AddI(GpibMode::Closing);
+        store.SetLastTimeNs(t, TQvGpibMon::TTimeBase::UnixEpoch);
+    }
+    store.SetLastTimeNs(start + 7, TQvGpibMon::TTimeBase::UnixEpoch); // the last one again
+    for (size_t i = 0; i + 1 < std::size(times); ++i)
+        EXPECT_EQ(store.TimeNs(qint64(i)), times[i]) << "record " << i;
+    EXPECT_EQ(store.TimeNs(qint64(std::size(times)) - 1), start + 7);
+
+    // A long run stamped every millisecond.
+    TQvGpibMon run;
+    for (qint64 i = 0; i < 20000; ++i) {
+        run.AddI(GpibMode::Closing);
+        run.SetLastTimeNs(start + i * 1000000, TQvGpibMon::TTimeBase::UnixEpoch);
+    }
+    for (qint64 i = 0; i < 20000; ++i)
+        ASSERT_EQ(run.TimeNs(i), start + i * 1000000) << "record " << i;
 }
 
 } // namespace

@@ -436,6 +436,20 @@ TEST(SimScenario, ReadsRecordsByTheSystemDataFieldRules)
     EXPECT_TRUE(scenario->fSteps[2].fDat.isEmpty());
 }
 
+TEST(SimScenario, SavedCapturesWithRecordTimesPlayAsWithout)
+{
+    QString error;
+    const std::optional<TSimScenario> scenario =
+        TSimScenario::Parse(QStringLiteral("$0C   $31   $0A $18F1A03C379C5220\r\n$0A     $3E8\r\n"), &error);
+    ASSERT_TRUE(scenario) << error.toStdString();
+    ASSERT_EQ(scenario->fSteps.size(), 2u);
+    EXPECT_EQ(scenario->fSteps[0].fMode, 12);
+    EXPECT_EQ(scenario->fSteps[0].fDat, Bytes({0x31}));
+    EXPECT_EQ(scenario->fSteps[0].fCnt, Bytes({0x0A}));
+    EXPECT_EQ(scenario->fSteps[1].fMode, 10);
+    EXPECT_TRUE(scenario->fSteps[1].fDat.isEmpty());
+}
+
 TEST(SimScenario, RejectsBadLinesNamingThem)
 {
     struct Case {

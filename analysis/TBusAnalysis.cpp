@@ -1,0 +1,59 @@
+#include "analysis/TBusAnalysis.h"
+
+#include <algorithm>
+
+static_assert(sizeof(TBusTransaction) == 32, "a transaction stays small: a million of them are kept");
+
+qint64 TBusAnalysis::LastRecord(qint64 index) const
+{
+    return index + 1 < Count() ? At(index + 1).fFirst - 1 : f.fRecords - 1;
+}
+
+qint64 TBusAnalysis::TransactionOf(qint64 record) const
+{
+    if (record < 0 || record >= f.fRecords || f.fTransactions.empty())
+        return -1;
+    const auto after = std::upper_bound(f.fTransactions.begin(), f.fTransactions.end(), record,
+                                        [](qint64 r, const TBusTransaction& t) { return r < t.fFirst; });
+    return static_cast<qint64>(after - f.fTransactions.begin()) - 1;
+}
+
+std::span<const TBusAddress> TBusAnalysis::Listeners(quint32 set) const
+{
+    if (set + 1 >= f.fSetStarts.size())
+        return {};
+    return std::span<const TBusAddress>(f.fSetAddresses).subspan(f.fSetStarts[set], f.fSetStarts[set + 1] - f.fSetStarts[set]);
+}
+
+std::span<const TBusEvent> TBusAnalysis::Events(qint64 index) const
+{
+    const quint32 first = At(index).fFirstEvent;
+    const quint32 end = index + 1 < Count() ? At(index + 1).fFirstEvent : static_cast<quint32>(f.fEvents.size());
+    return std::span<const TBusEvent>(f.fEvents).subspan(first, end - first);
+}
+
+std::span<const TBusNote> TBusAnalysis::Notes(qint64 index) const
+{
+    const qint64 first = FirstRecord(index);
+    const qint64 last = LastRecord(index);
+    const auto from = std::partition_point(f.fNotes.begin(), f.fNotes.end(), [first](const TBusNote& n) { return n.fRecord < first; });
+    const auto to = std::partition_point(from, f.fNotes.end(), [last](const TBusNote& n) { return n.fRecord <= last; });
+    return {from, to};
+}
+
+const TBusDevice* TBusAnalysis::Device(TBusAddress address) const
+{
+    const auto at = std::lower_bound(f.fDevices.begin(), f.fDevices.end(), address,
+                                     [](const TBusDevice& d, TBusAddress a) { return d.fAddress < a; });
+    return at != f.fDevices.end() && at->fAddress == address ? &*at : nullptr;
+}
+
+QString TBusAnalysis::NameAt(TBusAddress address, qint64 index) const
+{
+    const TBusDevice* device = Device(address);
+    if (!device || device->fIdentifiedAt < 0 || index < device->fIdentifiedAt)
+        return {};
+    if (device->fMaker.isEmpty() || device->fModel.isEmpty())
+        return device->fMaker + device->fModel;
+    return device->fMaker + QLatin1Char(' ') + device->fModel;
+}

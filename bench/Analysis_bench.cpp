@@ -1,0 +1,134 @@
+// The bus decoder over a million records: the time of one decoding pass, the heap the analysis
+// keeps, and the texts of every row as the analysis view and the CLI make them.
+//
+// Two captures: the benchmarks' usual long run (bench/TBenchCapture.h: command records full of
+// addresses, so a transaction every few records and a warning in most), and a run of real-looking
+// conversations (a controller at 0 asking a meter at 10 and reading 200 bytes back, a serial poll
+// every tenth exchange).
+#include "analysis/TBusAnalysis.h"
+#include "analysis/TBusTable.h"
+#include "analysis/TBusText.h"
+#include "bench/TBenchCapture.h"
+#include "capture/TQvGpibMon_v001.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+namespace {
+
+constexpr qint64 kRecords = 1000000;
+constexpr quint8 kCmd = GpibLine::Atn | GpibLine::Ren;
+constexpr quint8 kDat = GpibLine::Ren;
+
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void Add(TQvGpibMon& store, quint8 mode, std::initializer_list<int> bytes, quint8 state)
+{
+    store.AddI(mode);
+    for (const int b : bytes)
+        store.AddJ(quint8(b), state);
+}
+
+void FillConversations(TQvGpibMon& store, qint64 records)
+{
+    for (qint64 exchange = 0; store.GetCountI() < records; ++exchange) {
+        Add(store, GpibMode::Command, {0x3F, 0x5F, 0x40, 0x2A}, kCmd); // UNL UNT TAD0 LAD10
+        Add(store, GpibMode::ClosingLf, {'R', 'E', 'A', 'D', '?', '\n'}, kDat);
+        Add(store, GpibMode::Command, {0x3F, 0x5F, 0x4A, 0x20}, kCmd); // UNL UNT TAD10 LAD0
+        for (int r = 0; r < 7; ++r) {
+            const bool last = r == 6;
+            store.AddI(last ? GpibMode::Closing : 3);
+            const int count = last ? 20 : 30;
+            for (int j = 0; j < count; ++j)
+                store.AddJ(last && j == count - 1 ? '\n' : quint8('0' + (exchange + j) % 10),
+                           last && j == count - 1 ? kDat | GpibLine::Eoi : kDat);
+        }
+        Add(store, GpibMode::Command, {0x3F, 0x5F}, kCmd);
+        if (exchange % 10 == 9) {
+            Add(store, GpibMode::Command, {0x3F, 0x5F, 0x18, 0x4A}, kCmd | GpibLine::Srq); // SPE TAD10
+            Add(store, GpibMode::Closing, {0x50}, kDat);
+            Add(store, GpibMode::Command, {0x19, 0x5F}, kCmd); // SPD UNT
+        }
+    }
+}
+
+TQvGpibMon& Capture(int which)
+{
+    static TQvGpibMon bench;
+    static TQvGpibMon conversations;
+    TQvGpibMon& store = which == 0 ? bench : conversations;
+    if (store.GetCountI() == 0) {
+        if (which == 0)
+            FillBenchCapture(store, kRecords);
+        else
+            FillConversations(store, kRecords);
+    }
+    return store;
+}
+
+const char* CaptureName(int which)
+{
+    return which == 0 ? "bench capture" : "conversations";
+}
+
+void BM_Decode(benchmark::State& state)
+{
+    const TQvGpibMon& store = Capture(int(state.range(0)));
+    double heapBytes = 0;
+    qint64 transactions = 0;
+    qint64 notes = 0;
+    for (auto _ : state) {
+        const size_t before = HeapInUse();
+        const TBusAnalysis bus = TBusAnalysis::Decode(store);
+        state.PauseTiming();
+        heapBytes = double(HeapInUse() - before);
+        transactions = bus.Count();
+        notes = qint64(bus.Notes().size());
+        state.ResumeTiming();
+    }
+    state.SetLabel(CaptureName(int(state.range(0))));
+    state.SetItemsProcessed(state.iterations() * store.GetCountI());
+    state.counters["heap_MB"] = heapBytes / 1e6;
+    state.counters["transactions"] = double(transactions);
+    state.counters["warnings"] = double(notes);
+}
+BENCHMARK(BM_Decode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every column of every row, as a table view showing them all would ask.
+void BM_RowTexts(benchmark::State& state)
+{
+    const TQvGpibMon& store = Capture(int(state.range(0)));
+    const TBusAnalysis bus = TBusAnalysis::Decode(store);
+    const TBusTable table(store, bus);
+    for (auto _ : state) {
+        for (qint64 row = 0; row < table.RowCount(); ++row) {
+            for (int column = 0; column < kBusColumns; ++column)
+                benchmark::DoNotOptimize(table.Text(row, TBusColumn(column)));
+        }
+    }
+    state.SetLabel(CaptureName(int(state.range(0))));
+    state.SetItemsProcessed(state.iterations() * table.RowCount());
+}
+BENCHMARK(BM_RowTexts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The whole text of every transaction, as the CLI's CSV and JSON write it.
+void BM_WholeTexts(benchmark::State& state)
+{
+    const TQvGpibMon& store = Capture(int(state.range(0)));
+    const TBusAnalysis bus = TBusAnalysis::Decode(store);
+    for (auto _ : state) {
+        for (qint64 t = 0; t < bus.Count(); ++t) {
+            benchmark::DoNotOptimize(BusText::Text(store, bus, t));
+            benchmark::DoNotOptimize(BusText::Notes(bus, t));
+        }
+    }
+    state.SetLabel(CaptureName(int(state.range(0))));
+    state.SetItemsProcessed(state.iterations() * bus.Count());
+}
+BENCHMARK(BM_WholeTexts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

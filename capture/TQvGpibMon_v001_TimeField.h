@@ -1,0 +1,31 @@
+#pragma once
+// The time of a record in a line of the system data file: one extra field after the state bytes,
+// "$" and the time in nanoseconds as at least three uppercase hexadecimal digits (so that it never
+// looks like a byte, which has two). A reader that counts the fields of a line takes 2N + 1 of them
+// for a record of N bytes and leaves an even last one over, so the field is invisible to it. The
+// first time field of a file whose times count from the start of a recording (not from 1970) is
+// written with leading zeros to 17 digits, a length no time needs.
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace SysTimeField {
+
+constexpr int kMinDigits = 3;
+constexpr int kRecordingDigits = 17;
+
+// Appends " $" and the digits of `ns` (0 or more) to `out`, with leading zeros to 3 digits, or to
+// 17 when `recordingMark`.
+void Append(QString& out, qint64 ns, bool recordingMark);
+
+struct TTime {
+    qint64 fNs = 0;
+    bool fRecordingMark = false; // written to 17 digits
+};
+
+// The time in `field` when it is "$" and 3 to 17 hexadecimal digits worth at most 2^63 - 1;
+// nothing for any other field.
+std::optional<TTime> Parse(QByteArrayView field);
+
+} // namespace SysTimeField

@@ -1,0 +1,52 @@
+#include "capture/TQvGpibMon_v001_Times.h"
+
+#include <algorithm>
+
+void TQvRecordTimes::Clear()
+{
+    fOffsets = {};
+    fRuns = {};
+}
+
+void TQvRecordTimes::Extend(qint64 count)
+{
+    if (count > Count())
+        fOffsets.resize(static_cast<size_t>(count), kNone);
+}
+
+qint64 TQvRecordTimes::At(qint64 index) const
+{
+    if (index < 0 || index >= Count())
+        return kNoTime;
+    const quint32 offset = fOffsets[static_cast<size_t>(index)];
+    if (offset == kNone)
+        return kNoTime;
+    // The run of the record is the last that starts at or before it.
+    const auto after = std::upper_bound(fRuns.begin(), fRuns.end(), index,
+                                        [](qint64 i, const TRun& run) { return i < run.fFirstRecord; });
+    return std::prev(after)->fBase + offset;
+}
+
+void TQvRecordTimes::SetLast(qint64 ns)
+{
+    const qint64 last = Count() - 1;
+    if (ns == kNoTime) {
+        fOffsets.back() = kNone;
+        return;
+    }
+    if (!fRuns.empty()) {
+        const qint64 base = fRuns.back().fBase;
+        // In unsigned arithmetic, so that no difference of two far-apart times overflows.
+        if (ns >= base && quint64(ns) - quint64(base) < kNone) {
+            fOffsets.back() = static_cast<quint32>(quint64(ns) - quint64(base));
+            return;
+        }
+        if (fRuns.back().fFirstRecord == last) {
+            fRuns.back().fBase = ns;
+            fOffsets.back() = 0;
+            return;
+        }
+    }
+    fRuns.push_back({last, ns});
+    fOffsets.back() = 0;
+}

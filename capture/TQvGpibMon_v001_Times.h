@@ -1,0 +1,36 @@
+#pragma once
+// The times of the capture records in about four bytes per record. Records are grouped in runs:
+// a run has a base time, and each record keeps its 32-bit offset in nanoseconds from its run's base.
+// A time more than 4.29 s after its run's base, or before it, starts a new run at its record. A run
+// stamped every millisecond starts a new run every four seconds or so; a capture with a record every
+// few seconds costs one run (16 bytes) per record, which only such small captures have.
+#include <QtGlobal>
+#include <deque>
+#include <vector>
+
+class TQvRecordTimes {
+public:
+    static constexpr qint64 kNoTime = -1;
+
+    // No records.
+    void Clear();
+    // Gives the records up to `count` a slot without a time.
+    void Extend(qint64 count);
+    // Adds a slot without a time for a new last record.
+    void Open() { fOffsets.push_back(kNone); }
+    qint64 Count() const { return static_cast<qint64>(fOffsets.size()); }
+    // Time of record `index`; kNoTime outside the slots or when it has none.
+    qint64 At(qint64 index) const;
+    // Sets the time of the last slot (kNoTime removes it); the caller guarantees a slot.
+    void SetLast(qint64 ns);
+
+private:
+    static constexpr quint32 kNone = 0xFFFFFFFF;
+    struct TRun {
+        qint64 fFirstRecord = 0;
+        qint64 fBase = 0;
+    };
+
+    std::deque<quint32> fOffsets;
+    std::vector<TRun> fRuns;
+};

@@ -1,0 +1,283 @@
+// pelorix8-cli show --view bus and pelorix8-cli devices: the bus analysis of a saved capture, as a
+// text listing for people or as CSV or JSON lines for programs. Machine output is plain ASCII and
+// the same in every locale.
+#include "cli/CliBus.h"
+#include "cli/CliCommands.h"
+
+#include "analysis/TBusAnalysis.h"
+#include "analysis/TBusTable.h"
+#include "analysis/TBusText.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString kFormat = QStringLiteral("--format");
+const QStringList kFormats = {QStringLiteral("text"), QStringLiteral("csv"), QStringLiteral("json")};
+// Output is collected and written in pieces of about this size.
+constexpr qsizetype kOutputPiece = 1 << 20;
+
+const char* const kBusCsvHeading = "index,time_us,kind,talker,listeners,end,length,text,notes";
+const char* const kDevicesCsvHeading =
+    "address,maker,model,talked_messages,talked_bytes,heard_messages,heard_bytes,polls,srqs,identity";
+const char* const kNoAddress = "no address";
+
+class TOutput {
+public:
+    void Line(const QString& line)
+    {
+        fBytes += line.toUtf8();
+        fBytes += '\n';
+        if (fBytes.size() >= kOutputPiece)
+            Flush();
+    }
+    int Finish()
+    {
+        Flush();
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "pelorix8-cli: cannot write to standard output\n");
+            return kCliFailed;
+        }
+        return kCliOk;
+    }
+
+private:
+    void Flush()
+    {
+        std::fwrite(fBytes.constData(), 1, static_cast<size_t>(fBytes.size()), stdout);
+        fBytes.clear();
+    }
+    QByteArray fBytes;
+};
+
+QString Csv(const QString& field)
+{
+    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) && !field.contains(QLatin1Char('\n'))
+        && !field.contains(QLatin1Char('\r')))
+        return field;
+    QString quoted = field;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString Json(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\') + c;
+        else if (c.unicode() < 0x20)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+// A number, or the empty text (CSV) or null (JSON) when there is none.
+QString Number(qint64 value, bool present, bool json)
+{
+    return present ? QString::number(value) : json ? QStringLiteral("null") : QString();
+}
+
+QString Padded(const QString& text, int width)
+{
+    return text.leftJustified(width) + QLatin1Char(' ');
+}
+
+// A text listing's line without the blanks its last empty columns left at its end.
+QString Chopped(QString line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && line[end - 1] == QLatin1Char(' '))
+        --end;
+    line.truncate(end);
+    return line;
+}
+
+bool IsMessage(TBusKind kind)
+{
+    return kind == TBusKind::Message || kind == TBusKind::Query || kind == TBusKind::Response;
+}
+
+// One transaction as a CSV or JSON line: the record, the time in microseconds, the kind, plain
+// addresses (empty where none was given), the end, the length, the whole text and the warnings.
+QString MachineLine(const TQvGpibMon& store, const TBusAnalysis& bus, qint64 t, bool json)
+{
+    const TBusTransaction& tr = bus.At(t);
+    const qint64 ns = BusText::TimeNs(store, bus, t);
+    const bool hasLength = IsMessage(tr.fKind) || tr.fKind == TBusKind::SerialPoll;
+    const QString values[] = {
+        QString::number(tr.fFirst),
+        Number(ns >= 0 ? ns / 1000 : -((-ns + 999) / 1000), ns != TQvGpibMon::kNoTime, json),
+        BusText::KindName(tr.fKind),
+        BusText::Address(tr.fTalker),
+        BusText::Addresses(bus.Listeners(t)),
+        BusText::EndName(tr.fEnd),
+        Number(tr.fLength, hasLength, json),
+        BusText::Text(store, bus, t),
+        BusText::Notes(bus, t),
+    };
+    if (!json) {
+        QStringList fields;
+        for (const QString& v : values)
+            fields << Csv(v);
+        return fields.join(QLatin1Char(','));
+    }
+    static const char* const names[] = {"index", "time_us", "kind", "talker", "listeners", "end", "length", "text", "notes"};
+    const bool isNumber[] = {true, true, false, false, false, false, true, false, false};
+    QStringList members;
+    for (size_t i = 0; i < std::size(values); ++i)
+        members << QStringLiteral("\"%1\":%2").arg(QLatin1String(names[i]), isNumber[i] ? values[i] : Json(values[i]));
+    return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// Widths of the talker and listener columns of the text listing: as wide as their widest entry,
+// up to a limit past which a long name just pushes the rest of its line on.
+struct TWidths {
+    int fTalker = 6;
+    int fListeners = 9;
+};
+constexpr int kMaxPartyWidth = 40;
+
+TWidths Widths(const TBusTable& table)
+{
+    TWidths widths;
+    for (qint64 t = 0; t < table.RowCount(); ++t) {
+        widths.fTalker = std::max(widths.fTalker, int(std::min<qsizetype>(table.Text(t, TBusColumn::Talker).size(), kMaxPartyWidth)));
+        widths.fListeners =
+            std::max(widths.fListeners, int(std::min<qsizetype>(table.Text(t, TBusColumn::Listeners).size(), kMaxPartyWidth)));
+    }
+    return widths;
+}
+
+// One transaction for people: the columns of the analysis view, a response's reply time and the
+// warnings at the end.
+QString TextLine(const TBusTable& table, qint64 t, bool times, const TWidths& widths)
+{
+    QString line = table.Text(t, TBusColumn::Record).rightJustified(8) + QLatin1Char(' ');
+    if (times)
+        line += Padded(table.Text(t, TBusColumn::Time), 15) + Padded(table.Text(t, TBusColumn::Delta), 12);
+    line += Padded(table.Text(t, TBusColumn::Kind), 13) + Padded(table.Text(t, TBusColumn::Talker), widths.fTalker)
+            + Padded(table.Text(t, TBusColumn::Listeners), widths.fListeners) + Padded(table.Text(t, TBusColumn::End), 10)
+            + table.Text(t, TBusColumn::Length).rightJustified(6) + QStringLiteral("  ") + table.Text(t, TBusColumn::Text);
+    const QString reply = table.Text(t, TBusColumn::Reply);
+    if (!reply.isEmpty())
+        line += QStringLiteral("  (reply %1)").arg(reply);
+    const QString notes = table.Text(t, TBusColumn::Notes);
+    if (!notes.isEmpty())
+        line += QStringLiteral("  ! ") + notes;
+    return Chopped(line);
+}
+
+QString TextHeading(bool times, const TWidths& widths)
+{
+    QString line = QStringLiteral("  record ");
+    if (times)
+        line += Padded(QStringLiteral("time"), 15) + Padded(QStringLiteral("delta"), 12);
+    return line + Padded(QStringLiteral("kind"), 13) + Padded(QStringLiteral("talker"), widths.fTalker)
+           + Padded(QStringLiteral("listeners"), widths.fListeners) + Padded(QStringLiteral("end"), 10)
+           + QStringLiteral("length  text");
+}
+
+QString DeviceLine(const TBusDevice& d, bool json, bool text)
+{
+    const QString address = BusText::Address(d.fAddress);
+    if (text) {
+        return Chopped(Padded(d.fAddress.IsNone() ? QLatin1String(kNoAddress) : address, 10)
+                       + Padded(QStringLiteral("%1 (%2)").arg(d.fTalkedMessages).arg(d.fTalkedBytes), 20)
+                       + Padded(QStringLiteral("%1 (%2)").arg(d.fHeardMessages).arg(d.fHeardBytes), 20)
+                       + Padded(QString::number(d.fPolls), 6) + Padded(QString::number(d.fServiceRequests), 6)
+                       + d.fIdentity);
+    }
+    const QString values[] = {address, d.fMaker, d.fModel, QString::number(d.fTalkedMessages), QString::number(d.fTalkedBytes),
+                              QString::number(d.fHeardMessages), QString::number(d.fHeardBytes), QString::number(d.fPolls),
+                              QString::number(d.fServiceRequests), d.fIdentity};
+    if (!json) {
+        QStringList fields;
+        for (const QString& v : values)
+            fields << Csv(v);
+        return fields.join(QLatin1Char(','));
+    }
+    static const char* const names[] = {"address", "maker", "model", "talked_messages", "talked_bytes",
+                                        "heard_messages", "heard_bytes", "polls", "srqs", "identity"};
+    QStringList members;
+    for (size_t i = 0; i < std::size(values); ++i) {
+        const bool isNumber = i >= 3 && i <= 8;
+        members << QStringLiteral("\"%1\":%2").arg(QLatin1String(names[i]), isNumber ? values[i] : Json(values[i]));
+    }
+    return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+} // namespace
+
+const char* const kDevicesUsage = "devices FILE [--format text|csv|json] [--my-address N]";
+
+bool CheckBusFormat(const TCaptureArgs& parsed, bool busOutput, const char* usage)
+{
+    if (!parsed.fOptions.contains(kFormat))
+        return true;
+    const char* problem = !busOutput ? "--format applies to --view bus only"
+                          : !kFormats.contains(parsed.fOptions.value(kFormat)) ? "--format must be text, csv or json"
+                                                                                : nullptr;
+    if (!problem)
+        return true;
+    std::fprintf(stderr, "pelorix8-cli: %s\nusage: pelorix8-cli %s\n", problem, usage);
+    return false;
+}
+
+const QString& BusFormatOption()
+{
+    return kFormat;
+}
+
+int ShowBus(const TQvGpibMon& store, const TCaptureArgs& parsed)
+{
+    const QString format = parsed.fOptions.value(kFormat, QStringLiteral("text"));
+    const TBusAnalysis bus = TBusAnalysis::Decode(store);
+    TOutput out;
+    if (format == QLatin1String("text")) {
+        const TBusTable table(store, bus);
+        const bool times = store.HasTimes();
+        const TWidths widths = Widths(table);
+        out.Line(TextHeading(times, widths));
+        for (qint64 t = 0; t < bus.Count(); ++t)
+            out.Line(TextLine(table, t, times, widths));
+        return out.Finish();
+    }
+    const bool json = format == QLatin1String("json");
+    if (!json)
+        out.Line(QLatin1String(kBusCsvHeading));
+    for (qint64 t = 0; t < bus.Count(); ++t)
+        out.Line(MachineLine(store, bus, t, json));
+    return out.Finish();
+}
+
+int RunDevices(const QStringList& args)
+{
+    TCaptureArgs parsed;
+    if (!ParseCaptureArgs(args, {kFormat}, kDevicesUsage, parsed) || !CheckBusFormat(parsed, true, kDevicesUsage))
+        return kCliUsageError;
+    return RunCatchingFileErrors([&] {
+        TQvGpibMon store;
+        const int loaded = LoadCapture(store, parsed, kDevicesUsage);
+        if (loaded != kCliOk)
+            return loaded;
+        const QString format = parsed.fOptions.value(kFormat, QStringLiteral("text"));
+        const bool text = format == QLatin1String("text");
+        const bool json = format == QLatin1String("json");
+        const TBusAnalysis bus = TBusAnalysis::Decode(store);
+        TOutput out;
+        if (text)
+            out.Line(Padded(QStringLiteral("address"), 10) + Padded(QStringLiteral("talked (bytes)"), 20)
+                     + Padded(QStringLiteral("heard (bytes)"), 20) + Padded(QStringLiteral("polls"), 6)
+                     + Padded(QStringLiteral("SRQs"), 6) + QStringLiteral("identity"));
+        else if (!json)
+            out.Line(QLatin1String(kDevicesCsvHeading));
+        for (const TBusDevice& device : bus.Devices())
+            out.Line(DeviceLine(device, json, text));
+        return out.Finish();
+    });
+}
