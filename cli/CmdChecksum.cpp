@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-const char* const kChecksumUsage = "checksum FILE [--my-address N]";
+const char* const kChecksumUsage = "checksum FILE [--my-address N] [--channels MAP]";
 
 int RunChecksum(const QStringList& args)
 {

@@ -72,7 +72,7 @@ int Show(TQvGpibMon& store, const QString& view)
 
 } // namespace
 
-const char* const kShowUsage = "show FILE --view simple|normal|detail|asc [--my-address N]";
+const char* const kShowUsage = "show FILE --view simple|normal|detail|asc [--my-address N] [--channels MAP]";
 
 int RunShow(const QStringList& args)
 {
