@@ -24,7 +24,7 @@ void PrintUsage(FILE* out)
 {
     std::fprintf(out, "Usage: pelorix8-cli COMMAND [OPTIONS]\n"
                       "       pelorix8-cli --help | --version\n\n"
-                      "A headless GPIB bus monitor for the Pelorix8 USB adapter.\n"
+                      "A headless GPIB bus monitor for the Pelorix8 USB adapter.\n\n"
                       "FILE is a system data file (.sys) or a logic-analyser recording (sigrok session, .sr);\n"
                       "--channels LINE=CHANNEL,... names the channels of a recording that are not\n"
                       "named after the GPIB lines (for example --channels DIO1=D0,DIO2=D1,...,REN=D15).\n\nCommands:\n");

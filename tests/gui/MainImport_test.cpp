@@ -137,7 +137,7 @@ TEST_F(TMainImportTest, ChannelsAreAskedForOnceAndRemembered)
     form.Memo2->setPlainText(QStringLiteral("*IDN?"));
     ASSERT_TRUE(form.close());
     const QString ini = QString::fromUtf8(ReadBytes(QStringLiteral("Pelorix8.ini")));
-    EXPECT_TRUE(ini.contains(QStringLiteral("TxMacro \"*IDN?\"\r\nfSigrokChannels \"") + mapping + QStringLiteral("\"\r\n!===== end")))
+    EXPECT_TRUE(ini.contains(QStringLiteral("TxMacro, \"*IDN?\"\r\nfSigrokChannels \"") + mapping + QStringLiteral("\"\r\n!===== end")))
         << ini.toStdString();
     fForm.reset();
 
