@@ -21,19 +21,30 @@ constexpr quint64 kSampleRate = 2'000'000;
 // Samples are handed to the writer in pieces of about this many.
 constexpr size_t kPiece = 2'000'000;
 
+enum TTraffic { kTypical, kSaturated };
+
 // Bus traffic as an instrument session has it: the controller addresses a device (three command
 // bytes) and a message of 10 to 60 characters goes over, ended by CR LF, LF or EOI, with handshakes
-// of varying length and pauses between messages. About 15 samples per byte on average.
-void Generate(const QString& path)
+// of varying length and pauses between messages: about 17 samples per byte on average. Saturated:
+// the same messages back to back with the shortest handshake (5 samples a byte, 400,000 bytes per
+// second at this rate), the most bytes, and so the largest capture, a recording of this length holds.
+void Generate(const QString& path, TTraffic traffic)
 {
     TSigrokWriter writer(path, TGpibBusSamples::ChannelNames(), kSampleRate);
     TGpibBusSamples bus;
     bus.Hold(GpibLine::Ren);
     std::mt19937 random(1488);
     const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const bool saturated = traffic == kSaturated;
+    const auto send = [&](quint8 byte, quint8 state) {
+        if (saturated)
+            bus.Byte(byte, state, 1, 2, 2);
+        else
+            bus.Byte(byte, state, pick(1, 4), pick(2, 8), pick(1, 8));
+    };
     for (;;) {
         for (const quint8 command : {quint8(0x3F), quint8(0x20 + pick(1, 30)), quint8(0x40)})
-            bus.Byte(command, GpibLine::Atn, pick(1, 4), pick(2, 6), pick(1, 6));
+            send(command, GpibLine::Atn);
         const int length = pick(10, 60);
         const int end = pick(0, 2);
         for (int i = 0; i < length; ++i) {
@@ -43,9 +54,10 @@ void Generate(const QString& path)
                 byte = '\n';
             if (i == length - 2 && end == 0)
                 byte = '\r';
-            bus.Byte(byte, last && end == 2 ? GpibLine::Eoi : 0, pick(1, 4), pick(2, 8), pick(1, 8));
+            send(byte, last && end == 2 ? GpibLine::Eoi : 0);
         }
-        bus.Idle(pick(20, 400));
+        if (!saturated)
+            bus.Idle(pick(20, 400));
         if (bus.Next() >= kSamples)
             break;
         if (bus.Samples().size() >= kPiece)
@@ -61,15 +73,14 @@ void Generate(const QString& path)
         throw std::runtime_error(error.toStdString());
 }
 
-const QString& Recording()
+// Each recording is written once, at its first use.
+QString Recording(TTraffic traffic)
 {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString file = dir.filePath(QStringLiteral("bus-100M.sr"));
-        Generate(file);
-        return file;
-    }();
-    return path;
+    const QString file = dir.filePath(traffic == kSaturated ? QStringLiteral("saturated-100M.sr") : QStringLiteral("typical-100M.sr"));
+    if (!QFile::exists(file))
+        Generate(file, traffic);
+    return file;
 }
 
 // Resident set of this process: now (VmRSS) or its peak (VmHWM), in bytes.
@@ -96,9 +107,10 @@ void ResetPeak()
 
 void BM_ImportSigrok(benchmark::State& state)
 {
-    const QString& path = Recording();
+    const QString path = Recording(static_cast<TTraffic>(state.range(0)));
     const double fileBytes = double(QFile(path).size());
     qint64 records = 0;
+    qint64 bytes = 0;
     double peak = 0;
     double before = 0;
     for (auto _ : state) {
@@ -113,15 +125,19 @@ void BM_ImportSigrok(benchmark::State& state)
         if (!result.Ok())
             state.SkipWithError(SigrokImportMessage(result, TMessageLanguage::English).toStdString().c_str());
         records = store->GetCountI();
+        bytes = 0;
+        for (qint64 i = 0; i < records; ++i)
+            bytes += store->GetCountJ(i);
         store.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * qint64(kSamples));
     state.counters["records"] = double(records);
+    state.counters["bus_bytes"] = double(bytes);
     state.counters["file_MB"] = fileBytes / 1e6;
     state.counters["rss_before_MB"] = before / 1e6;
     state.counters["rss_peak_MB"] = peak / 1e6;
 }
-BENCHMARK(BM_ImportSigrok)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ImportSigrok)->Arg(kTypical)->Arg(kSaturated)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
 
 } // namespace

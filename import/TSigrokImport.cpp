@@ -4,12 +4,10 @@
 #include "import/TGpibSampleDecoder.h"
 #include "import/TSigrokSession.h"
 
-#include <QFile>
 
 namespace {
 
 const QLatin1String kSigrokSuffix(".sr");
-const QByteArray kZipMagic("PK\x03\x04", 4);
 
 using TProblem = TSigrokImportResult::TProblem;
 
@@ -29,10 +27,7 @@ TProblem ProblemOf(TSigrokSession::TOpenFailure failure)
 
 bool LooksLikeSigrokSession(const QString& path)
 {
-    if (path.endsWith(kSigrokSuffix, Qt::CaseInsensitive))
-        return true;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(kZipMagic.size()) == kZipMagic;
+    return path.endsWith(kSigrokSuffix, Qt::CaseInsensitive) || TSigrokSession::StartsAsZip(path);
 }
 
 TSigrokImportResult ImportSigrokSession(const QString& path, TQvGpibMon& store, const TSigrokImportOptions& options,
@@ -71,35 +66,29 @@ TSigrokImportResult ImportSigrokSession(const QString& path, TQvGpibMon& store, 
     fresh.fMyAdrs = store.fMyAdrs;
     TGpibRecordCutter cutter(fresh, result.fSampleRate);
     TGpibSampleDecoder decoder(result.fMatch, cutter);
-    quint64 bytesRead = 0;
     bool tooNarrow = false;
-    bool cancelled = false;
-    const bool ran = session->Stream(
+    const TSigrokSession::TStreamEnd end = session->Stream(
         [&](const quint8* data, size_t bytes, unsigned unitSize) {
             if (unitSize == 0 || !decoder.Feed(data, bytes / unitSize, unitSize)) {
                 result.fDetail = QStringLiteral("a sample of %1 bytes cannot hold every channel").arg(unitSize);
                 tooNarrow = true;
                 return false;
             }
-            bytesRead += bytes;
             result.fTotalSamples = session->LogicBytes() / unitSize;
-            if (progress && !progress(decoder.Samples(), result.fTotalSamples)) {
-                cancelled = true;
-                return false;
-            }
-            return true;
+            return !progress || progress(decoder.Samples(), result.fTotalSamples);
         },
         result.fDetail);
     result.fSamples = decoder.Samples();
-    if (!ran || tooNarrow) {
+    switch (end) {
+    case TSigrokSession::TStreamEnd::Complete:
+        break;
+    case TSigrokSession::TStreamEnd::Stopped:
+        result.fProblem = tooNarrow ? TProblem::ReadFailed : TProblem::Cancelled;
+        return result;
+    case TSigrokSession::TStreamEnd::Failed:
         result.fProblem = TProblem::ReadFailed;
         return result;
-    }
-    if (cancelled) {
-        result.fProblem = TProblem::Cancelled;
-        return result;
-    }
-    if (bytesRead < session->LogicBytes()) {
+    case TSigrokSession::TStreamEnd::Damaged:
         result.fProblem = TProblem::Truncated;
         return result;
     }

@@ -126,7 +126,7 @@ QString SigrokImportMessage(const TSigrokImportResult& result, TMessageLanguage 
         break;
     case TProblem::Truncated:
         lines << Text(texts.fTruncated);
-        if (result.fTotalSamples > 0)
+        if (result.fSamples < result.fTotalSamples)
             lines << Text(texts.fSamplesRead).arg(result.fSamples).arg(result.fTotalSamples);
         break;
     case TProblem::NoLogicChannels:

@@ -4,10 +4,13 @@
 
 #include "import/TSigrokSession.h"
 
+#include "import/TSigrokChunkCheck.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <exception>
+#include <map>
 
 namespace {
 
@@ -25,8 +28,22 @@ struct TArchiveSurvey {
     QString fZipError;
     bool fHasVersion = false;
     bool fHasMetadata = false;
-    quint64 fLogicBytes = 0;
+    // The logic pieces in the order libsigrok reads them: "logic-1" alone, or "logic-1-N" by N.
+    std::vector<TSigrokChunkCheck::TChunk> fChunks;
 };
+
+// The number N of a piece "logic-1-N"; 0 for "logic-1"; -1 for any other entry.
+qint64 ChunkNumber(QLatin1String name)
+{
+    if (name == kLogicEntry)
+        return 0;
+    const QLatin1String prefix(kLogicEntry.data(), kLogicEntry.size());
+    if (!name.startsWith(prefix) || name.size() <= prefix.size() + 1 || name[prefix.size()] != QLatin1Char('-'))
+        return -1;
+    bool ok = false;
+    const qint64 number = QString(name.mid(prefix.size() + 1)).toLongLong(&ok);
+    return ok && number > 0 ? number : -1;
+}
 
 TArchiveSurvey SurveyArchive(const QString& path)
 {
@@ -41,6 +58,7 @@ TArchiveSurvey SurveyArchive(const QString& path)
         return survey;
     }
     survey.fOpened = true;
+    std::map<qint64, TSigrokChunkCheck::TChunk> chunks;
     const zip_int64_t entries = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < entries; ++i) {
         zip_stat_t stat;
@@ -49,18 +67,14 @@ TArchiveSurvey SurveyArchive(const QString& path)
         const QLatin1String name(stat.name);
         survey.fHasVersion |= name == QLatin1String(kVersionEntry);
         survey.fHasMetadata |= name == QLatin1String(kMetadataEntry);
-        const bool logic = name == kLogicEntry || name.startsWith(kLogicEntry + QLatin1Char('-'));
-        if (logic && (stat.valid & ZIP_STAT_SIZE))
-            survey.fLogicBytes += stat.size;
+        const qint64 number = ChunkNumber(name);
+        if (number >= 0 && (stat.valid & ZIP_STAT_SIZE) && (stat.valid & ZIP_STAT_CRC))
+            chunks[number] = {QString(name), stat.size, stat.crc};
     }
     zip_discard(archive);
+    for (auto& [number, chunk] : chunks)
+        survey.fChunks.push_back(std::move(chunk));
     return survey;
-}
-
-bool StartsAsZip(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(kZipMagic.size()) == kZipMagic;
 }
 
 // libsigrok's main loop runs on the thread's default GLib context, which is also the one Qt's event
@@ -102,9 +116,16 @@ struct TSigrokSession::TImpl {
     std::shared_ptr<sigrok::Session> fSession;
     std::vector<TChannel> fChannels;
     quint64 fSampleRate = 0;
+    std::vector<TSigrokChunkCheck::TChunk> fChunks;
     quint64 fLogicBytes = 0;
     QStringList fMessages;
 };
+
+bool TSigrokSession::StartsAsZip(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(kZipMagic.size()) == kZipMagic;
+}
 
 TSigrokSession::TSigrokSession(std::unique_ptr<TImpl> impl) : fImpl(std::move(impl)) {}
 
@@ -134,7 +155,9 @@ std::unique_ptr<TSigrokSession> TSigrokSession::Open(const QString& path, TOpenF
     }
 
     auto impl = std::make_unique<TImpl>();
-    impl->fLogicBytes = survey.fLogicBytes;
+    impl->fChunks = survey.fChunks;
+    for (const TSigrokChunkCheck::TChunk& chunk : survey.fChunks)
+        impl->fLogicBytes += chunk.fSize;
     try {
         impl->fContext = sigrok::Context::create();
         TImpl* keep = impl.get();
@@ -184,10 +207,11 @@ quint64 TSigrokSession::LogicBytes() const
     return fImpl->fLogicBytes;
 }
 
-bool TSigrokSession::Stream(const TLogicSink& sink, QString& detail)
+TSigrokSession::TStreamEnd TSigrokSession::Stream(const TLogicSink& sink, QString& detail)
 {
     const TOwnMainContext ownContext;
     sigrok::Session& session = *fImpl->fSession;
+    TSigrokChunkCheck check(fImpl->fChunks);
     bool stopped = false;
     // Nothing may be thrown through libsigrok's C frames: a failure of the sink is carried past
     // them and thrown again once the run is over.
@@ -196,9 +220,11 @@ bool TSigrokSession::Stream(const TLogicSink& sink, QString& detail)
         if (stopped || packet->type() != sigrok::PacketType::LOGIC)
             return;
         const auto logic = std::dynamic_pointer_cast<sigrok::Logic>(packet->payload());
+        const auto* data = static_cast<const quint8*>(logic->data_pointer());
+        check.Feed(data, logic->data_length());
         bool goOn = false;
         try {
-            goOn = sink(static_cast<const quint8*>(logic->data_pointer()), logic->data_length(), logic->unit_size());
+            goOn = sink(data, logic->data_length(), logic->unit_size());
         } catch (...) {
             sinkFailure = std::current_exception();
         }
@@ -211,16 +237,20 @@ bool TSigrokSession::Stream(const TLogicSink& sink, QString& detail)
             // The run still ends at the next block, which is not taken any more.
         }
     });
-    bool ran = true;
+    TStreamEnd end = TStreamEnd::Complete;
     try {
         session.start();
         session.run();
     } catch (const sigrok::Error& error) {
-        ran = false;
+        end = TStreamEnd::Failed;
         detail = fImpl->Messages(error.what());
     }
     session.remove_datafeed_callbacks();
     if (sinkFailure)
         std::rethrow_exception(sinkFailure);
-    return ran;
+    if (end == TStreamEnd::Failed)
+        return end;
+    if (stopped)
+        return TStreamEnd::Stopped;
+    return check.Whole(&detail) ? TStreamEnd::Complete : TStreamEnd::Damaged;
 }

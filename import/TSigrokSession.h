@@ -4,10 +4,10 @@
 // file that sees libsigrok (and glibmm); the rest of the program knows channels, a sample rate and
 // blocks of samples.
 //
-// libsigrok does not say how long a recording is, and it ends a piece of the archive that cannot be
-// unpacked as if it were complete. The archive's own directory, read with libzip (the library
-// libsigrok reads sessions with), tells how many bytes of samples it holds: that total gives the
-// progress, and a shortfall after streaming shows a damaged file.
+// libsigrok does not say how long a recording is, and it takes a piece of the archive that cannot be
+// unpacked for its end. The archive's own directory, read with libzip (the library libsigrok reads
+// sessions with), lists the pieces with their sizes and CRCs: their total gives the progress, and
+// the pieces checked as they arrive (TSigrokChunkCheck) show a damaged file.
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -29,6 +29,8 @@ public:
     // One block of samples: `bytes` bytes of `unitSize` bytes per sample. Returning false stops.
     using TLogicSink = std::function<bool(const quint8* data, size_t bytes, unsigned unitSize)>;
 
+    // Whether the file starts as a zip archive, as every session file does.
+    static bool StartsAsZip(const QString& path);
     // Opens `path`; nullptr on failure, with what went wrong and libsigrok's or libzip's own words.
     static std::unique_ptr<TSigrokSession> Open(const QString& path, TOpenFailure& failure, QString& detail);
     ~TSigrokSession();
@@ -42,9 +44,14 @@ public:
     // Bytes of logic samples the archive's directory promises.
     quint64 LogicBytes() const;
 
-    // Streams every logic block to `sink` on this thread. False when libsigrok could not run the
-    // session, with its words in `detail`; true when it ran to its end or `sink` stopped it.
-    bool Stream(const TLogicSink& sink, QString& detail);
+    enum class TStreamEnd {
+        Complete, // every sample arrived, whole
+        Stopped,  // the sink stopped it
+        Failed,   // libsigrok could not run the session (its words in `detail`)
+        Damaged,  // a piece of the samples was missing, short or not matching its CRC (which, in `detail`)
+    };
+    // Streams every logic block to `sink` on this thread.
+    TStreamEnd Stream(const TLogicSink& sink, QString& detail);
 
 private:
     struct TImpl;

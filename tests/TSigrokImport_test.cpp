@@ -286,6 +286,10 @@ TEST_F(TSigrokImportTest, FailuresNameTheFileAndKeepTheCapture)
     ASSERT_GT(goodBytes.size(), 200);
 
     WriteBytes(QStringLiteral("cut.sr"), goodBytes.left(goodBytes.size() / 2));
+    // One byte changed inside the packed samples, which make up nearly all of the file.
+    QByteArray damaged = goodBytes;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
+    WriteBytes(QStringLiteral("damaged.sr"), damaged);
     WriteBytes(QStringLiteral("text.sr"), "$0C   $41   $02\r\n");
     WriteBytes(QStringLiteral("empty.sr"), {});
     QString error;
@@ -302,6 +306,7 @@ TEST_F(TSigrokImportTest, FailuresNameTheFileAndKeepTheCapture)
         {"text.sr", TProblem::NotSigrok, "not a sigrok session file", "sigrok のセッション ファイル (.sr) と異なる"},
         {"empty.sr", TProblem::NotSigrok, "not a sigrok session file", "と異なるので読み込みを中止しました"},
         {"cut.sr", TProblem::Truncated, "the file is cut off or damaged", "途中で切れているか壊れている"},
+        {"damaged.sr", TProblem::Truncated, "the file is cut off or damaged", "途中で切れているか壊れている"},
         {"analog.sr", TProblem::NoLogicChannels, "no logic channels", "ロジック チャネルがない"},
         {"norate.sr", TProblem::NoSampleRate, "sample rate is 0", "サンプル レートが 0"},
     };
