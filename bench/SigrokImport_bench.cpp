@@ -1,12 +1,13 @@
 // Opening a long logic-analyser recording: 100 million samples of 16 channels (a sigrok session of
-// 200 MB of samples, written once per run with libsigrok's own srzip output into a temporary
-// folder), imported as a capture. Target: at most 5 s and 100 MB resident.
+// 200 MB of samples, written once with libsigrok's own srzip output), imported as a capture.
+// Target: at most 5 s and 100 MB resident.
 #include "capture/TQvGpibMon_v001.h"
 #include "import/TSigrokImport.h"
 #include "import/TSigrokImportMessage.h"
 #include "support/sigrok/TGpibBusSamples.h"
 #include "support/sigrok/TSigrokWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -73,10 +74,14 @@ void Generate(const QString& path, TTraffic traffic)
         throw std::runtime_error(error.toStdString());
 }
 
-// Each recording is written once, at its first use.
+// Each recording is written once, at its first use, into a temporary folder; with
+// PELORIX8_SIGROK_BENCH_DIR set, into that folder instead, where it stays for the next run (and for
+// timing pelorix8-cli on it).
 QString Recording(TTraffic traffic)
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir temporary;
+    const QByteArray kept = qgetenv("PELORIX8_SIGROK_BENCH_DIR");
+    const QDir dir(kept.isEmpty() ? temporary.path() : QString::fromLocal8Bit(kept));
     const QString file = dir.filePath(traffic == kSaturated ? QStringLiteral("saturated-100M.sr") : QStringLiteral("typical-100M.sr"));
     if (!QFile::exists(file))
         Generate(file, traffic);
