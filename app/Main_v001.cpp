@@ -376,6 +376,8 @@ void TForm1::DropFiles(const QStringList& paths)
     if (!Menu_Open_System->isEnabled() || paths.isEmpty())
         return;
     const QString path = paths.constFirst();
+    if (OpenIfSigrok(path))
+        return;
     if (!fGpibMon1->LoadSys(path))
         return;
     fSaveFPath_SYS = FolderOf(path);

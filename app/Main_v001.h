@@ -81,6 +81,9 @@ public:
     qint32 fServ_Lef = 0;
     qint32 fTool_Top = 0;
     qint32 fTool_Lef = 0;
+    // The channel mapping last chosen for a logic-analyser recording ("DIO1=D0,..."), kept after the
+    // settings above; empty until one was chosen.
+    QString fSigrokChannels;
 
     const QString& IniPath() const { return fIniPath; }
     // The shared dialogs' state, as their last use left it.
@@ -114,6 +117,9 @@ public:
 
     // The files dropped on the window, in the order given; only the first counts.
     void DropFiles(const QStringList& paths);
+    // Opens `path` as the capture when it is a logic-analyser recording (a sigrok session): true
+    // then, whatever came of it; false for any other file, which the caller loads as system data.
+    bool OpenIfSigrok(const QString& path);
 
     // The macro box's displayed lines (word wrap splits a long line; a last empty line does not count).
     QStringList MacroLines();

@@ -150,7 +150,7 @@ void TForm1::Menu_Open_SystemExecute()
 {
     fOpenDialog1.fTitle = kTitle_Open_System;
     fOpenDialog1.fDefaultExt = kExt_SYS;
-    fOpenDialog1.fFilter = kFilter_SYS;
+    fOpenDialog1.fFilter = kFilter_Open_System;
     fOpenDialog1.fInitialDir = fSaveFPath_SYS;
     fOpenDialog1.fFileName.clear();
     if (!ExecuteDialog(TFileDialogKind::Open, fOpenDialog1))
@@ -161,6 +161,8 @@ void TForm1::Menu_Open_SystemExecute()
 
 void TForm1::LoadSystem(const QString& path)
 {
+    if (OpenIfSigrok(path))
+        return;
     fGpibMon1->LoadSys(path);
     ShowLogSimple();
     fLink->AftLoop();

@@ -68,6 +68,7 @@ TForm1::TIniState TForm1::ReadSettings()
     QString line;
     while (ini.Gets(kKey_TxMacro, line) == 1)
         AddLine(Memo2, line);
+    Read(ini, kKey_SigrokChannels, fSigrokChannels);
     return TIniState::Read;
 }
 
@@ -102,5 +103,7 @@ void TForm1::WriteSettings()
     ini.Add(kKey_Tool_Lef, fTool_Lef);
     for (const QString& line : MacroLines())
         ini.Adds(kKey_TxMacro, line);
+    if (!fSigrokChannels.isEmpty())
+        ini.Add(kKey_SigrokChannels, fSigrokChannels);
     ini.Save(fIniPath, true);
 }

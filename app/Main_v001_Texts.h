@@ -26,6 +26,8 @@ inline const QString kKey_Serv_Lef = QStringLiteral("fServ_Lef");
 inline const QString kKey_Tool_Top = QStringLiteral("fTool_Top");
 inline const QString kKey_Tool_Lef = QStringLiteral("fTool_Lef");
 inline const QString kKey_TxMacro = QStringLiteral("TxMacro");
+// Written after the keys above (and only once a mapping was chosen), so they stay as they were.
+inline const QString kKey_SigrokChannels = QStringLiteral("fSigrokChannels");
 // A settings file that cannot be read is left alone; one that was not read to its end is copied to
 // a free name (".bak", ".bak.2", ...) before the close replaces it.
 inline const QString kIniBackupExt = QStringLiteral(".bak");
@@ -82,6 +84,9 @@ inline const QString kFilter_TXT = QStringLiteral("受信 データ (*.txt)|*.tx
 inline const QString kFilter_ASC = QStringLiteral("受信 データ (*.asc)|*.asc|すべてのファイル (*.*)|*.*");
 inline const QString kFilter_BIN = QStringLiteral("受信 データ (*.bin)|*.bin|すべてのファイル (*.*)|*.*");
 inline const QString kFilter_SYS = QStringLiteral("システム ファイル (*.sys)|*.sys|すべてのファイル (*.*)|*.*");
+// The system data open also offers logic-analyser recordings.
+inline const QString kFilter_Open_System =
+    QStringLiteral("システム ファイル (*.sys)|*.sys|sigrok セッション (*.sr)|*.sr|すべてのファイル (*.*)|*.*");
 inline const QString kFilter_MAC = QStringLiteral("システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*");
 inline const QString kExt_TXT = QStringLiteral("txt");
 inline const QString kExt_ASC = QStringLiteral("asc");
@@ -99,5 +104,9 @@ inline const QString kUsbAccessHint =
 inline const QString kMacroHeader = QStringLiteral("*** 送信 マクロ ***");
 inline const QChar kMacroMark = QLatin1Char('*');
 inline const QString kMsgNotMacro = QStringLiteral("送信マクロ と異なるので読み込みを中止しました");
+
+// Reading a logic-analyser recording.
+inline const QString kImportProgress = QStringLiteral("%1 を読み込んでいます...");
+inline const QString kImportCancel = QStringLiteral("中止");
 
 } // namespace MainTexts

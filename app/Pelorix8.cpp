@@ -1,5 +1,5 @@
-// Pelorix8: the program entry. Chooses the adapter, shows the main window and runs the event loop
-// until the window closes.
+// Pelorix8: the program entry. Chooses the adapter, shows the main window, opens the capture named
+// on the command line (as a dropped file) and runs the event loop until the window closes.
 #include "app/Main_v001.h"
 #include "platform/TMpusbApi.h"
 #include "platform/qt/TQtUiServices.h"
@@ -20,7 +20,7 @@ constexpr int kUsageError = 2;
 
 void PrintUsage()
 {
-    std::fprintf(stderr, "Usage: Pelorix8 [--adapter=usb|sim|sim:SCENARIO] [--screenshot=FILE.png]\n");
+    std::fprintf(stderr, "Usage: Pelorix8 [--adapter=usb|sim|sim:SCENARIO] [--screenshot=FILE.png] [FILE.sys|FILE.sr]\n");
 }
 } // namespace
 
@@ -36,6 +36,7 @@ int main(int argc, char** argv)
 
     QString adapterOption;
     QString screenshotPath;
+    QString openPath;
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     for (const QString& arg : std::as_const(args)) {
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
             adapterOption = arg;
         } else if (arg.startsWith(kScreenshotOption)) {
             screenshotPath = arg.mid(kScreenshotOption.size());
+        } else if (!arg.startsWith(QLatin1String("--")) && openPath.isEmpty()) {
+            openPath = arg;
         } else {
             std::fprintf(stderr, "Pelorix8: unknown option '%s'\n", qPrintable(arg));
             PrintUsage();
@@ -62,6 +65,8 @@ int main(int argc, char** argv)
         TQtUiServices services;
         TForm1 form;
         form.show();
+        if (!openPath.isEmpty())
+            QTimer::singleShot(0, &form, [&form, &openPath] { TForm1::Guarded([&] { form.DropFiles({openPath}); }); });
         if (!screenshotPath.isEmpty()) {
             QTimer::singleShot(0, &form, [&form, &screenshotPath] {
                 form.Menu_File_Run->trigger();

@@ -2,6 +2,8 @@
 
 #include "capture/TQvGpibMon_v001_Names.h"
 
+#include <utility>
+
 TQvGpibMon::TQvGpibMon()
 {
     for (int b = 0; b < 256; ++b) {
@@ -91,6 +93,19 @@ void TQvGpibMon::AppendBytes(std::span<const quint8> dat, std::span<const quint8
         return;
     }
     fRecords.Append(dat.data(), cnt.data(), static_cast<qint64>(dat.size()));
+}
+
+void TQvGpibMon::AddRecord(quint8 StaMode, std::span<const quint8> Dat, std::span<const quint8> Cnt)
+{
+    AddI(StaMode);
+    AppendBytes(Dat, Cnt);
+}
+
+void TQvGpibMon::SwapRecords(TQvGpibMon& Other)
+{
+    std::swap(fRecords, Other.fRecords);
+    std::swap(fTimeBase, Other.fTimeBase);
+    std::swap(fTimes, Other.fTimes);
 }
 
 QString TQvGpibMon::AddJ(quint8 DatByte, quint8 CntByte)

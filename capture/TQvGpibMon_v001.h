@@ -74,6 +74,12 @@ public:
     // (the own talk address) sets the record's TxEnb. Without any record nothing is stored and the
     // result is empty.
     QString AddJ(quint8 DatByte, quint8 CntByte);
+    // Opens a record of kind `StaMode` holding `Dat` with the state bytes `Cnt` (as long as `Dat`),
+    // as AddI and one AddJ per byte would, without building the names.
+    void AddRecord(quint8 StaMode, std::span<const quint8> Dat, std::span<const quint8> Cnt);
+    // Exchanges the records and their times with `Other`; tables, own address, SL and BinData stay
+    // with their store. A capture read into a fresh store replaces this one only once it is whole.
+    void SwapRecords(TQvGpibMon& Other);
 
     // ---- Record times --------------------------------------------------------------------------
     // A record may carry the time of its first byte in nanoseconds (TimeBase says from when). A

@@ -1,6 +1,9 @@
 #include "cli/CliCapture.h"
 
 #include "cli/CliCommands.h"
+#include "cli/CliProgress.h"
+#include "import/TSigrokImport.h"
+#include "import/TSigrokImportMessage.h"
 #include "platform/TFileError.h"
 
 #include <cstdio>
@@ -8,6 +11,7 @@
 namespace {
 
 const QString kMyAddress = QStringLiteral("--my-address");
+const QString kChannels = QStringLiteral("--channels");
 
 int UsageError(const char* usage, const QString& problem)
 {
@@ -18,14 +22,13 @@ int UsageError(const char* usage, const QString& problem)
 } // namespace
 
 bool ParseCaptureArgs(const QStringList& args, const QStringList& valueOptions, const char* usage,
-                      TCaptureArgs& parsed)
+                      TCaptureArgs& parsed, qsizetype files)
 {
-    const QStringList options = valueOptions + QStringList{kMyAddress};
-    QStringList files;
+    const QStringList options = valueOptions + QStringList{kMyAddress, kChannels};
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (!arg.startsWith(QLatin1String("--"))) {
-            files << arg;
+            parsed.fFiles << arg;
             continue;
         }
         if (!options.contains(arg)) {
@@ -38,11 +41,11 @@ bool ParseCaptureArgs(const QStringList& args, const QStringList& valueOptions, 
         }
         parsed.fOptions.insert(arg, args[++i]);
     }
-    if (files.size() != 1) {
-        UsageError(usage, QStringLiteral("expected one FILE"));
+    if (parsed.fFiles.size() != files) {
+        UsageError(usage, files == 1 ? QStringLiteral("expected one FILE") : QStringLiteral("expected %1 files").arg(files));
         return false;
     }
-    parsed.fFile = files.first();
+    parsed.fFile = parsed.fFiles.first();
     return true;
 }
 
@@ -55,6 +58,9 @@ int LoadCapture(TQvGpibMon& store, const TCaptureArgs& parsed, const char* usage
             return UsageError(usage, QStringLiteral("--my-address takes a number from 0 to 255"));
         store.SetMyAds(static_cast<quint8>(address));
     }
+    // A .sys file given --channels loads as ever: scripts may pass the mapping for every file.
+    if (LooksLikeSigrokSession(parsed.fFile))
+        return ImportSession(store, parsed, usage);
     if (!store.LoadSys(parsed.fFile)) {
         std::fprintf(stderr, "pelorix8-cli: %s: not an existing file\n", qPrintable(parsed.fFile));
         return kCliFailed;
@@ -62,6 +68,26 @@ int LoadCapture(TQvGpibMon& store, const TCaptureArgs& parsed, const char* usage
     // An accepted file has at least one line, hence one record: an empty store means the file was
     // rejected, and LoadSys has already shown its message.
     return store.GetCountI() == 0 ? kCliFailed : kCliOk;
+}
+
+int ImportSession(TQvGpibMon& store, const TCaptureArgs& parsed, const char* usage)
+{
+    TSigrokImportOptions options;
+    if (parsed.fOptions.contains(kChannels)) {
+        QString error;
+        const auto assignments = ParseChannelAssignments(parsed.fOptions.value(kChannels), &error);
+        if (!assignments)
+            return UsageError(usage, QStringLiteral("--channels: %1").arg(error));
+        options.fAssignments = *assignments;
+    }
+    TCliProgress progress(parsed.fFile);
+    const TSigrokImportResult result = ImportSigrokSession(parsed.fFile, store, options, progress.Callback());
+    progress.Done();
+    if (!result.Ok()) {
+        std::fprintf(stderr, "pelorix8-cli: %s\n", qPrintable(SigrokImportMessage(result, TMessageLanguage::English)));
+        return kCliFailed;
+    }
+    return kCliOk;
 }
 
 int RunCatchingFileErrors(const std::function<int()>& body)

@@ -1,6 +1,6 @@
 #pragma once
-// What the capture subcommands (show, export, checksum) share: their option parsing and the loading
-// of the system data file named on the command line.
+// What the capture subcommands (show, export, checksum, import) share: their option parsing and the
+// loading of the capture named on the command line, a system data file or a sigrok session.
 #include "capture/TQvGpibMon_v001.h"
 
 #include <QMap>
@@ -9,19 +9,24 @@
 #include <functional>
 
 struct TCaptureArgs {
-    QString fFile;
+    QString fFile;                   // the first FILE
+    QStringList fFiles;              // every FILE, in order
     QMap<QString, QString> fOptions; // "--name" -> value
 };
 
-// Parses "FILE [--name VALUE]...": exactly one FILE, every option from `valueOptions` at most once,
-// each with a value. On failure prints `usage` to standard error and returns false.
+// Parses "FILE... [--name VALUE]...": exactly `files` FILEs, every option from `valueOptions` (and
+// --my-address and --channels, which every capture command takes) at most once, each with a value.
+// On failure prints `usage` to standard error and returns false.
 bool ParseCaptureArgs(const QStringList& args, const QStringList& valueOptions, const char* usage,
-                      TCaptureArgs& parsed);
+                      TCaptureArgs& parsed, qsizetype files = 1);
 
-// Sets the own address from "--my-address" (0-255; without it none is marked) and loads the file.
-// Returns kCliOk, kCliFailed (missing or rejected file; the message went to standard error) or
-// kCliUsageError (a bad address).
+// Sets the own address from "--my-address" (0-255; without it none is marked) and loads the file:
+// a sigrok session (ImportSession) or a system data file. Returns kCliOk, kCliFailed (missing or
+// rejected file; the message went to standard error) or kCliUsageError (a bad option value).
 int LoadCapture(TQvGpibMon& store, const TCaptureArgs& parsed, const char* usage);
+// Reads the file as a sigrok session with the mapping of "--channels", with a progress line while
+// standard error is a terminal. Same results as LoadCapture.
+int ImportSession(TQvGpibMon& store, const TCaptureArgs& parsed, const char* usage);
 
 // Runs `body`, turning a file-system failure into its text on standard error and kCliFailed.
 int RunCatchingFileErrors(const std::function<int()>& body);

@@ -13,16 +13,18 @@ struct TCliCommand {
     int (*fRun)(const QStringList& args);
 };
 
-// Commands on saved captures: cli/CmdShow.cpp, cli/CmdExport.cpp, cli/CmdChecksum.cpp,
-// cli/CmdShowBus.cpp.
+// Commands on saved captures and sigrok sessions: cli/CmdShow.cpp, cli/CmdExport.cpp,
+// cli/CmdChecksum.cpp, cli/CmdShowBus.cpp, cli/CmdImport.cpp.
 extern const char* const kShowUsage;
 extern const char* const kExportUsage;
 extern const char* const kChecksumUsage;
 extern const char* const kDevicesUsage;
+extern const char* const kImportUsage;
 int RunShow(const QStringList& args);
 int RunExport(const QStringList& args);
 int RunChecksum(const QStringList& args);
 int RunDevices(const QStringList& args);
+int RunImport(const QStringList& args);
 
 // Commands on the adapter: cli/CmdMonitor.cpp, cli/CmdEeprom.cpp.
 extern const char* const kMonitorUsage;

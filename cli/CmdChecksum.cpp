@@ -21,7 +21,7 @@ QString CheckSumText(qint32 sum)
 
 } // namespace
 
-const char* const kChecksumUsage = "checksum FILE [--my-address N]";
+const char* const kChecksumUsage = "checksum FILE [--my-address N] [--channels MAP]";
 
 int RunChecksum(const QStringList& args)
 {

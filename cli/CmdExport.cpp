@@ -14,7 +14,7 @@ const QString kSys = QStringLiteral("--sys");
 
 } // namespace
 
-const char* const kExportUsage = "export FILE [--asc OUT] [--bin OUT] [--blk OUT] [--sys OUT] [--my-address N]";
+const char* const kExportUsage = "export FILE [--asc OUT] [--bin OUT] [--blk OUT] [--sys OUT] [--my-address N] [--channels MAP]";
 
 int RunExport(const QStringList& args)
 {

@@ -74,8 +74,8 @@ int Show(TQvGpibMon& store, const QString& view)
 
 } // namespace
 
-const char* const kShowUsage =
-    "show FILE --view simple|normal|detail|asc|bus [--format text|csv|json] [--my-address N]";
+const char* const kShowUsage = "show FILE --view simple|normal|detail|asc|bus [--format text|csv|json] "
+                               "[--my-address N] [--channels MAP]";
 
 int RunShow(const QStringList& args)
 {

@@ -15,6 +15,7 @@ const TCliCommand kCommands[] = {
     {"export", kExportUsage, RunExport},
     {"checksum", kChecksumUsage, RunChecksum},
     {"devices", kDevicesUsage, RunDevices},
+    {"import", kImportUsage, RunImport},
     {"monitor", kMonitorUsage, RunMonitor},
     {"eeprom", kEepromUsage, RunEeprom},
     {nullptr, nullptr, nullptr},
@@ -24,7 +25,10 @@ void PrintUsage(FILE* out)
 {
     std::fprintf(out, "Usage: pelorix8-cli COMMAND [OPTIONS]\n"
                       "       pelorix8-cli --help | --version\n\n"
-                      "A headless GPIB bus monitor for the Pelorix8 USB adapter.\n\nCommands:\n");
+                      "A headless GPIB bus monitor for the Pelorix8 USB adapter.\n\n"
+                      "FILE is a system data file (.sys) or a logic-analyser recording (sigrok session, .sr);\n"
+                      "--channels LINE=CHANNEL,... names the channels of a recording that are not\n"
+                      "named after the GPIB lines (for example --channels DIO1=D0,DIO2=D1,...,REN=D15).\n\nCommands:\n");
     for (const TCliCommand& command : kCommands) {
         if (command.fName)
             std::fprintf(out, "  %s\n", command.fUsage);

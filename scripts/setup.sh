@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-translations-l10n qt6-qpa-plugins
   libgl-dev
   libusb-1.0-0-dev
+  libsigrokcxx-dev libglibmm-2.4-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   hp2xx
   fonts-noto-cjk fonts-dejavu-core

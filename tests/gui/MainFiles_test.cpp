@@ -58,7 +58,7 @@ TEST_F(TMainFilesTest, EachCommandSetsUpItsDialog)
         {form.Menu_SaveAs_TxMac, TFileDialogKind::Save, "保存  送信 マクロ", "mac",
          "システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*", "/m/"},
         {form.Menu_Open_System, TFileDialogKind::Open, "開く  システム データ", "sys",
-         "システム ファイル (*.sys)|*.sys|すべてのファイル (*.*)|*.*", "/s/"},
+         "システム ファイル (*.sys)|*.sys|sigrok セッション (*.sr)|*.sr|すべてのファイル (*.*)|*.*", "/s/"},
         {form.Menu_Open_Macro, TFileDialogKind::Open, "保存  送信 マクロ", "mac",
          "システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*", "/m/"},
     };
