@@ -151,14 +151,14 @@ TEST_F(AnsiTextFiles, ReplaceThatFailsOnlyAtTheFinalFlushKeepsThePreviousFile)
 {
     const QByteArray previous("previous\r\n");
     WriteBytes("out.txt", previous);
-    TFileSizeLimit limit(64);
+    TFileSizeLimit limit(0);
     ASSERT_TRUE(limit.Active()) << limit.Error().toStdString();
     try {
         TAnsiTextWriter writer(Path("out.txt"), TAnsiTextWriter::TMode::Replace);
         for (int i = 0; i < 20; ++i)
             writer.WriteLine(QStringLiteral("line %1 of a text far shorter than the write buffer").arg(i));
         writer.Commit();
-        ADD_FAILURE() << "a file cut at 64 bytes was reported as written";
+        ADD_FAILURE() << "a file that could not be written was reported as written";
     } catch (const TFileError& error) {
         EXPECT_TRUE(error.Text().contains("File too large")) << error.Text().toStdString();
         EXPECT_TRUE(error.Text().contains(Path("out.txt"))) << error.Text().toStdString();

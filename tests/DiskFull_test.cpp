@@ -192,9 +192,9 @@ TEST_F(DiskFullTest, LoadingFromTheFullDiskStillWorks)
 }
 
 // ---- File size limit -----------------------------------------------------------------------------
-// The disk running out, for every user and without a mount: past the limit a write fails with "File
-// too large". Each of these files fits whole in the write buffer, so the failure only comes when the
-// buffer goes out at commit.
+// A disk without room, for every user and without a mount: with a file size limit of 0 every write
+// fails with "File too large". Each of these files fits whole in the write buffer, so the failure
+// only comes when the buffer goes out at commit.
 
 TEST(FileSizeLimitTest, EveryWriterFailsAtCommitAndKeepsThePreviousFile)
 {
@@ -208,12 +208,12 @@ TEST(FileSizeLimitTest, EveryWriterFailsAtCommitAndKeepsThePreviousFile)
         ASSERT_TRUE(PutFile(dir.filePath(QString::fromLatin1(w.fName)), PreviousSettings())) << w.fName;
     const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    TFileSizeLimit limit(64);
+    TFileSizeLimit limit(0);
     ASSERT_TRUE(limit.Active()) << limit.Error().toStdString();
     for (const TWriter& w : writers) {
         try {
             w.fWrite(dir.filePath(QString::fromLatin1(w.fName)));
-            ADD_FAILURE() << w.fName << ": a file cut at 64 bytes was reported as written";
+            ADD_FAILURE() << w.fName << ": a file that could not be written was reported as written";
         } catch (const TFileError& error) {
             EXPECT_TRUE(error.Text().contains(QStringLiteral("File too large"))) << w.fName << ": "
                                                                                 << error.Text().toStdString();

@@ -2,7 +2,8 @@
 // A disk that runs out, without root: while the object lives, no file this process writes may grow
 // past `bytes`. A write that would go past the limit writes what fits and the next one fails with
 // EFBIG ("File too large"); the signal SIGXFSZ that would end the process is ignored meanwhile.
-// Unlike a small tmpfs (TFullDisk) this needs no mount, so it works for every user.
+// With 0 bytes every write fails at once, as on a full disk. Unlike a small tmpfs (TFullDisk) this
+// needs no mount, so it works for every user.
 #include <QString>
 #include <cerrno>
 #include <csignal>
