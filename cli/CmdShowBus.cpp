@@ -213,7 +213,7 @@ QString DeviceLine(const TBusDevice& d, bool json, bool text)
 
 } // namespace
 
-const char* const kDevicesUsage = "devices FILE [--format text|csv|json] [--my-address N]";
+const char* const kDevicesUsage = "devices FILE [--format text|csv|json] [--my-address N] [--channels MAP]";
 
 bool CheckBusFormat(const TCaptureArgs& parsed, bool busOutput, const char* usage)
 {

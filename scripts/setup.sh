@@ -33,7 +33,16 @@ fi
 build_dir=${BUILD_DIR:-build}
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} ${CMAKE_EXTRA_ARGS:-}
+configure=(cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_EXTRA_ARGS:-})
+# CMake keeps the options of a folder's first configuration in its cache, so a folder reused with
+# other options (or other compilers from the environment) is configured afresh; the options of the
+# last configuration are kept beside the cache to tell.
+options="${configure[*]} CC=${CC:-} CXX=${CXX:-} CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-}"
+stamp="$build_dir/pelorix8-configure-options.txt"
+if [ ! -f "$build_dir/CMakeCache.txt" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$options" ]; then
+  fresh=()
+  [ -f "$build_dir/CMakeCache.txt" ] && fresh=(--fresh)
+  "${configure[@]}" "${fresh[@]}"
+  printf '%s\n' "$options" >"$stamp"
 fi
 cmake --build "$build_dir" -j"$(nproc)"

@@ -6,10 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Both builds treat warnings as errors and need umockdev: the emulated USB test must not be left
+# out quietly.
 run_suite() {
   local build_dir=$1
   shift
-  BUILD_DIR=$build_dir CMAKE_EXTRA_ARGS="$*" ./scripts/setup.sh
+  BUILD_DIR=$build_dir CMAKE_EXTRA_ARGS="-DPELORIX8_WERROR=ON -DPELORIX8_REQUIRE_USB_EMULATION=ON $*" ./scripts/setup.sh
   (cd "$build_dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 600)
 }
 

@@ -1,5 +1,6 @@
 #include "platform/TAnsiText.h"
 #include "platform/TFileError.h"
+#include "support/TFileSizeLimit.h"
 #include "support/TTempDir.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,30 @@ TEST_F(AnsiTextFiles, ByteCodingKeepsEveryByteValue)
         writer.Commit();
     }
     EXPECT_EQ(ReadBytes("bytes.txt"), text.toLatin1());
+}
+
+// A replaced file whose text sits whole in the write buffer meets the full disk only when the buffer
+// goes out at commit. That failure must reach the caller, and the previous file must stay as it was
+// (not be replaced by a cut one).
+TEST_F(AnsiTextFiles, ReplaceThatFailsOnlyAtTheFinalFlushKeepsThePreviousFile)
+{
+    const QByteArray previous("previous\r\n");
+    WriteBytes("out.txt", previous);
+    TFileSizeLimit limit(0);
+    ASSERT_TRUE(limit.Active()) << limit.Error().toStdString();
+    try {
+        TAnsiTextWriter writer(Path("out.txt"), TAnsiTextWriter::TMode::Replace);
+        for (int i = 0; i < 20; ++i)
+            writer.WriteLine(QStringLiteral("line %1 of a text far shorter than the write buffer").arg(i));
+        writer.Commit();
+        ADD_FAILURE() << "a file that could not be written was reported as written";
+    } catch (const TFileError& error) {
+        EXPECT_TRUE(error.Text().contains("File too large")) << error.Text().toStdString();
+        EXPECT_TRUE(error.Text().contains(Path("out.txt"))) << error.Text().toStdString();
+    }
+    limit.Lift();
+    EXPECT_EQ(ReadBytes("out.txt"), previous);
+    EXPECT_EQ(QDir(fDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
 }
 
 TEST_F(AnsiTextFiles, FailuresThrowWithTheSystemText)

@@ -1,18 +1,19 @@
-// Every file the capture store and the settings file write, on a full disk and in a read-only
-// folder: the failure reaches the caller as TFileError with the system's text, nothing crashes,
+// Every file the capture store and the settings file write, on a full disk, past the file size
+// limit and in a read-only folder: the failure reaches the caller as TFileError with the system's text, nothing crashes,
 // and the file that was there before is left as it was.
 #include "capture/TQvGpibMon_v001.h"
 #include "platform/TFileError.h"
 #include "settings/TQvIniFile_v002.h"
 #include "support/TCaptureRecords.h"
+#include "support/TChildTest.h"
+#include "support/TFileSizeLimit.h"
 #include "support/TFullDisk.h"
 #include "support/TRecordingUiServices.h"
 #include "support/TTempDir.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -83,18 +84,28 @@ class DiskFullTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fDisk.Mounted())
+        if (!fDisk.Mounted()) {
+            // Mounting needs root: the test runs as root of a user namespace instead.
+            if (!InChildTest()) {
+                RunCurrentTestAs(TChildUser::NamespaceRoot);
+                fRanInChild = true;
+                return;
+            }
             GTEST_SKIP() << fDisk.Error().toStdString();
+        }
         FillCapture(fMon);
     }
 
     TRecordingUiServices fUi;
     TFullDisk fDisk;
     TQvGpibMon fMon;
+    bool fRanInChild = false;
 };
 
 TEST_F(DiskFullTest, EveryWriterFailsWithTheSystemsTextAndKeepsThePreviousFile)
 {
+    if (fRanInChild)
+        return;
     const std::vector<TWriter> writers = Writers(fMon);
     for (const TWriter& w : writers)
         ASSERT_TRUE(PutFile(fDisk.Path(QString::fromLatin1(w.fName)), PreviousSettings())) << w.fName;
@@ -133,6 +144,8 @@ TEST_F(DiskFullTest, EveryWriterFailsWithTheSystemsTextAndKeepsThePreviousFile)
 // an empty one.
 TEST_F(DiskFullTest, SettingsSavedOnAFullDiskWereReportedWrittenAndLeftAnEmptyFile)
 {
+    if (fRanInChild)
+        return;
     const QString path = fDisk.Path(QStringLiteral("Pelorix8.ini"));
     ASSERT_TRUE(PutFile(path, PreviousSettings()));
     ASSERT_TRUE(fDisk.Fill());
@@ -145,6 +158,8 @@ TEST_F(DiskFullTest, SettingsSavedOnAFullDiskWereReportedWrittenAndLeftAnEmptyFi
 
 TEST_F(DiskFullTest, SectionAppendedToAFullDiskLeavesTheFirstSectionReadable)
 {
+    if (fRanInChild)
+        return;
     const QString path = fDisk.Path(QStringLiteral("Pelorix8.ini"));
     ASSERT_TRUE(PutFile(path, PreviousSettings()));
     ASSERT_TRUE(fDisk.Fill());
@@ -165,6 +180,8 @@ TEST_F(DiskFullTest, SectionAppendedToAFullDiskLeavesTheFirstSectionReadable)
 
 TEST_F(DiskFullTest, LoadingFromTheFullDiskStillWorks)
 {
+    if (fRanInChild)
+        return;
     // Reading needs no room: a capture saved before the disk filled loads as it was saved.
     const QString path = fDisk.Path(QStringLiteral("run.sys"));
     ASSERT_TRUE(fMon.SaveSys(path));
@@ -174,15 +191,47 @@ TEST_F(DiskFullTest, LoadingFromTheFullDiskStillWorks)
     EXPECT_EQ(RecordsOf(back), RecordsOf(fMon));
 }
 
-// ---- Read-only folder ----------------------------------------------------------------------------
-// Permissions mean nothing to root, so as root the checks run in a child process of this test
-// binary under the user "nobody"; as any other user they run here.
+// ---- File size limit -----------------------------------------------------------------------------
+// A disk without room, for every user and without a mount: with a file size limit of 0 every write
+// fails with "File too large". Each of these files fits whole in the write buffer, so the failure
+// only comes when the buffer goes out at commit.
 
-constexpr char kChildFolderVar[] = "PELORIX8_READONLY_FOLDER";
-constexpr uid_t kNobody = 65534;
+TEST(FileSizeLimitTest, EveryWriterFailsAtCommitAndKeepsThePreviousFile)
+{
+    TRecordingUiServices ui;
+    TQvGpibMon mon;
+    FillCapture(mon);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::vector<TWriter> writers = Writers(mon);
+    for (const TWriter& w : writers)
+        ASSERT_TRUE(PutFile(dir.filePath(QString::fromLatin1(w.fName)), PreviousSettings())) << w.fName;
+    const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    TFileSizeLimit limit(0);
+    ASSERT_TRUE(limit.Active()) << limit.Error().toStdString();
+    for (const TWriter& w : writers) {
+        try {
+            w.fWrite(dir.filePath(QString::fromLatin1(w.fName)));
+            ADD_FAILURE() << w.fName << ": a file that could not be written was reported as written";
+        } catch (const TFileError& error) {
+            EXPECT_TRUE(error.Text().contains(QStringLiteral("File too large"))) << w.fName << ": "
+                                                                                << error.Text().toStdString();
+        }
+    }
+    limit.Lift();
+
+    for (const TWriter& w : writers)
+        EXPECT_EQ(FileBytes(dir.filePath(QString::fromLatin1(w.fName))), PreviousSettings()) << w.fName;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+    EXPECT_TRUE(ui.fBoxes.empty());
+}
+
+// ---- Read-only folder ----------------------------------------------------------------------------
+// Permissions mean nothing to root, so as root the test runs as the user nobody.
 
 // In `folder` (read-only): "writable" files this user may write, "locked" files nobody may write.
-void PrepareReadOnlyFolder(const QString& folder, bool forNobody)
+void PrepareReadOnlyFolder(const QString& folder)
 {
     ASSERT_TRUE(QDir().mkpath(folder));
     TQvGpibMon mon;
@@ -190,17 +239,11 @@ void PrepareReadOnlyFolder(const QString& folder, bool forNobody)
         for (const char* kind : {"writable", "locked"}) {
             const QString path = folder + QStringLiteral("/%1 %2").arg(QLatin1String(kind), QLatin1String(w.fName));
             ASSERT_TRUE(PutFile(path, PreviousSettings()));
-            if (forNobody) {
-                ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
-            }
             ASSERT_TRUE(QFile::setPermissions(path, QStringLiteral("locked") == QLatin1String(kind)
                                                         ? QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther
                                                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                               | QFile::ReadOther));
         }
-    }
-    if (forNobody) {
-        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kNobody, kNobody), 0);
     }
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
                                                   | QFile::ReadOther | QFile::ExeOther));
@@ -251,44 +294,16 @@ void CheckReadOnlyFolder(const QString& folder)
 
 TEST(ReadOnlyFolderTest, WritersFailCleanlyAndKeepThePreviousFiles)
 {
-    const QByteArray childFolder = qgetenv(kChildFolderVar);
-    if (!childFolder.isEmpty()) {
-        CheckReadOnlyFolder(QString::fromLocal8Bit(childFolder));
+    if (::geteuid() == 0) {
+        RunCurrentTestAs(TChildUser::Nobody);
         return;
     }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath(QStringLiteral("read-only"));
-    if (::geteuid() != 0) {
-        PrepareReadOnlyFolder(folder, false);
-        CheckReadOnlyFolder(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return;
-    }
-
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (setpriv.isEmpty())
-        GTEST_SKIP() << "running as root and setpriv is missing: permissions cannot be checked as another user";
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                      | QFile::ReadOther | QFile::ExeOther));
-    PrepareReadOnlyFolder(folder, true);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildFolderVar), folder);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    child.start(setpriv, {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
-                          QStringLiteral("--clear-groups"), QStringLiteral("--"), self,
-                          QStringLiteral("--gtest_filter=ReadOnlyFolderTest.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    if (!output.contains(QStringLiteral("[ RUN")))
-        GTEST_SKIP() << "the test binary cannot run as nobody: " << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-    // Root takes the folder back so the temporary folder can go.
+    ASSERT_NO_FATAL_FAILURE(PrepareReadOnlyFolder(folder));
+    CheckReadOnlyFolder(folder);
+    // The folder is writable again so that the temporary folder can go.
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

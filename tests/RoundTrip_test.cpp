@@ -195,8 +195,8 @@ TEST_F(RoundTripTest, RandomSettingsComeBackFromTheSettingsFile)
 
         TQvIniFile out;
         out.SetTop(QStringLiteral("Pelorix8"));
-        for (const auto& [key, value] : settings)
-            std::visit([&](const auto& v) { out.Add(key, v); }, value);
+        for (const auto& setting : settings)
+            std::visit([&](const auto& v) { out.Add(setting.first, v); }, setting.second);
         for (const QString& member : series)
             out.Adds(QStringLiteral("TxMacro"), member);
         const QString path = Path(QStringLiteral("round.ini"));

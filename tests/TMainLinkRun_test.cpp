@@ -33,7 +33,6 @@ const QByteArray kZeros(64, '\0');
 
 // Own monitor address 5: a command record with 0x45 (MTA 5) asks for a macro line.
 constexpr quint8 kOwn = 5;
-constexpr quint8 kMta = 0x45;
 
 QByteArray RomReply()
 {

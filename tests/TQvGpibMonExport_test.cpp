@@ -30,6 +30,8 @@ TEST(TQvGpibMonExtract, TextBytesAndLastBlock)
         {"mode 10 of one byte: no line, byte kept", {{10, "X"}}, {}, {}, "X"},
         {"mode 10 ending in LF alone keeps it", {{10, "AB\n"}}, {"AB\n"}, {"AB\n"}, "AB\n"},
         {"mode 11 ending in CR LF keeps the CR", {{11, "AB\r\n"}}, {"AB\r"}, {"AB\r"}, "AB\r"},
+        {"mode 11 without a final LF keeps its last byte", {{11, "AB"}}, {"AB"}, {"AB"}, "AB"},
+        {"mode 11 of one byte other than LF", {{3, "AB"}, {11, "C"}}, {"ABC"}, {"ABC"}, "ABC"},
         {"block over continuation records", {{3, "HEL"}, {10, "LO\r\n"}}, {"HELLO"}, {"HELLO"}, "HELLO"},
         {"data before a command is dropped from text", {{3, "AB"}, {1, "\x3f"}, {12, "C"}}, {"C"}, {"C"}, "ABC"},
         {"data before a sent record too", {{3, "AB"}, {5, "*IDN?"}, {12, "C"}}, {"C"}, {"C"}, "ABC"},

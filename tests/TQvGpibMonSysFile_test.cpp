@@ -3,6 +3,7 @@
 #include "platform/TFileError.h"
 #include "settings/TQvSysUtils_v021.h"
 #include "support/TCaptureRecords.h"
+#include "support/TChildTest.h"
 #include "support/TRecordingUiServices.h"
 #include "support/TTempDir.h"
 
@@ -10,6 +11,7 @@
 
 #include <QFileDevice>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -283,11 +285,15 @@ TEST_F(TQvGpibMonSysFile, MissingFileOrFolderIsFalseAndKeepsTheRecords)
 
 TEST_F(TQvGpibMonSysFile, UnreadableFileThrowsBeforeTheStoreIsTouched)
 {
+    // Root reads files without read permission.
+    if (::geteuid() == 0) {
+        RunCurrentTestAs(TChildUser::Nobody);
+        return;
+    }
     WriteBytes("locked.sys", "$0C   $41   $00\r\n");
     QFile::setPermissions(Path("locked.sys"), QFileDevice::Permissions());
     QFile probe(Path("locked.sys"));
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read any file (root): cannot make an unreadable file";
+    ASSERT_FALSE(probe.open(QIODevice::ReadOnly)) << "these rights read any file: no unreadable file can be made";
     TQvGpibMon store;
     AddRecords(store, {{12, "kept"}});
     EXPECT_THROW(store.LoadSys(Path("locked.sys")), TFileError);
@@ -337,6 +343,7 @@ TEST_F(TQvGpibMonSysFile, CheckSumAddsTheBytesOfTheLastBlock)
 {
     const TChecksumCase cases[] = {
         {"terminators removed are not counted", {{10, "AB\r\n"}}, 0x41 + 0x42, {"AB"}},
+        {"mode 11 without a final LF counts its last byte", {{11, "AB"}}, 0x41 + 0x42, {"AB"}},
         {"after a final command", {{10, "AB\r\n"}, {1, "\x3f"}}, 0, {}},
         {"after a final sent record", {{10, "AB\r\n"}, {5, "x"}}, 0, {}},
         {"only blocks after the last command",

@@ -1,6 +1,7 @@
 #include "settings/TQvIniFile_v002.h"
 
 #include "platform/TFileError.h"
+#include "support/TChildTest.h"
 #include "support/TRecordingUiServices.h"
 #include "support/TTempDir.h"
 
@@ -594,8 +595,11 @@ TEST_F(TQvIniFileTest, FileSystemFailuresThrow)
 
 TEST_F(TQvIniFileTest, UnreadableFileThrowsOnLoad)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads files without read permission";
+    // Root reads files without read permission.
+    if (geteuid() == 0) {
+        RunCurrentTestAs(TChildUser::Nobody);
+        return;
+    }
     WriteBytes(u"s.ini"_s, kExample);
     ASSERT_TRUE(QFile::setPermissions(Path(u"s.ini"_s), QFileDevice::WriteOwner));
     EXPECT_THROW(fIni.Load(Path(u"s.ini"_s), kHeader), TFileError);

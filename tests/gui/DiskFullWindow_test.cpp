@@ -5,6 +5,7 @@
 #include "capture/TQvGpibMon_v001.h"
 #include "dialogs/Service_v001.h"
 #include "support/TCaptureRecords.h"
+#include "support/TChildTest.h"
 #include "support/TFullDisk.h"
 
 #include <QPushButton>
@@ -29,8 +30,15 @@ class DiskFullWindowTest : public TMainWindowTest {
 protected:
     void SetUp() override
     {
-        if (!fDisk.Mounted())
-            GTEST_SKIP() << fDisk.Error().toStdString();
+        if (fDisk.Mounted())
+            return;
+        // Mounting needs root: the test runs as root of a user namespace instead.
+        if (!InChildTest()) {
+            RunCurrentTestAs(TChildUser::NamespaceRoot);
+            fRanInChild = true;
+            return;
+        }
+        GTEST_SKIP() << fDisk.Error().toStdString();
     }
 
     // The one box a failed save must show: the standard error box naming the file and the cause.
@@ -45,10 +53,13 @@ protected:
     }
 
     TFullDisk fDisk;
+    bool fRanInChild = false;
 };
 
 TEST_F(DiskFullWindowTest, MacroAndEditedDataSavesShowTheErrorAndKeepThePreviousFiles)
 {
+    if (fRanInChild)
+        return;
     TForm1& form = Form();
     const QString macro = fDisk.Path(QStringLiteral("run.mac"));
     const QString edited = fDisk.Path(QStringLiteral("log.txt"));
@@ -89,6 +100,8 @@ TEST_F(DiskFullWindowTest, MacroAndEditedDataSavesShowTheErrorAndKeepThePrevious
 
 TEST_F(DiskFullWindowTest, SettingsWrittenAtCloseShowTheErrorAndKeepThePreviousFile)
 {
+    if (fRanInChild)
+        return;
     const QString ini = fDisk.Path(QStringLiteral("Pelorix8.ini"));
     const QByteArray previous("!===== begin Pelorix8 =====\r\nfServ_Top 120\r\nTxMacro, \"*IDN?\"\r\n"
                               "!===== end Pelorix8 =====\r\n");
@@ -111,6 +124,8 @@ TEST_F(DiskFullWindowTest, SettingsWrittenAtCloseShowTheErrorAndKeepThePreviousF
 
 TEST_F(DiskFullWindowTest, PlotFilesOfTheServiceDialogShowTheErrorAndRunNoConverter)
 {
+    if (fRanInChild)
+        return;
     TQvGpibMon mon;
     AddRecords(mon, {{1, QByteArray("\x3F\x5F\x40\x25", 4)}, {10, QByteArray("IN;PU0,0;PD100,100;\r\n")}});
     const QDateTime moment(QDate(2026, 12, 15), QTime(21, 5, 30));

@@ -4,34 +4,14 @@
 
 #include "app/Main_v001_Texts.h"
 #include "settings/TQvIniFile_v002.h"
+#include "support/TChildTest.h"
 
 #include <QFileInfo>
-#include <cstdlib>
 #include <unistd.h>
 
 using namespace MainTexts;
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
-
-// Root reads any file: for as long as this lives, the process checks files with the rights of
-// "nobody".
-class TRightsOfNobody {
-public:
-    TRightsOfNobody() : fTaken(::seteuid(kNobody) == 0) {}
-    ~TRightsOfNobody()
-    {
-        if (fTaken && ::seteuid(0) != 0)
-            std::abort();
-    }
-    TRightsOfNobody(const TRightsOfNobody&) = delete;
-    TRightsOfNobody& operator=(const TRightsOfNobody&) = delete;
-    bool Taken() const { return fTaken; }
-
-private:
-    bool fTaken;
-};
 
 // The settings as an earlier close wrote them.
 const QStringList kSettings{"!===== begin Pelorix8 =====", "fSaveFPath_SYS \"/data/\"", "fServ_Top 120",
@@ -167,20 +147,15 @@ TEST_F(UnreadableSettingsTest, AFolderOfThatName)
 // and end the program.
 TEST_F(UnreadableSettingsTest, AFileWithoutReadPermission)
 {
+    // Root reads files without read permission.
+    if (::geteuid() == 0) {
+        RunCurrentTestAs(TChildUser::Nobody);
+        return;
+    }
     WriteIni(kSettings);
     const QByteArray before = ReadBytes(QStringLiteral("Pelorix8.ini"));
     ASSERT_TRUE(QFile::setPermissions(IniPath(), QFileDevice::Permissions()));
-    if (::geteuid() != 0) {
-        ExpectToldAtStartAndLeftAlone("Permission denied");
-    } else {
-        // Nobody may pass through the folder but not read the file.
-        ASSERT_TRUE(QFile::setPermissions(Path(QString()), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                               | QFileDevice::ExeOwner | QFileDevice::ExeOther));
-        const TRightsOfNobody nobody;
-        if (!nobody.Taken())
-            GTEST_SKIP() << "running as root and cannot take the rights of nobody";
-        ExpectToldAtStartAndLeftAlone("Permission denied");
-    }
+    ExpectToldAtStartAndLeftAlone("Permission denied");
     ASSERT_TRUE(QFile::setPermissions(IniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     EXPECT_EQ(ReadBytes(QStringLiteral("Pelorix8.ini")), before);
 }

@@ -9,6 +9,7 @@
 #include "capture/TQvGpibMon_v001.h"
 #include "dialogs/Service_v001.h"
 #include "platform/TUsbBackend.h"
+#include "support/gui/TWhenShown.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -230,11 +231,15 @@ TEST_F(TMainWindowTest, ViewsShowTheCaptureOfALoadedFile)
     // The controller's "ID" ends with LF and EOI, so the LF stays in the text and breaks the line.
     EXPECT_EQ(LogLines(), QStringList({"ID", "", "HP1631D"}));
 
+    // No own address is marked in a loaded capture, so every address shows as LSN or TKA.
     form.Menu_Disp_NormLog->trigger();
-    const QStringList normal = LogLines();
-    form.QvGpibMon1().ExeLogSimple();
-    EXPECT_EQ(normal, form.QvGpibMon1().SL);
-    EXPECT_TRUE(normal.contains(QStringLiteral("HP1631D")));
+    EXPECT_EQ(LogLines(), QStringList({"* UNL UNT LSN(4)", "ID[LF]", "* UNL UNT TKA(4)", "HP1631D", "* UNL UNT"}));
+
+    // A reply over a continuation record (mode 3) and its closing record is one line.
+    Drop(&form, {CopyCapture(QStringLiteral("hp33120a-idn.sys"))});
+    form.Menu_Disp_NormLog->trigger();
+    EXPECT_EQ(LogLines(), QStringList({"* UNL LSN(10) TKA(0)", "*idn?[CR][LF]", "* UNL UNT UNL TKA(10) LSN(0)",
+                                       "HEWLETT-PACKARD,33120A,0,7.0-5.0-1.0[LF]", "* UNL UNT"}));
     EXPECT_TRUE(fUi.fBoxes.empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,8 @@ TEST(QvNumberFormat, EveryTypeSignAndDigitCount)
         {TQvType::Hex, true, 2, -1, "FF", 0},
         {TQvType::Hex, true, 2, -128, "80", 0},
         {TQvType::Hex, true, 2, 127, "7F", 0},
+        {TQvType::Hex, true, 2, 128, "80", 1},
+        {TQvType::Hex, true, 2, -129, "81", 1},
         {TQvType::Hex, true, 2, 200, "C8", 1},
         {TQvType::Hex, true, 2, -200, "C8", 1},
         {TQvType::Hex, true, 1, 0x1A3F, "1A3F", 1},
@@ -117,6 +121,7 @@ TEST(QvNumberParse, EveryTypeSignAndResultCode)
         // Hexadecimal: positions count the "$" put in front, so they are one more than typed.
         {TQvType::Hex, true, 2, "FF", -1, 0},
         {TQvType::Hex, true, 2, "ff", -1, 0},
+        {TQvType::Hex, true, 2, "80", -128, 0},
         {TQvType::Hex, true, 2, "7F", 127, 0},
         {TQvType::Hex, true, 2, "100", 0, 0},
         {TQvType::Hex, true, 2, "101", 0, 1},
@@ -312,6 +317,22 @@ TEST(QvEditInt64, ChangingTheTypeLeavesTheTextUntilTheNextValue)
     EXPECT_EQ(box.text(), QStringLiteral(" 101"));
 }
 
+// Keeps the reason of every focus loss of the widget it watches.
+class TFocusOutRecorder : public QObject {
+public:
+    explicit TFocusOutRecorder(std::vector<Qt::FocusReason>& reasons) : fReasons(reasons) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            fReasons.push_back(static_cast<QFocusEvent*>(event)->reason());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::vector<Qt::FocusReason>& fReasons;
+};
+
 // A box beside a button in a shown window, so that focus moves as a user moves it.
 class QvEditInt64Box : public ::testing::Test {
 protected:
@@ -407,6 +428,34 @@ TEST_F(QvEditInt64Box, TabAwayConfirmsOnce)
     QTest::keyClick(fBox, Qt::Key_Tab);
     EXPECT_TRUE(fButton->hasFocus());
     EXPECT_EQ(fBox->QvInt64(), 9);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+// Switching to another window takes the focus from the box, but the user has not left it: the typed
+// text stays unconfirmed and is still there, to be confirmed, on coming back.
+TEST_F(QvEditInt64Box, SwitchingToAnotherWindowConfirmsNothing)
+{
+    QSignalSpy spy(fBox, &TQvEditInt64::OnQvExecute);
+    std::vector<Qt::FocusReason> focusOuts;
+    TFocusOutRecorder recorder(focusOuts);
+    fBox->installEventFilter(&recorder);
+    Type(QStringLiteral("42"));
+
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    // The box really lost the focus to the window switch.
+    ASSERT_EQ(focusOuts, std::vector<Qt::FocusReason>{Qt::ActiveWindowFocusReason});
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(fBox->QvInt64(), 5);
+    EXPECT_EQ(fBox->text(), QStringLiteral("42"));
+
+    QApplication::setActiveWindow(&fWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fWindow));
+    ASSERT_TRUE(fBox->hasFocus());
+    QTest::keyClick(fBox, Qt::Key_Return);
+    EXPECT_EQ(fBox->QvInt64(), 42);
     EXPECT_EQ(spy.count(), 1);
 }
 

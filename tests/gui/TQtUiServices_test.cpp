@@ -20,7 +20,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
+#include <chrono>
 #include <functional>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 TEST(TQtUiServicesTest, InstallsItselfAndTracksEscapeIgnoringAutoRepeat)
@@ -143,6 +145,28 @@ TEST(TQtUiServicesTest, BoxesCarryTheCaptionTextAndButtons)
         EXPECT_TRUE(seen);
     }
     EXPECT_EQ(answer, TYesToAll::YesToAll);
+}
+
+// The tests' watch on a dialog fails a test instead of leaving it hanging on a modal dialog until the
+// test run's time-out: when another dialog shows than the one expected, and when the dialog it acted
+// on stays open. Either way the dialog is closed, so the box returns and the test goes on.
+TEST(WhenShownTest, FailsAndClosesTheDialogInsteadOfWaitingForever)
+{
+    TQtUiServices services;
+    QWidget owner;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            WhenShown<QFileDialog>(&owner, [](QFileDialog& dialog) { dialog.reject(); }, std::chrono::milliseconds(100));
+            services.ShowMessage(QStringLiteral("not a file dialog"));
+        },
+        "no QFileDialog showed within 100 ms; QMessageBox \"Pelorix8\" showed instead and is closed");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            WhenShown<QMessageBox>(&owner, [](QMessageBox&) {}, std::chrono::milliseconds(100));
+            services.ShowError(QStringLiteral("left open"));
+        },
+        "QMessageBox \"Pelorix8\" was still open 100 ms after the test acted on it, and is closed");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 class TQtFileDialogsTest : public TTempDirTest {};
