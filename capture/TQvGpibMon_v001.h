@@ -16,6 +16,7 @@
 //     }
 //
 // A view points into the store: it stays valid until the next AddI, AddJ, Reset or LoadSys.
+#include "capture/TQvGpibMon_v001_Lines.h"
 #include "capture/TQvGpibMon_v001_Records.h"
 #include "capture/TQvGpibMon_v001_Times.h"
 
@@ -118,6 +119,8 @@ public:
     static QString CalHL(quint8 Data, quint8 Ref);
     // The normal log into SL: quick lines of consecutive records joined until a record ends them.
     void ExeLogSimple();
+    // The tables as they are now, for the renderers of single lines (GpibLines).
+    TGpibNames Names() const { return {MapCnt, MapDat}; }
 
     // ---- Extraction and exports ---------------------------------------------------------------
     // Received text into SL, one line per completed block, terminators removed.
@@ -143,10 +146,10 @@ public:
     qint32 CalcCheckSum();
 
     // ---- Public fields -------------------------------------------------------------------------
-    std::array<QString, 256> MapCnt; // name of every byte value as a bus command
-    std::array<QString, 256> MapDat; // name of every byte value as data
-    QStringList SL;                  // lines of ExeLogSimple, ExeFormAsc, ExeLastBlock
-    QByteArray BinData;              // bytes of ExeFormBin
+    TGpibNameTable MapCnt; // name of every byte value as a bus command
+    TGpibNameTable MapDat; // name of every byte value as data
+    QStringList SL;        // lines of ExeLogSimple, ExeFormAsc, ExeLastBlock
+    QByteArray BinData;    // bytes of ExeFormBin
     quint8 fMyAdrs = 0;
 
 private:
@@ -154,7 +157,6 @@ private:
     void AppendByte(quint8 DatByte, quint8 CntByte);
     // Appends byte pairs to the last record, as that many AppendByte calls would.
     void AppendBytes(std::span<const quint8> dat, std::span<const quint8> cnt);
-    void AppendQuick(QString& out, const TQvGpibData& rec) const;
     void ExtractText(bool lastBlockOnly);
     // Adds the record of one line of a system data file, given the bytes of its fields in order.
     void AddSysRecord(std::span<const quint8> fields);

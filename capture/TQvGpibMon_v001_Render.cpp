@@ -54,71 +54,83 @@ QString TQvGpibMon::CalHL(quint8 Data, quint8 Ref)
     return (IsHigh(Data, Ref) ? kHigh : kLow).toString();
 }
 
-void TQvGpibMon::AppendQuick(QString& out, const TQvGpibData& rec) const
+void GpibLines::AppendQuick(QString& out, const TQvGpibData& rec, TGpibNames names)
 {
     if (rec.Dat.empty())
         return;
     // Measured first and copied in place: the normal log runs this over every record of a capture.
     const bool command = rec.Mode == GpibMode::Command;
-    const std::array<QString, 256>& names = command ? MapCnt : MapDat;
-    qsizetype length = command ? 1 + static_cast<qsizetype>(rec.Dat.size()) : 0;
-    for (const quint8 b : rec.Dat)
-        length += names[b].size();
+    const TGpibNameTable& table = command ? names.fCnt : names.fDat;
     const qsizetype start = out.size();
-    out.resize(start + length);
+    out.resize(start + QuickLength(rec, names));
     QChar* at = out.data() + start;
     if (command)
         *at++ = QLatin1Char('*');
     for (const quint8 b : rec.Dat) {
         if (command)
             *at++ = kBlank;
-        at = Put(at, names[b]);
+        at = Put(at, table[b]);
+    }
+}
+
+qsizetype GpibLines::QuickLength(const TQvGpibData& rec, TGpibNames names)
+{
+    if (rec.Dat.empty())
+        return 0;
+    const bool command = rec.Mode == GpibMode::Command;
+    const TGpibNameTable& table = command ? names.fCnt : names.fDat;
+    qsizetype length = command ? 1 + static_cast<qsizetype>(rec.Dat.size()) : 0;
+    for (const quint8 b : rec.Dat)
+        length += table[b].size();
+    return length;
+}
+
+void GpibLines::AppendDetail(QString& out, quint8 mode, quint8 b, quint8 s, TGpibNames names)
+{
+    const bool command = mode == GpibMode::Command;
+    const QStringView commandName = command ? QStringView(names.fCnt[b]) : QStringView();
+    const QStringView dataName = names.fDat[b];
+    const qsizetype namesWidth = kHeadWidth + std::max(kCommandWidth, commandName.size()) + 1
+                               + std::max(kDataWidth, dataName.size());
+    const qsizetype start = out.size();
+    // Written in place: a large capture has millions of these lines.
+    out.resize(start + std::max(namesWidth, kNamesWidth) + kLineStatesWidth);
+    QChar* at = out.data() + start;
+    at = Put(at, command ? u"* 0x" : u"  0x");
+    *at++ = QChar(kHexDigits[b >> 4]);
+    *at++ = QChar(kHexDigits[b & 0x0F]);
+    *at++ = kBlank;
+    at = Put(at, commandName);
+    at = PutBlanks(at, kCommandWidth - commandName.size());
+    *at++ = kBlank;
+    at = Put(at, dataName);
+    at = PutBlanks(at, kDataWidth - dataName.size());
+    at = PutBlanks(at, kNamesWidth - namesWidth);
+    if (mode == GpibMode::Sent) {
+        Put(at, kSentLineStates);
+        return;
+    }
+    for (const TLineState& line : kLineStates) {
+        at = Put(at, line.fLabel);
+        at = Put(at, IsHigh(s, line.fBit) ? kHigh : kLow);
     }
 }
 
 QString TQvGpibMon::PrnLogQuick(qint64 IndexI) const
 {
     QString line;
-    AppendQuick(line, Data(IndexI));
+    GpibLines::AppendQuick(line, Data(IndexI), Names());
     return line;
 }
 
 QString TQvGpibMon::PrnLogDetail(qint64 IndexI) const
 {
     const TQvGpibData rec = Data(IndexI);
-    const bool command = rec.Mode == GpibMode::Command;
     QString text;
     text.reserve(static_cast<qsizetype>(rec.Dat.size()) * (kNamesWidth + kLineStatesWidth + 1));
-    // Each line is written in place: a large capture has millions of them.
     for (size_t j = 0; j < rec.Dat.size(); ++j) {
-        const quint8 b = rec.Dat[j];
-        const quint8 s = rec.Cnt[j];
-        const QStringView commandName = command ? QStringView(MapCnt[b]) : QStringView();
-        const QStringView dataName = MapDat[b];
-        const qsizetype names = kHeadWidth + std::max(kCommandWidth, commandName.size()) + 1
-                              + std::max(kDataWidth, dataName.size());
-        const qsizetype start = text.size();
-        text.resize(start + std::max(names, kNamesWidth) + kLineStatesWidth + 1);
-        QChar* at = text.data() + start;
-        at = Put(at, command ? u"* 0x" : u"  0x");
-        *at++ = QChar(kHexDigits[b >> 4]);
-        *at++ = QChar(kHexDigits[b & 0x0F]);
-        *at++ = kBlank;
-        at = Put(at, commandName);
-        at = PutBlanks(at, kCommandWidth - commandName.size());
-        *at++ = kBlank;
-        at = Put(at, dataName);
-        at = PutBlanks(at, kDataWidth - dataName.size());
-        at = PutBlanks(at, kNamesWidth - names);
-        if (rec.Mode == GpibMode::Sent) {
-            at = Put(at, kSentLineStates);
-        } else {
-            for (const TLineState& line : kLineStates) {
-                at = Put(at, line.fLabel);
-                at = Put(at, IsHigh(s, line.fBit) ? kHigh : kLow);
-            }
-        }
-        *at = QLatin1Char('\r');
+        GpibLines::AppendDetail(text, rec.Mode, rec.Dat[j], rec.Cnt[j], Names());
+        text += QLatin1Char('\r');
     }
     return text;
 }
@@ -138,7 +150,7 @@ void TQvGpibMon::ExeLogSimple()
     const qint64 count = GetCountI();
     for (qint64 i = 0; i < count; ++i) {
         const TQvGpibData rec = Data(i);
-        AppendQuick(pending, rec);
+        GpibLines::AppendQuick(pending, rec, Names());
         switch (rec.Mode) {
         case GpibMode::Command:
         case GpibMode::Sent:

@@ -1,0 +1,154 @@
+// The log views over the capture store: each shows exactly the lines the window's text box showed,
+// from indexes built in one pass; the live log of a run; views that outlive what they show.
+#include "support/TCaptureRecords.h"
+#include "support/TLogViewCases.h"
+#include "support/TTempDir.h"
+#include "views/TLiveLogLines.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kRealCaptures[] = {"hp1631d-id.sys", "hp33120a-idn.sys", "hpgl-plot.sys", "keithley2015-idn.sys"};
+
+// Every line of `lines` through Line() and through a visit from every tenth line on, against `expected`.
+void ExpectLines(const TLogLines& lines, const QStringList& expected)
+{
+    ASSERT_EQ(lines.Count(), expected.size());
+    EXPECT_EQ(AllLines(lines), expected);
+    for (qint64 first = 0; first < lines.Count(); first += std::max<qint64>(1, lines.Count() / 10)) {
+        QStringList visited;
+        lines.Visit(first, lines.Count(), [&](qint64 index, QStringView line) {
+            EXPECT_EQ(index, first + visited.size());
+            visited << line.toString();
+            return true;
+        });
+        EXPECT_EQ(visited, expected.mid(first)) << "visit from " << first;
+    }
+}
+
+TEST(LogViews, RealCapturesShowTheLinesOfTheTextBox)
+{
+    for (const char* name : kRealCaptures) {
+        TQvGpibMon mon;
+        ASSERT_TRUE(mon.LoadSys(TestDataPath(QString::fromLatin1(name))));
+        ASSERT_GT(mon.GetCountI(), 0);
+        for (TLogView view : kLogViews) {
+            SCOPED_TRACE(std::string(name) + " " + NameOf(view));
+            const QStringList expected = BoxLinesOf(OldBoxText(view, mon));
+            ASSERT_FALSE(expected.isEmpty());
+            ExpectLines(*MakeLogView(view, mon), expected);
+        }
+    }
+}
+
+TEST(LogViews, RandomCapturesShowTheLinesOfTheTextBox)
+{
+    // Blocks spread over continuations, broken by CRs and LFs of their own, closed with and without
+    // their terminators, too short to count, empty records of every kind.
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        TQvGpibMon mon;
+        mon.SetMyAds(5);
+        FillRandomCapture(mon, seed, 300);
+        for (TLogView view : kLogViews) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " " + NameOf(view));
+            ExpectLines(*MakeLogView(view, mon), BoxLinesOf(OldBoxText(view, mon)));
+        }
+    }
+}
+
+TEST(LogViews, ReceivedTextBreaksWhereTheBoxBrokeIt)
+{
+    TQvGpibMon mon;
+    AddRecords(mon, {
+                        {GpibMode::Closing, "one\rtwo"},          // a lone CR breaks
+                        {GpibMode::Closing, "ends in CR\r"},      // ... but not at the end: it pairs with the line end
+                        {3, "a\r"},                               // a CR LF pair spread over two records
+                        {GpibMode::Closing, "\nb"},
+                        {GpibMode::ClosingLf, "x\r\n"},           // LF removed, CR kept: one line
+                        {GpibMode::ClosingCrLf, "y\n\n\r\n"},     // terminator removed, two LFs left
+                        {GpibMode::ClosingCrLf, "z"},             // too short: no line
+                        {GpibMode::Closing2, QByteArray("nb\xa0sp", 5)},
+                    });
+    TLogAsciiLines lines(mon);
+    ExpectLines(lines, {"one", "two", "ends in CR", "a", "b", "x", "y", "", "", "nb sp"});
+}
+
+TEST(LogViews, IndexesHoldAFewIntegersPerRecord)
+{
+    // Records without bytes between records with bytes, where a detail index must not stumble.
+    TQvGpibMon mon;
+    AddRecords(mon, {{3, ""}, {GpibMode::Command, "\x3f\x5f"}, {3, ""}, {3, ""}, {GpibMode::Closing, "ABC"}, {3, ""}});
+    TLogDetailLines detail(mon);
+    ASSERT_EQ(detail.Count(), 5);
+    EXPECT_TRUE(detail.Line(1).startsWith(QStringLiteral("* 0x5F UNT")));
+    EXPECT_TRUE(detail.Line(2).startsWith(QStringLiteral("  0x41")));
+    EXPECT_TRUE(detail.Line(4).startsWith(QStringLiteral("  0x43")));
+    for (qint64 outside : {qint64(-1), qint64(5)})
+        EXPECT_TRUE(detail.Line(outside).isEmpty());
+    EXPECT_EQ(TLogSimpleLines(mon).Count(), 6);
+    EXPECT_EQ(TLogNormalLines(mon).Count(), 2);
+    EXPECT_EQ(TLogAsciiLines(mon).Count(), 1);
+}
+
+TEST(LogViews, ViewsKeepTheNamesTheyWereBuiltWith)
+{
+    // The Option dialog sets the own address after a view is shown; the view stays as shown.
+    TQvGpibMon mon;
+    mon.SetMyAds(5);
+    AddRecords(mon, {{GpibMode::Command, "\x25\x45"}, {GpibMode::Closing, "1"}});
+    const std::unique_ptr<TLogLines> simple = MakeLogView(TLogView::Simple, mon);
+    const std::unique_ptr<TLogLines> detail = MakeLogView(TLogView::Detail, mon);
+    TLiveLogLines live(mon);
+    live.AppendRecord(0);
+    mon.SetMyAds(7);
+    EXPECT_EQ(simple->Line(0), QStringLiteral("* MLA(5) MTA(5)"));
+    EXPECT_EQ(live.Line(0), QStringLiteral("* MLA(5) MTA(5)"));
+    EXPECT_TRUE(detail->Line(1).startsWith(QStringLiteral("* 0x45 MTA(5)")));
+    EXPECT_EQ(mon.PrnLogQuick(0), QStringLiteral("* LSN(5) TKA(5)"));
+}
+
+TEST(LogViews, AViewOfAnEmptiedStoreShowsEmptyLines)
+{
+    // A load that fails shows its box while the old view is still on screen over the emptied store.
+    TQvGpibMon mon;
+    FillRandomCapture(mon, 7, 50);
+    std::vector<std::unique_ptr<TLogLines>> views;
+    for (TLogView view : kLogViews)
+        views.push_back(MakeLogView(view, mon));
+    mon.Reset();
+    for (const auto& view : views) {
+        for (qint64 i = 0; i < view->Count(); ++i)
+            EXPECT_TRUE(view->Line(i).isEmpty());
+        qint64 visited = 0;
+        view->Visit(0, view->Count(), [&](qint64, QStringView line) {
+            EXPECT_TRUE(line.isEmpty());
+            return ++visited > 0;
+        });
+        EXPECT_EQ(visited, view->Count());
+        EXPECT_EQ(view->FindLine(0, view->Count(), TLogSearch(QStringLiteral("A"), Qt::CaseSensitive), true), -1);
+    }
+}
+
+TEST(LiveLog, TheRunsLinesAndOneQuickLinePerRecord)
+{
+    TQvGpibMon mon;
+    AddRecords(mon, {{GpibMode::Command, "\x3f"}, {GpibMode::Closing, "AB"}, {GpibMode::Sent, "*IDN?"}});
+    TLiveLogLines live(mon);
+    EXPECT_EQ(live.Count(), 0);
+    live.AppendText(QStringLiteral("[ESC]キーを押すと停止します。"));
+    live.AppendText(QStringLiteral("<< START >>"));
+    live.AppendText(QStringLiteral("\r")); // the box made one empty line of it
+    live.AppendRecord(0);
+    live.AppendRecord(1);
+    live.AppendRecord(2);
+    live.AppendText(QStringLiteral("\r"));
+    live.AppendText(QStringLiteral("<< Stop >>"));
+    // A record out of order and a text with a line break of its own.
+    live.AppendRecord(0);
+    live.AppendText(QStringLiteral("two\nlines"));
+    ExpectLines(live, {"[ESC]キーを押すと停止します。", "<< START >>", "", "* UNL", "AB", "*IDN?", "", "<< Stop >>",
+                       "* UNL", "two", "lines"});
+}
+
+} // namespace

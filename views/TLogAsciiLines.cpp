@@ -1,0 +1,199 @@
+#include "views/TLogAsciiLines.h"
+
+#include "capture/TQvGpibMon_v001.h"
+#include "views/TLogText.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint8 kCr = 13;
+constexpr quint8 kLf = 10;
+// A mode-10 block shorter than this is dropped.
+constexpr qint64 kShortestClosedBlock = 2;
+// The text box gave a no-break space out as a plain one; the view shows what it gave.
+constexpr char16_t kNoBreakSpace = 0xA0;
+
+bool IsPayload(quint8 mode)
+{
+    return mode != GpibMode::Command && mode != GpibMode::Sent;
+}
+
+// Counts the lines the box makes of a text: each CR LF, lone CR and lone LF breaks, and the line end
+// after the text pairs with a CR the text ends with.
+class TBreakCounter {
+public:
+    void Take(quint8 c)
+    {
+        if (c == kLf && fLastCr) {
+            fLastCr = false;
+            return;
+        }
+        if (c == kCr || c == kLf)
+            ++fBreaks;
+        fLastCr = c == kCr;
+    }
+    qint64 Lines() const { return fLastCr ? fBreaks : fBreaks + 1; }
+
+private:
+    qint64 fBreaks = 0;
+    bool fLastCr = false;
+};
+
+} // namespace
+
+TLogAsciiLines::TLogAsciiLines(const TQvGpibMon& mon) : fMon(mon)
+{
+    // The same walk as ExeFormAsc; of the pending text only its length and its last two bytes
+    // matter.
+    const qint64 records = mon.GetCountI();
+    qint64 pendingFirst = 0;
+    qint64 pendingBytes = 0;
+    quint8 last = 0;
+    quint8 beforeLast = 0;
+    for (qint64 i = 0; i < records; ++i) {
+        const TQvGpibData rec = mon.Data(i);
+        if (!IsPayload(rec.Mode)) {
+            pendingFirst = i + 1;
+            pendingBytes = 0;
+            continue;
+        }
+        const size_t n = rec.Dat.size();
+        if (n >= 2) {
+            beforeLast = rec.Dat[n - 2];
+            last = rec.Dat[n - 1];
+        } else if (n == 1) {
+            beforeLast = last;
+            last = rec.Dat[0];
+        }
+        pendingBytes += static_cast<qint64>(n);
+        TBlock block{pendingFirst, i, 0};
+        switch (rec.Mode) {
+        case GpibMode::ClosingCrLf:
+            if (pendingBytes < kShortestClosedBlock)
+                break;
+            block.fChop = last == kLf && beforeLast == kCr ? 2 : 0;
+            AddBlock(block, pendingBytes);
+            break;
+        case GpibMode::ClosingLf:
+            if (pendingBytes == 0)
+                break;
+            block.fChop = last == kLf ? 1 : 0;
+            AddBlock(block, pendingBytes);
+            break;
+        case GpibMode::Closing:
+        case GpibMode::Closing2:
+            if (pendingBytes > 0)
+                AddBlock(block, pendingBytes);
+            break;
+        default:
+            continue; // the block goes on in the next record
+        }
+        pendingFirst = i + 1;
+        pendingBytes = 0;
+    }
+    fBlocks.shrink_to_fit();
+    fBoxStarts.shrink_to_fit();
+}
+
+void TLogAsciiLines::AddBlock(const TBlock& block, qint64 bytes)
+{
+    TBreakCounter counter;
+    qint64 left = bytes - block.fChop;
+    for (qint64 i = block.fFirst; i <= block.fLast && left > 0; ++i) {
+        const TQvGpibData rec = fMon.Data(i);
+        const size_t n = std::min(rec.Dat.size(), static_cast<size_t>(left));
+        for (size_t j = 0; j < n; ++j)
+            counter.Take(rec.Dat[j]);
+        left -= static_cast<qint64>(n);
+    }
+    const qint64 lines = counter.Lines();
+    if (lines != 1 && !fBreaks) {
+        // The first block that breaks: every block before it was one line.
+        fBreaks = true;
+        fBoxStarts.reserve(fBlocks.size() + 1);
+        for (qint64 k = 0; k < static_cast<qint64>(fBlocks.size()); ++k)
+            fBoxStarts.push_back(k);
+    }
+    if (fBreaks)
+        fBoxStarts.push_back(fCount);
+    fBlocks.push_back(block);
+    fCount += lines;
+}
+
+qint64 TLogAsciiLines::BoxStart(qint64 block) const
+{
+    return fBreaks ? fBoxStarts[static_cast<size_t>(block)] : block;
+}
+
+qint64 TLogAsciiLines::LinesOf(qint64 block) const
+{
+    const qint64 next = block + 1 < static_cast<qint64>(fBlocks.size()) ? BoxStart(block + 1) : fCount;
+    return next - BoxStart(block);
+}
+
+qint64 TLogAsciiLines::BlockOf(qint64 line) const
+{
+    if (!fBreaks)
+        return line;
+    return std::upper_bound(fBoxStarts.begin(), fBoxStarts.end(), line) - fBoxStarts.begin() - 1;
+}
+
+QString TLogAsciiLines::BlockText(qint64 index) const
+{
+    const TBlock& block = fBlocks[static_cast<size_t>(index)];
+    QString text;
+    for (qint64 i = block.fFirst; i <= block.fLast; ++i) {
+        const TQvGpibData rec = fMon.Data(i);
+        text += QLatin1String(reinterpret_cast<const char*>(rec.Dat.data()), static_cast<qsizetype>(rec.Dat.size()));
+    }
+    text.chop(block.fChop);
+    text.replace(QChar(kNoBreakSpace), QLatin1Char(' '));
+    return text;
+}
+
+QString TLogAsciiLines::OneLine(QString text)
+{
+    // A block of one line holds no line break, but for a CR at its very end, which pairs with the
+    // line end after it.
+    if (text.endsWith(QChar(kCr)))
+        text.chop(1);
+    return text;
+}
+
+QString TLogAsciiLines::Line(qint64 index) const
+{
+    if (index < 0 || index >= fCount)
+        return {};
+    const qint64 block = BlockOf(index);
+    const QString text = BlockText(block);
+    if (LinesOf(block) == 1)
+        return OneLine(text);
+    const QStringList lines = LogText::BoxLines(text);
+    const qint64 sub = index - BoxStart(block);
+    // An emptied store leaves fewer lines than the index counted.
+    return sub < lines.size() ? lines[sub] : QString();
+}
+
+void TLogAsciiLines::Visit(qint64 first, qint64 end, const TTake& take) const
+{
+    if (!ClampRange(first, end))
+        return;
+    qint64 index = first;
+    for (qint64 block = BlockOf(first); index < end; ++block) {
+        const QString text = BlockText(block);
+        const qint64 start = BoxStart(block);
+        const qint64 next = start + LinesOf(block);
+        if (next - start == 1) {
+            if (!take(index++, OneLine(text)))
+                return;
+            continue;
+        }
+        const QStringList lines = LogText::BoxLines(text);
+        for (; index < std::min(next, end); ++index) {
+            const qint64 sub = index - start;
+            if (!take(index, sub < lines.size() ? QStringView(lines[sub]) : QStringView()))
+                return;
+        }
+    }
+}

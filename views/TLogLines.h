@@ -1,0 +1,77 @@
+#pragma once
+// A log view as data: how many lines it has and the text of any one of them, rendered from the
+// capture store when it is asked for. A view keeps only an index of where its lines start, built in
+// one pass, so a view of millions of records costs a few integers per record, never a string per
+// line. The log box of the main window draws, copies, finds and saves through this interface.
+//
+// Lines are what the main window's text box showed of the same text: a line never holds a line
+// break. GUI thread only, like the store.
+#include "capture/TQvGpibMon_v001_Lines.h"
+
+#include <QString>
+#include <QStringMatcher>
+#include <QtGlobal>
+#include <functional>
+
+class TQvGpibMon;
+
+// A place in a log: a line and a character in it (0 to the line's length). The text box's last
+// line, the empty one after the last line end, is line Count().
+struct TLogPos {
+    qint64 fLine = 0;
+    qsizetype fColumn = 0;
+    friend auto operator<=>(const TLogPos&, const TLogPos&) = default;
+};
+
+// A text to look for in the lines, with or without regard to letter case.
+class TLogSearch {
+public:
+    TLogSearch(const QString& text, Qt::CaseSensitivity cs);
+
+    const QString& Text() const { return fText; }
+    bool IsEmpty() const { return fText.isEmpty(); }
+    qsizetype Length() const { return fText.size(); }
+    Qt::CaseSensitivity CaseSensitivity() const { return fMatcher.caseSensitivity(); }
+    // The first match in `line` starting at or after `from`; -1 when none.
+    qsizetype IndexIn(QStringView line, qsizetype from = 0) const { return fMatcher.indexIn(line, from); }
+    // The last match in `line` starting at or before `from` (-1: anywhere); -1 when none.
+    qsizetype LastIndexIn(QStringView line, qsizetype from = -1) const;
+    bool In(QStringView line) const { return IndexIn(line) >= 0; }
+
+private:
+    QString fText;
+    QStringMatcher fMatcher;
+};
+
+class TLogLines {
+public:
+    // Called with each line in turn; the view is valid only during the call. false stops the visit.
+    using TTake = std::function<bool(qint64 index, QStringView line)>;
+
+    virtual ~TLogLines() = default;
+
+    virtual qint64 Count() const = 0;
+    // Line `index` (0 <= index < Count()); the empty string outside.
+    virtual QString Line(qint64 index) const = 0;
+    // Hands lines [first, end) to `take` in order. Views override it to render line after line
+    // into one buffer.
+    virtual void Visit(qint64 first, qint64 end, const TTake& take) const;
+    // The first (`forward`) or the last line in [first, end) that holds `search`; -1 when none.
+    virtual qint64 FindLine(qint64 first, qint64 end, const TLogSearch& search, bool forward) const;
+
+protected:
+    // Clamps [first, end) to the lines; false when nothing is left.
+    bool ClampRange(qint64& first, qint64& end) const;
+};
+
+// Copies of the store's name tables, taken when a view is built: the view keeps showing the names
+// it was built with, as the text box did, even when the own address changes afterwards.
+class TLogNameTables {
+public:
+    explicit TLogNameTables(const TQvGpibMon& mon);
+    TGpibNames Names() const { return {fCnt, fDat}; }
+
+private:
+    TGpibNameTable fCnt;
+    TGpibNameTable fDat;
+};

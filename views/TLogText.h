@@ -1,0 +1,28 @@
+#pragma once
+// The text of a log view as the text box gave it out: lines broken as the box broke them, a
+// selection copied with LF between lines, the whole log saved with CR LF after every line. Saving
+// writes piece by piece, so a log of tens of millions of lines never exists as one text.
+#include "views/TLogLines.h"
+
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class TAnsiTextWriter;
+
+namespace LogText {
+
+// The lines a text box makes of `text` followed by a line end: it breaks at CR LF, at a lone CR
+// and at a lone LF, so "A\rB" is two lines and "A\r" one.
+QStringList BoxLines(QStringView text);
+
+// The text from `from` to `to` (from <= to), lines joined by LF; nullopt when it would be longer
+// than `maxChars` characters.
+std::optional<QString> Text(const TLogLines& lines, TLogPos from, TLogPos to, qsizetype maxChars);
+
+// Writes every line followed by CR LF. `progress` (may be empty) hears the number of lines written
+// so far every few thousand lines and stops the writing by returning false; the result is false
+// then. File failures throw TFileError, as the writer does.
+bool Write(const TLogLines& lines, TAnsiTextWriter& writer, const std::function<bool(qint64)>& progress = {});
+
+} // namespace LogText
