@@ -80,3 +80,17 @@ bool LogText::Write(const TLogLines& lines, TAnsiTextWriter& writer, const std::
     writer.Write(piece);
     return true;
 }
+
+TLogBoxText::TLogBoxText(const QString& text)
+    : fIsEmpty([text] { return text.isEmpty(); }),
+      fWrite([text](TAnsiTextWriter& writer) {
+          writer.Write(QString(text).replace(kLf, kCrLf));
+          return true;
+      })
+{
+}
+
+TLogBoxText::TLogBoxText(std::function<bool()> isEmpty, TWrite write)
+    : fIsEmpty(std::move(isEmpty)), fWrite(std::move(write))
+{
+}

@@ -26,3 +26,22 @@ std::optional<QString> Text(const TLogLines& lines, TLogPos from, TLogPos to, qs
 bool Write(const TLogLines& lines, TAnsiTextWriter& writer, const std::function<bool(qint64)>& progress = {});
 
 } // namespace LogText
+
+// The text of a log box as a file is written from it, without holding it whole: whether there is
+// any, and the writing of it (CR LF after every line). A plain text converts to one, for small texts
+// and tests.
+class TLogBoxText {
+public:
+    using TWrite = std::function<bool(TAnsiTextWriter&)>;
+
+    TLogBoxText(const QString& text = QString());
+    TLogBoxText(std::function<bool()> isEmpty, TWrite write);
+
+    bool IsEmpty() const { return fIsEmpty(); }
+    // Writes the text; false when the user stopped the writing. File failures throw TFileError.
+    bool Write(TAnsiTextWriter& writer) const { return fWrite(writer); }
+
+private:
+    std::function<bool()> fIsEmpty;
+    TWrite fWrite;
+};
