@@ -4,6 +4,8 @@
 #include "app/Main_v001_Texts.h"
 #include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
+#include "controls/TQvLogBox.h"
+#include "controls/TQvLogView.h"
 #include "platform/TFileError.h"
 #include "platform/TUiServices.h"
 #include "platform/qt/TQtFileDialogs.h"
@@ -100,15 +102,12 @@ void TForm1::CreateControls()
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
 
-    Memo1 = new QPlainTextEdit(Splitter1);
+    // The log box shows the views and the live log from the capture store, whatever their size.
+    Memo1 = new TQvLogBox(Splitter1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setFont(FontOf({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
-                           QStringLiteral("monospace")},
-                          10, true));
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setUndoRedoEnabled(false);
+    Memo1->SetTextFont(FontOf({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
+                               QStringLiteral("monospace")},
+                              10, true));
 
     Memo2 = new QPlainTextEdit(Splitter1);
     Memo2->setObjectName(QStringLiteral("Memo2"));
@@ -125,8 +124,8 @@ void TForm1::CreateControls()
 
     // Files dropped anywhere on the window count, the two boxes included.
     setAcceptDrops(true);
-    for (QPlainTextEdit* memo : {Memo1, Memo2})
-        memo->viewport()->installEventFilter(this);
+    for (QWidget* box : {Memo1->View()->viewport(), Memo1->Editor()->viewport(), Memo2->viewport()})
+        box->installEventFilter(this);
 
     resize(kClientWidth, kClientHeight);
     move(0, 0);
@@ -258,8 +257,9 @@ void TForm1::FormCreate()
     fServ_Top = fTool_Top = y();
     fServ_Lef = fTool_Lef = x();
 
-    Memo1->clear();
-    AddLine(Memo1, kStartLine);
+    LogClear();
+    LogAppend(kStartLine);
+    FlushLog();
     Memo2->clear();
 
     SetCreationCommands();
@@ -383,4 +383,18 @@ void TForm1::DropFiles(const QStringList& paths)
     fSaveFPath_SYS = FolderOf(path);
     ShowLogSimple();
     fLink->AftLoop();
+}
+
+void TForm1::OpenCommandLineFile(const QString& file)
+{
+    // Launchers may hand over a file URL instead of a path.
+    const QUrl url(file);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : file;
+    Guarded([this, &path] {
+        if (!QFileInfo(path).isFile()) {
+            UiServices().ShowError(kMsgNoSuchFile.arg(path));
+            return;
+        }
+        DropFiles({QFileInfo(path).absoluteFilePath()});
+    });
 }

@@ -22,8 +22,11 @@ class QMenuBar;
 class QPlainTextEdit;
 class QSplitter;
 class QTimer;
+class TLiveLogLines;
+class TLogLines;
 class TMainLink;
 class TQvGpibMon;
+class TQvLogBox;
 class TQvMpusbapiDll;
 
 class TForm1 : public QMainWindow, public TMainLinkHost {
@@ -37,7 +40,7 @@ public:
 
     // ---- Controls -----------------------------------------------------------------------------
     QMenuBar* ActionMainMenuBar1;
-    QPlainTextEdit* Memo1;
+    TQvLogBox* Memo1;
     QSplitter* Splitter1;
     QPlainTextEdit* Memo2;
 
@@ -120,6 +123,9 @@ public:
     // Opens `path` as the capture when it is a logic-analyser recording (a sigrok session): true
     // then, whatever came of it; false for any other file, which the caller loads as system data.
     bool OpenIfSigrok(const QString& path);
+    // A capture named on the command line ("Pelorix8 FILE", as desktop launchers start programs):
+    // loaded as a drop loads it; a file that is not there is reported.
+    void OpenCommandLineFile(const QString& file);
 
     // The macro box's displayed lines (word wrap splits a long line; a last empty line does not count).
     QStringList MacroLines();
@@ -128,6 +134,7 @@ public:
 
     // ---- TMainLinkHost ----------------------------------------------------------------------------
     void LogAppend(const QString& line) override;
+    void LogAppendRecord(const TQvGpibMon& mon, qint64 index) override;
     void LogClear() override;
     void LogSetEnabled(bool enabled) override;
     int MacroLineCount() override;
@@ -181,10 +188,12 @@ private:
     void LoadMacro(const QString& path);
     void LoadSystem(const QString& path);
 
-    // Live log lines of a run are collected and added to the box in batches, so drawing the log
-    // never holds the run back.
+    // The live log takes each line at once; the box draws what came in batches, so drawing the
+    // log never holds the run back.
     void FlushLog();
-    void SetLogText(const QString& text);
+    void ScheduleLogDraw();
+    // Shows a view of the capture in the log box, in place of the live log.
+    void ShowView(std::shared_ptr<const TLogLines> lines);
     static QStringList DroppedPaths(const QMimeData* mime);
     // Why the adapter's endpoint did not open, for the link's message; empty when nobody knows.
     static QString AdapterOpenProblem();
@@ -210,7 +219,8 @@ private:
     // Every command in menu order, and those that have a handler.
     std::vector<QAction*> fCommands;
     QSet<QAction*> fHandled;
-    QString fPendingLog;
+    // The log a run writes to (the start line before any run); null while a view is shown.
+    std::shared_ptr<TLiveLogLines> fLiveLog;
     QTimer* fLogTimer;
     // The window was asked to close while a run was going on; it closes once the run has ended.
     bool fCloseAfterRun = false;

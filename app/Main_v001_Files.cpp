@@ -4,6 +4,7 @@
 #include "app/Main_v001_Texts.h"
 #include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
+#include "controls/TQvLogBox.h"
 #include "platform/TAnsiText.h"
 #include "platform/TUiServices.h"
 
@@ -52,10 +53,10 @@ void TForm1::Menu_SaveAs_EditDataExecute()
 void TForm1::SaveAsModify(const QString& path)
 {
     FlushLog();
-    QString text = Memo1->toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     TAnsiTextWriter writer(path, TAnsiTextWriter::TMode::Replace);
-    writer.Write(text);
+    // Cancelled by the user: the file stays as it was.
+    if (!Memo1->WriteText(writer))
+        return;
     writer.Write(QStringLiteral("\r\n"));
     writer.Commit();
 }

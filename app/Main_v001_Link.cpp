@@ -2,13 +2,15 @@
 #include "app/Main_v001.h"
 
 #include "app/Main_v001_Texts.h"
+#include "capture/TQvGpibMon_v001.h"
+#include "controls/TQvLogBox.h"
 #include "link/TMainLink_v001.h"
 #include "platform/TMpusbApi.h"
 #include "simulator/TAdapterChoice.h"
+#include "views/TLiveLogLines.h"
 
 #include <QPlainTextEdit>
 #include <QScopeGuard>
-#include <QScrollBar>
 #include <QTimer>
 
 void TForm1::Menu_File_RunExecute()
@@ -43,8 +45,30 @@ void TForm1::Menu_File_StopExecute()
 
 void TForm1::LogAppend(const QString& line)
 {
-    fPendingLog += line;
-    fPendingLog += QLatin1Char('\n');
+    if (Memo1->IsEditing()) {
+        Memo1->AppendEditedLine(line);
+        return;
+    }
+    // A run's log starts with LogClear; a line with no live log on screen starts one.
+    if (!fLiveLog)
+        LogClear();
+    fLiveLog->AppendText(line);
+    ScheduleLogDraw();
+}
+
+void TForm1::LogAppendRecord(const TQvGpibMon& mon, qint64 index)
+{
+    if (Memo1->IsEditing() || !fLiveLog || &mon != fGpibMon1.get()) {
+        LogAppend(mon.PrnLogQuick(index));
+        return;
+    }
+    // The record is in the store already: the log keeps its number, not its text.
+    fLiveLog->AppendRecord(index);
+    ScheduleLogDraw();
+}
+
+void TForm1::ScheduleLogDraw()
+{
     if (!fLogTimer->isActive())
         fLogTimer->start();
 }
@@ -52,22 +76,16 @@ void TForm1::LogAppend(const QString& line)
 void TForm1::FlushLog()
 {
     fLogTimer->stop();
-    if (fPendingLog.isEmpty())
-        return;
-    QScrollBar* bar = Memo1->verticalScrollBar();
-    const bool atEnd = bar->value() == bar->maximum();
-    fPendingLog.chop(1);
-    AddLine(Memo1, fPendingLog);
-    fPendingLog.clear();
-    if (atEnd)
-        bar->setValue(bar->maximum());
+    if (!Memo1->IsEditing())
+        Memo1->LinesAppended();
 }
 
 void TForm1::LogClear()
 {
-    fPendingLog.clear();
     fLogTimer->stop();
-    Memo1->clear();
+    // Rendered with the name tables as they are now: a run has just set the own address.
+    fLiveLog = std::make_shared<TLiveLogLines>(*fGpibMon1);
+    Memo1->ShowLines(fLiveLog);
 }
 
 void TForm1::LogSetEnabled(bool enabled)
@@ -94,11 +112,9 @@ void TForm1::MacroSetEnabled(bool enabled)
 
 void TForm1::SetBusyCursor(bool busy)
 {
-    if (busy) {
+    if (busy)
         setCursor(Qt::WaitCursor);
-        Memo1->viewport()->setCursor(Qt::WaitCursor);
-    } else {
+    else
         unsetCursor();
-        Memo1->viewport()->setCursor(Qt::IBeamCursor);
-    }
+    Memo1->SetBusyCursor(busy);
 }

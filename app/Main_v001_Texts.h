@@ -109,4 +109,7 @@ inline const QString kMsgNotMacro = QStringLiteral("送信マクロ と異なる
 inline const QString kImportProgress = QStringLiteral("%1 を読み込んでいます...");
 inline const QString kImportCancel = QStringLiteral("中止");
 
+// A capture named on the command line that is not there.
+inline const QString kMsgNoSuchFile = QStringLiteral("ファイルが見つかりません:\n%1");
+
 } // namespace MainTexts

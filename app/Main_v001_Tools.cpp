@@ -3,10 +3,10 @@
 // settings.
 #include "app/Main_v001.h"
 
+#include "controls/TQvLogBox.h"
 #include "dialogs/Option_v001.h"
 #include "dialogs/Service_v001.h"
 
-#include <QPlainTextEdit>
 #include <QScreen>
 
 void TForm1::Menu_Tool_OptionExecute()
@@ -32,7 +32,7 @@ void TForm1::Menu_Tool_ServiceExecute()
     settings.fServ_Lef = fServ_Lef;
     settings.fServ_Top = fServ_Top;
     FlushLog();
-    TForm2 dialog(*fGpibMon1, settings, pos(), Memo1->toPlainText(), this);
+    TForm2 dialog(*fGpibMon1, settings, pos(), Memo1->Text(), this);
     dialog.exec();
     settings = dialog.Settings();
     fhp2xx_exe = settings.fhp2xx_exe;

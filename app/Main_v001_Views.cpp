@@ -1,72 +1,52 @@
-// The four views of the capture and the two boxes' line lists.
+// The four views of the capture and the macro box's lines.
 #include "app/Main_v001.h"
 
 #include "capture/TQvGpibMon_v001.h"
+#include "controls/TPlainTextLines.h"
+#include "controls/TQvLogBox.h"
+#include "views/TLogAsciiLines.h"
+#include "views/TLogDetailLines.h"
+#include "views/TLogNormalLines.h"
+#include "views/TLogSimpleLines.h"
 
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextLayout>
+#include <QTimer>
 
-namespace {
-const QChar kLineEnd = QLatin1Char('\n');
-
-// The box's text for `lines`: each line followed by a line end (none at all for no lines).
-QString LinesText(const QStringList& lines)
+void TForm1::ShowView(std::shared_ptr<const TLogLines> lines)
 {
-    QString text;
-    for (const QString& line : lines)
-        text += line + kLineEnd;
-    return text;
-}
-} // namespace
-
-void TForm1::SetLogText(const QString& text)
-{
-    // One replacement of the whole text: a capture of a million records is built once, never added
-    // line by line.
-    fPendingLog.clear();
-    Memo1->setPlainText(text);
+    // A view is built from the store in one pass and draws its lines when they are in sight; the
+    // live log gives way to it.
+    fLogTimer->stop();
+    fLiveLog.reset();
+    Memo1->ShowLines(std::move(lines));
 }
 
 void TForm1::ShowLogSimple()
 {
-    QString text;
-    for (qint64 i = 0; i < fGpibMon1->GetCountI(); ++i)
-        text += fGpibMon1->PrnLogQuick(i) + kLineEnd;
-    SetLogText(text);
+    ShowView(std::make_shared<TLogSimpleLines>(*fGpibMon1));
 }
 
 void TForm1::ShowLogNormal()
 {
-    fGpibMon1->ExeLogSimple();
-    SetLogText(LinesText(fGpibMon1->SL));
+    ShowView(std::make_shared<TLogNormalLines>(*fGpibMon1));
 }
 
 void TForm1::ShowLogDetail()
 {
-    // Every detail line ends with its own CR, so each CR simply becomes a line end.
-    QString text;
-    for (qint64 i = 0; i < fGpibMon1->GetCountI(); ++i)
-        text += fGpibMon1->PrnLogDetail(i);
-    text.replace(QLatin1Char('\r'), kLineEnd);
-    SetLogText(text);
+    ShowView(std::make_shared<TLogDetailLines>(*fGpibMon1));
 }
 
 void TForm1::ShowRxAscii()
 {
-    fGpibMon1->ExeFormAsc();
-    SetLogText(LinesText(fGpibMon1->SL));
+    ShowView(std::make_shared<TLogAsciiLines>(*fGpibMon1));
 }
 
 void TForm1::AddLine(QPlainTextEdit* memo, const QString& line)
 {
-    QTextCursor cursor(memo->document());
-    cursor.movePosition(QTextCursor::End);
-    // A box whose text does not end with a line end (the user typed the last line) gets one first.
-    const bool needsBreak = !memo->document()->isEmpty() && !cursor.block().text().isEmpty();
-    cursor.insertText(needsBreak ? kLineEnd + line + kLineEnd : line + kLineEnd);
+    AddPlainTextLine(memo, line);
 }
 
 QStringList TForm1::MacroLines()

@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         TForm1 form;
         form.show();
         if (!openPath.isEmpty())
-            QTimer::singleShot(0, &form, [&form, &openPath] { TForm1::Guarded([&] { form.DropFiles({openPath}); }); });
+            QTimer::singleShot(0, &form, [&form, &openPath] { form.OpenCommandLineFile(openPath); });
         if (!screenshotPath.isEmpty()) {
             QTimer::singleShot(0, &form, [&form, &screenshotPath] {
                 form.Menu_File_Run->trigger();

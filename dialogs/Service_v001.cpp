@@ -88,7 +88,7 @@ QString TwoDigits(int value)
 } // namespace
 
 TForm2::TForm2(TQvGpibMon& gpibMon, const TServiceSettings& settings, const QPoint& mainWindowPos,
-               const QString& logText, QWidget* parent)
+               const TLogBoxText& logText, QWidget* parent)
     : QDialog(parent), fGpibMon(gpibMon), fSettings(settings), fMainWindowPos(mainWindowPos),
       fLogText(logText), fClock([] { return QDateTime::currentDateTime(); })
 {
@@ -268,7 +268,7 @@ void TForm2::Button3Click()
 
 void TForm2::Button4Click()
 {
-    if (fLogText.isEmpty()) {
+    if (fLogText.IsEmpty()) {
         UiServices().ShowError(kNoEditData);
         return;
     }
@@ -282,10 +282,9 @@ void TForm2::Button5Click()
 
 void TForm2::SaveEditData(const QString& name) const
 {
-    QString text = fLogText;
-    text.replace(u'\n', kLineEnd);
     TAnsiTextWriter writer(name, TAnsiTextWriter::TMode::Replace);
-    writer.Write(text);
+    if (!fLogText.Write(writer))
+        return;
     writer.Write(kLineEnd);
     writer.Commit();
 }

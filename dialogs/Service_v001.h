@@ -5,9 +5,11 @@
 // The main window hands in what the dialog works on and reads the settings back after it closed;
 // the dialog never touches the main window itself:
 //
-//     TForm2 form(QvGpibMon1(), settings, pos(), Memo1->toPlainText(), this);
+//     TForm2 form(QvGpibMon1(), settings, pos(), Memo1->Text(), this);
 //     form.exec();
 //     settings = form.Settings();
+#include "views/TLogText.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QPoint>
@@ -40,7 +42,7 @@ public:
     // `mainWindowPos`: the main window's outer top-left corner, where the offsets count from.
     // `logText`: the text of the main window's log box, for the edited-data conversion.
     TForm2(TQvGpibMon& gpibMon, const TServiceSettings& settings, const QPoint& mainWindowPos,
-           const QString& logText, QWidget* parent = nullptr);
+           const TLogBoxText& logText, QWidget* parent = nullptr);
     ~TForm2() override;
 
     // The settings as the last close stored them (as handed in until the dialog has closed).
@@ -110,7 +112,7 @@ private:
     TQvGpibMon& fGpibMon;
     TServiceSettings fSettings;
     QPoint fMainWindowPos;
-    QString fLogText;
+    TLogBoxText fLogText;
     QString fProgramDir;
     std::function<QDateTime()> fClock;
     int fTimeLimitMs = kConverterTimeLimitMs;

@@ -3,6 +3,8 @@
 // (Memo1), its macro box (Memo2), its cursor and its command set. The main window implements it with
 // widgets; the CLI implements it on standard output. Every call comes from the thread that runs
 // the link and must return at once.
+#include "capture/TQvGpibMon_v001.h"
+
 #include <QString>
 
 class TMainLinkHost {
@@ -11,6 +13,9 @@ public:
 
     // Live log: append one line (as the box's Lines->Add would), empty it, enable or disable it.
     virtual void LogAppend(const QString& line) = 0;
+    // Append the quick line of record `index` of `mon`, just added by the run. A host that keeps its
+    // log as a view over the store takes the record number instead of the rendered line.
+    virtual void LogAppendRecord(const TQvGpibMon& mon, qint64 index) { LogAppend(mon.PrnLogQuick(index)); }
     virtual void LogClear() = 0;
     virtual void LogSetEnabled(bool enabled) = 0;
 
@@ -31,6 +36,7 @@ public:
 class TSilentLinkHost : public TMainLinkHost {
 public:
     void LogAppend(const QString&) override {}
+    void LogAppendRecord(const TQvGpibMon&, qint64) override {}
     void LogClear() override {}
     void LogSetEnabled(bool) override {}
     int MacroLineCount() override { return 0; }

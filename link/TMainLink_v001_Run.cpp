@@ -35,7 +35,7 @@ void TMainLink::AddReply(const TReply& reply, qint64 timeNs)
     const int count = std::min(reply[kRxCount], kRxMaxCount);
     for (int i = 0; i < count; ++i)
         fMon.AddJ(reply[kRxData + i], reply[kRxLines + i]);
-    fHost.LogAppend(fMon.PrnLogQuick(fMon.GetCountI() - 1));
+    fHost.LogAppendRecord(fMon, fMon.GetCountI() - 1);
 }
 
 bool TMainLink::MacroTx()
@@ -56,7 +56,7 @@ bool TMainLink::MacroTx()
     fMon.SetLastTimeNs(fClock->NowNs(), TQvGpibMon::TTimeBase::UnixEpoch);
     for (const char byte : bytes)
         fMon.AddJ(static_cast<quint8>(byte), 0);
-    fHost.LogAppend(fMon.PrnLogQuick(fMon.GetCountI() - 1));
+    fHost.LogAppendRecord(fMon, fMon.GetCountI() - 1);
     return true;
 }
 

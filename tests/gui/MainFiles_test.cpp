@@ -173,6 +173,30 @@ TEST_F(TMainFilesTest, EditedDataIsTheLogTextAndOneMoreLineEnd)
     EXPECT_EQ(form.fSaveFPath_EDT, fDir.path() + QLatin1Char('/'));
 }
 
+TEST_F(TMainFilesTest, EditedDataOfEachViewAndOfWhatTheUserTypedIntoIt)
+{
+    TForm1& form = LoadedForm();
+    // The detailed log, saved line by line from the store: one 59-character line per byte.
+    form.Menu_Disp_DetailLog->trigger();
+    Answer(Path(QStringLiteral("detail.txt")));
+    form.Menu_SaveAs_EditData->trigger();
+    QByteArray detail;
+    for (qint64 i = 0; i < form.QvGpibMon1().GetCountI(); ++i)
+        detail += AnsiText::Encode(form.QvGpibMon1().PrnLogDetail(i));
+    detail.replace("\r", "\r\n");
+    EXPECT_EQ(ReadBytes(QStringLiteral("detail.txt")), detail + "\r\n");
+
+    // Typing into the view edits it where the cursor is, and the edit is what is saved.
+    form.Memo1->View()->setFocus();
+    QTest::keyClick(form.Memo1->View(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form.Memo1->View(), QStringLiteral("note"));
+    ASSERT_TRUE(form.Memo1->IsEditing());
+    Answer(Path(QStringLiteral("edited.txt")));
+    form.Menu_SaveAs_EditData->trigger();
+    EXPECT_EQ(ReadBytes(QStringLiteral("edited.txt")), detail + "note\r\n");
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
 TEST_F(TMainFilesTest, MacroFileRoundTrip)
 {
     TForm1& form = Form();

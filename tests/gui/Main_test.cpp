@@ -9,6 +9,7 @@
 #include "capture/TQvGpibMon_v001.h"
 #include "dialogs/Service_v001.h"
 #include "platform/TUsbBackend.h"
+#include "support/TLogViewCases.h"
 #include "support/gui/TWhenShown.h"
 
 #include <QFileInfo>
@@ -243,6 +244,29 @@ TEST_F(TMainWindowTest, ViewsShowTheCaptureOfALoadedFile)
     EXPECT_TRUE(fUi.fBoxes.empty());
 }
 
+TEST_F(TMainWindowTest, ViewsShowWhatTheTextBoxShowedOfEveryRealCapture)
+{
+    // Each view against the text the window used to build, put in a real text box.
+    TForm1& form = Form();
+    const std::pair<QAction*, TLogView> views[] = {{form.Menu_Disp_SimpleLog, TLogView::Simple},
+                                                   {form.Menu_Disp_NormLog, TLogView::Normal},
+                                                   {form.Menu_Disp_DetailLog, TLogView::Detail},
+                                                   {form.Menu_Disp_ASC, TLogView::Ascii}};
+    for (const char* name : {"hp1631d-id.sys", "hp33120a-idn.sys", "hpgl-plot.sys", "keithley2015-idn.sys"}) {
+        Drop(&form, {CopyCapture(QString::fromLatin1(name))});
+        ASSERT_GT(form.QvGpibMon1().GetCountI(), 0) << name;
+        for (const auto& [command, view] : views) {
+            SCOPED_TRACE(std::string(name) + " " + NameOf(view));
+            command->trigger();
+            QPlainTextEdit oldBox;
+            oldBox.setPlainText(OldBoxText(view, form.QvGpibMon1()));
+            EXPECT_EQ(form.Memo1->toPlainText(), oldBox.toPlainText());
+            EXPECT_EQ(form.Memo1->View()->LineCount(), oldBox.document()->blockCount());
+        }
+    }
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
 TEST_F(TMainWindowTest, ViewsOfAnEmptyCaptureLeaveTheLogEmpty)
 {
     TForm1& form = Form();
@@ -357,6 +381,65 @@ TEST_F(TMainWindowTest, RunOnTheSimulatedAdapterCapturesTheScenarioAndEndsWithSt
     QByteArray captured = ReadBytes(QStringLiteral("run.sys"));
     captured.replace("\r\n", "\n");
     EXPECT_EQ(captured.trimmed(), scenario.trimmed());
+}
+
+TEST_F(TMainWindowTest, LiveLogFollowsTheRunUntilTheUserScrollsAway)
+{
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines << QStringLiteral("$0C   $%1   $02").arg(0x30 + i % 10, 2, 16);
+    QString error;
+    const std::optional<TSimScenario> scenario = TSimScenario::Parse(lines, &error);
+    ASSERT_TRUE(scenario) << error.toStdString();
+    TForm1& form = Form();
+    TQvLogView& view = *form.Memo1->View();
+    auto run = [&](std::function<void()> atPump1000, std::function<void()> atPump2000) {
+        Adapter(*scenario);
+        fUi.fPumpCount = 0;
+        fUi.fOnProcessMessages = [&] {
+            // The log is drawn in batches; let the batch timer fire.
+            if (fUi.fPumpCount == 1000 || fUi.fPumpCount == 2000)
+                QTest::qWait(80);
+            if (fUi.fPumpCount == 1000)
+                atPump1000();
+            if (fUi.fPumpCount == 2000)
+                atPump2000();
+        };
+        form.Menu_File_Run->trigger();
+        fUi.fOnProcessMessages = nullptr;
+    };
+    // Left alone, the end stays in sight during the run and after it.
+    run([&] { EXPECT_TRUE(view.AtEnd()); }, [&] { EXPECT_TRUE(view.AtEnd()); });
+    EXPECT_TRUE(view.AtEnd());
+    // The opening lines, a line per record, the closing lines, and the empty line after them.
+    EXPECT_EQ(view.LineCount(), 3 + 3000 + 2 + 1);
+    EXPECT_EQ(view.LineText(3 + 2999), QStringLiteral("9"));
+    // Scrolled away, it stays where the user put it.
+    run([&] { view.ScrollToLine(10); }, [&] { EXPECT_EQ(view.TopLine(), 10); });
+    EXPECT_EQ(view.TopLine(), 10);
+    EXPECT_EQ(LogLines().constLast(), QStringLiteral("<< Stop >>"));
+    EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(TMainWindowTest, ACaptureNamedOnTheCommandLineOpensAsADropDoes)
+{
+    TForm1& form = Form();
+    const QString path = CopyCapture(QStringLiteral("hp1631d-id.sys"));
+    form.OpenCommandLineFile(path);
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    EXPECT_EQ(LogLines().size(), 5);
+    EXPECT_COLUMN(form, TColumn::AfterRun);
+    EXPECT_EQ(form.fSaveFPath_SYS, fDir.path() + QLatin1Char('/'));
+    // As a file URL from a launcher.
+    form.OpenCommandLineFile(QUrl::fromLocalFile(CopyCapture(QStringLiteral("hp33120a-idn.sys"))).toString());
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 6);
+    EXPECT_TRUE(fUi.fBoxes.empty());
+    // A file that is not there is reported and changes nothing.
+    form.OpenCommandLineFile(Path(QStringLiteral("gone.sys")));
+    ASSERT_EQ(fUi.fBoxes.size(), 1u);
+    EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Error);
+    EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QStringLiteral("gone.sys")));
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 6);
 }
 
 TEST_F(TMainWindowTest, StopDuringARunSwitchesTheMonitorOffAndTheLoopGoesOnUntilEscape)
