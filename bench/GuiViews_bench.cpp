@@ -171,6 +171,8 @@ void BM_LiveLogRun(benchmark::State& state)
         state.PauseTiming();
         TSimAdapter adapter(*scenario);
         adapter.SetLatencyMs(0);
+        // The simulator's own record of the exchanges is no part of the window's memory.
+        adapter.SetKeepExchanges(false);
         TMpusbBackend* previous = SetMpusbBackend(&adapter);
         {
             TWindow window(0);

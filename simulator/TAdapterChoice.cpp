@@ -27,6 +27,8 @@ QString SimImagePath()
 void ChooseSimAdapter(TAdapterChoice& choice, TSimScenario scenario, const QString& description)
 {
     auto adapter = std::make_unique<TSimAdapter>(std::move(scenario));
+    // A demo may loop for hours; nobody reads the exchanges back.
+    adapter->SetKeepExchanges(false);
     if (!adapter->KeepImageIn(SimImagePath())) {
         choice.fError = adapter->LastError() + QStringLiteral(" Delete the file to start from the default settings.");
         return;

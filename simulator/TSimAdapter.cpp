@@ -131,7 +131,7 @@ quint32 TSimAdapter::Fail(const QString& reason, quint32* count)
 
 const TSimAdapter::TFault* TSimAdapter::FaultAt(TSimFault fault) const
 {
-    const quint32 exchange = quint32(fExchanges.size());
+    const quint32 exchange = fExchangeCount;
     for (const TFault& f : fFaults) {
         if (f.fExchange == exchange && f.fFault == fault)
             return &f;
@@ -196,19 +196,21 @@ quint32 TSimAdapter::Write(TMpusbHandle handle, const void* data, quint32 length
     if (length > kPacketSize || (length > 0 && !data))
         return Fail(QStringLiteral("a request of %1 bytes does not fit a packet").arg(length), sent);
 
-    fExchanges.push_back({quint32(fExchanges.size() + 1), {}, {}, false, false});
+    if (!fKeepExchanges)
+        fExchanges.clear();
+    fExchanges.push_back({++fExchangeCount, {}, {}, false, false});
     fReplyPending = false;
     const bool stepFault = ArmStepFault(static_cast<const char*>(data), length);
     if (FaultAt(TSimFault::Unplug)) {
         Unplug();
         return Fail(QStringLiteral("the simulated adapter was unplugged at exchange %1")
-                        .arg(fExchanges.size()), sent);
+                        .arg(fExchangeCount), sent);
     }
     if (FaultAt(TSimFault::WriteFail))
-        return Fail(QStringLiteral("write failure injected at exchange %1").arg(fExchanges.size()), sent);
+        return Fail(QStringLiteral("write failure injected at exchange %1").arg(fExchangeCount), sent);
     if (FaultAt(TSimFault::WriteTimeout)) {
         Sleep(timeoutMs);
-        return Fail(QStringLiteral("write time-out injected at exchange %1").arg(fExchanges.size()), sent);
+        return Fail(QStringLiteral("write time-out injected at exchange %1").arg(fExchangeCount), sent);
     }
 
     TSimExchange& exchange = fExchanges.back();
@@ -232,11 +234,11 @@ quint32 TSimAdapter::Read(TMpusbHandle handle, void* data, quint32 length, quint
     if (FaultAt(TSimFault::UnplugAtRead)) {
         Unplug();
         return Fail(QStringLiteral("the simulated adapter was unplugged at exchange %1")
-                        .arg(fExchanges.size()), received);
+                        .arg(fExchangeCount), received);
     }
     if (FaultAt(TSimFault::ReadFail) && fReplyPending) {
         fReplyPending = false;
-        return Fail(QStringLiteral("read failure injected at exchange %1").arg(fExchanges.size()), received);
+        return Fail(QStringLiteral("read failure injected at exchange %1").arg(fExchangeCount), received);
     }
     if (!fReplyPending || FaultAt(TSimFault::ReadTimeout)) {
         fReplyPending = false;

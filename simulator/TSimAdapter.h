@@ -64,6 +64,9 @@ public:
     // The texts put on the bus with $16, each reassembled from its packets, in order.
     const std::vector<QByteArray>& Transmitted() const { return fTransmitted; }
     const std::vector<TSimExchange>& Exchanges() const { return fExchanges; }
+    // Whether Exchanges() keeps every exchange (the default, which tests read) or only the last one,
+    // so that a long or endless run on the simulated adapter does not grow with every exchange.
+    void SetKeepExchanges(bool keep) { fKeepExchanges = keep; }
     // Why the last failing call failed.
     const QString& LastError() const { return fLastError; }
 
@@ -118,6 +121,8 @@ private:
     QString fLastError;
 
     std::vector<TSimExchange> fExchanges;
+    bool fKeepExchanges = true;
+    quint32 fExchangeCount = 0; // exchanges since construction; the last one's number
     bool fReplyPending = false;
     TPacket fReply{};
 

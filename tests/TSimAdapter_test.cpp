@@ -407,6 +407,22 @@ TEST_F(SimAdapter, LogsEveryExchange)
     EXPECT_FALSE(log[1].fAnswered);
 }
 
+TEST_F(SimAdapter, WithoutKeepingExchangesOnlyTheLastStaysAndFaultsStillCount)
+{
+    Start();
+    fSim->SetKeepExchanges(false);
+    fSim->InjectFault(3, TSimFault::ReadTimeout);
+    Reply(Bytes({0x38, 0}));
+    Reply(Bytes({0x10}));
+    EXPECT_NE(Exchange(Bytes({0x12})).fRead, kMpusbSuccess);
+    Reply(Bytes({0x11}));
+    const std::vector<TSimExchange>& log = fSim->Exchanges();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].fNumber, 4u);
+    EXPECT_EQ(log[0].fRequest, Bytes({0x11}));
+    EXPECT_TRUE(log[0].fAnswered);
+}
+
 TEST(SimScenario, DirectivesSetTheImage)
 {
     QString error;
