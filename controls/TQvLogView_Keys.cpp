@@ -18,7 +18,8 @@ constexpr QKeySequence::StandardKey kEditKeys[] = {
     QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine,
     QKeySequence::DeleteCompleteLine, QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator,
 };
-constexpr int kEditKeyCodes[] = {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab};
+// (Tab moves the focus on, as in any read-only view.)
+constexpr int kEditKeyCodes[] = {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Enter};
 
 bool IsWordChar(QChar c)
 {
