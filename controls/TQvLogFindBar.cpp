@@ -14,9 +14,11 @@ const QString kNext = QStringLiteral("次へ");
 const QString kCaseSensitive = QStringLiteral("大文字と小文字を区別");
 const QString kClose = QStringLiteral("×");
 const QString kNotFound = QStringLiteral("見つかりません");
-const QString kWrappedForward = QStringLiteral("末尾まで検索したので先頭から続けました");
-const QString kWrappedBackward = QStringLiteral("先頭まで検索したので末尾から続けました");
+const QString kWrappedForward = QStringLiteral("先頭から続けました");
+const QString kWrappedBackward = QStringLiteral("末尾から続けました");
 constexpr int kSpacing = 4;
+// The text box holds at least this many characters.
+constexpr int kEditChars = 16;
 } // namespace
 
 TQvLogFindBar::TQvLogFindBar(QWidget* parent) : QWidget(parent)
@@ -29,6 +31,7 @@ TQvLogFindBar::TQvLogFindBar(QWidget* parent) : QWidget(parent)
     fEdit = new QLineEdit(this);
     fEdit->setObjectName(QStringLiteral("FindText"));
     fEdit->setClearButtonEnabled(true);
+    fEdit->setMinimumWidth(fEdit->fontMetrics().horizontalAdvance(QLatin1Char('M')) * kEditChars);
     label->setBuddy(fEdit);
     fPrevious = new QToolButton(this);
     fPrevious->setText(kPrevious);

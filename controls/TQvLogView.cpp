@@ -25,8 +25,6 @@ const QString kMsgCopyTooLarge = QStringLiteral(
     "選択範囲が大きすぎるため、クリップボードにコピーできません。\n"
     "選択範囲を小さくするか、メニュー \"ファイル\" > \"名前を付けて保存\" > \"編集 データ\" でファイルに保存してください。");
 
-// Space between the area's left edge and the text, as a text box leaves it.
-constexpr int kMargin = 4;
 // A text box's tab stops, in pixels.
 constexpr qreal kTabStop = 80;
 // Lines longer than this are laid out only around the part in sight, this many characters either side.
@@ -57,7 +55,15 @@ TQvLogView::~TQvLogView() = default;
 
 int TQvLogView::LineHeight() const
 {
-    return std::max(1, fontMetrics().lineSpacing());
+    // A text box's line is as high as its laid-out line, rounded up.
+    if (fLineHeight <= 0) {
+        QTextLayout layout(QStringLiteral("0"), font());
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        fLineHeight = std::max(1, static_cast<int>(std::ceil(line.height())));
+    }
+    return fLineHeight;
 }
 
 qreal TQvLogView::DigitWidth() const
@@ -76,7 +82,7 @@ qreal TQvLogView::DigitWidth() const
 
 int TQvLogView::PageLines() const
 {
-    return std::max(1, viewport()->height() / LineHeight());
+    return std::max(1, (viewport()->height() - kMargin) / LineHeight());
 }
 
 qint64 TQvLogView::MaxTop() const
@@ -175,6 +181,7 @@ void TQvLogView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         fDigitWidth = 0;
+        fLineHeight = 0;
         fRows.clear();
         fWidestLine = 0;
         UpdateScrollBars();
@@ -289,7 +296,8 @@ qreal TQvLogView::XOfLine(qint64 line, qsizetype column) const
 
 TLogPos TQvLogView::PosAt(const QPoint& point) const
 {
-    const qint64 rowsDown = point.y() >= 0 ? point.y() / LineHeight() : -1 - (-point.y() - 1) / LineHeight();
+    const int y = point.y() - kMargin;
+    const qint64 rowsDown = y >= 0 ? y / LineHeight() : -1 - (-y - 1) / LineHeight();
     const qint64 line = std::clamp<qint64>(fTop + rowsDown, 0, LineCount() - 1);
     return {line, ColumnAt(line, point.x() + horizontalScrollBar()->value() - kMargin)};
 }
@@ -402,7 +410,7 @@ void TQvLogView::paintEvent(QPaintEvent*)
     const int left = kMargin - horizontalScrollBar()->value();
     const int height = LineHeight();
     for (const TRow& row : fRows) {
-        const QPointF at(left + row.fOffset * digit, (row.fLine - fTop) * height);
+        const QPointF at(left + row.fOffset * digit, kMargin + (row.fLine - fTop) * height);
         QList<QTextLayout::FormatRange> selections;
         if (HasSelection() && row.fLine >= start.fLine && row.fLine <= end.fLine) {
             const qsizetype laidOut = row.fLayout->text().size();
@@ -517,7 +525,7 @@ QVariant TQvLogView::inputMethodQuery(Qt::InputMethodQuery query) const
         return true;
     case Qt::ImCursorRectangle: {
         const int x = static_cast<int>(XOfLine(fCursor.fLine, fCursor.fColumn)) + kMargin - horizontalScrollBar()->value();
-        const int y = static_cast<int>(fCursor.fLine - fTop) * LineHeight();
+        const int y = kMargin + static_cast<int>(fCursor.fLine - fTop) * LineHeight();
         return QRect(x, y, 1, LineHeight());
     }
     default:

@@ -61,6 +61,9 @@ public:
     void ScrollToLine(qint64 top);
     // Whole lines that fit in the area.
     int PageLines() const;
+    // Height of a line in pixels, and the space left above the first line and left of the text.
+    int LineHeight() const;
+    static constexpr int kMargin = 4;
     // Whether the last line is in sight.
     bool AtEnd() const { return fTop >= MaxTop(); }
 
@@ -124,7 +127,6 @@ private:
     TLogPos WordEdge(TLogPos pos, bool forward) const;
     void SelectWordAt(TLogPos pos);
     bool IsEdit(QKeyEvent* event) const;
-    int LineHeight() const;
     qreal DigitWidth() const;
 
     std::shared_ptr<const TLogLines> fLines;
@@ -142,4 +144,5 @@ private:
     QBasicTimer fAutoScroll;    // scrolls on while a drag is held above or below the area
     qsizetype fMaxCopyChars = qsizetype(64) * 1024 * 1024;
     mutable qreal fDigitWidth = 0; // width of a character of a long line; 0 until measured
+    mutable int fLineHeight = 0;   // 0 until measured
 };

@@ -56,9 +56,10 @@ protected:
     // The point of character `column` of `line`, which must be in sight.
     QPoint PointOf(qint64 line, int column)
     {
-        const int height = View().fontMetrics().lineSpacing();
-        const int x = 4 + QFontMetrics(View().font()).horizontalAdvance(View().LineText(line).left(column));
-        return {x, static_cast<int>(line - View().TopLine()) * height + height / 2};
+        const int height = View().LineHeight();
+        const int margin = TQvLogView::kMargin;
+        const int x = margin + QFontMetrics(View().font()).horizontalAdvance(View().LineText(line).left(column));
+        return {x, margin + static_cast<int>(line - View().TopLine()) * height + height / 2};
     }
 
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&View(), Qt::Key(key), modifiers); }
