@@ -177,10 +177,11 @@ bool TQvGpibMon::LoadSys(const QString& FName)
     // Opening may throw; the records are only dropped once the file is open.
     TAnsiTextReader reader(FName);
     Reset();
-    // Only the first character of the first line tells system data from anything else. '$' is one
-    // byte in the code page and never part of a double-byte character, so the raw line answers.
+    // Only the first character tells system data from anything else. '$' is one byte in the code
+    // page and never part of a double-byte character, so the first byte answers, and a large file
+    // of something else is refused without reading its first line.
     QByteArray line;
-    if (!reader.ReadLineBytes(line) || !line.startsWith('$')) {
+    if (!reader.FirstByteIs('$') || !reader.ReadLineBytes(line)) {
         UiServices().ShowError(QString::fromUtf8(GpibNames::kNotSystemData));
         return true;
     }

@@ -153,6 +153,12 @@ TAnsiTextReader::TAnsiTextReader(const QString& path, bool substituteEndsFile, T
         throw TFileError(FileErrorText(path, fFile.errorString()));
 }
 
+bool TAnsiTextReader::FirstByteIs(char c)
+{
+    char first = 0;
+    return fFile.peek(&first, 1) == 1 && first == c;
+}
+
 bool TAnsiTextReader::AtEnd() const
 {
     return fEnded || fFile.atEnd();

@@ -35,6 +35,8 @@ public:
     bool ReadLine(QString& line);
     // The same, but hands back the line's bytes undecoded (CRs removed).
     bool ReadLineBytes(QByteArray& line);
+    // Whether the file's first byte is `c`; looks at that byte alone. Call before reading lines.
+    bool FirstByteIs(char c);
     bool AtEnd() const;
 
 private:

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileDevice>
+#include <sys/resource.h>
 #include <limits>
 #include <unistd.h>
 
@@ -109,6 +111,29 @@ TEST_F(TQvGpibMonSysFile, RejectedFilesLeaveAnEmptyStore)
         EXPECT_EQ(Load(bytes), std::vector<TRecordSpec>{}) << bytes.left(20).toHex().constData();
         EXPECT_EQ(fUi.Texts(), QStringList{kNotSystemData});
     }
+}
+
+TEST_F(TQvGpibMonSysFile, AFileOfSomethingElseIsRefusedByItsFirstByteAlone)
+{
+    // A sparse file of 4 GiB with no line feed: reading its first line would take all of it into
+    // memory; the refusal must not.
+    const QString path = Path("huge.bin");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.putChar('X'));
+        if (!file.resize(qint64(4) << 30))
+            GTEST_SKIP() << "the file system here does not take a sparse file of 4 GiB";
+    }
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    TQvGpibMon store;
+    EXPECT_TRUE(store.LoadSys(path));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(store.GetCountI(), 0);
+    EXPECT_EQ(fUi.Texts(), QStringList{kNotSystemData});
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak resident set grew by KiB";
 }
 
 struct TLoadCase {
