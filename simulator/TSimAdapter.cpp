@@ -316,7 +316,7 @@ bool TSimAdapter::ArmStepFault(const char* request, quint32 length)
     const quint64 now = Now();
     if (now - fLastReplyMs < step->fGapMs)
         return false;
-    InjectFault(quint32(fExchanges.size()), step->fFault);
+    InjectFault(fExchangeCount, step->fFault);
     ++fNextStep;
     fLastReplyMs = now;
     return true;

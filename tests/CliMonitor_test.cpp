@@ -259,7 +259,8 @@ TEST_F(CliMonitor, EscapeTypedOnTheTerminalStopsTheRunAndTheTerminalComesBackAsI
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(seen.contains("\r\n<< Stop >>\r\n")) << seen.right(60).toStdString();
-    EXPECT_TRUE(ReadBytes(QStringLiteral("out.sys")).startsWith("$0C   $41   $02\r\n"));
+    // The record as the scenario gave it, then the time the run stamped it with.
+    EXPECT_TRUE(ReadBytes(QStringLiteral("out.sys")).startsWith("$0C   $41   $02 $"));
 
     // A new terminal's line editing and echo, as the program found them.
     termios after = {};

@@ -378,9 +378,15 @@ TEST_F(TMainWindowTest, RunOnTheSimulatedAdapterCapturesTheScenarioAndEndsWithSt
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     QByteArray scenario = original.readAll();
     scenario.replace("\r\n", "\n");
-    QByteArray captured = ReadBytes(QStringLiteral("run.sys"));
-    captured.replace("\r\n", "\n");
-    EXPECT_EQ(captured.trimmed(), scenario.trimmed());
+    // A run stamps every record: each line of the saved run is the scenario's line and its time.
+    const QList<QByteArray> captured = ReadBytes(QStringLiteral("run.sys")).trimmed().split('\n');
+    const QList<QByteArray> expected = scenario.trimmed().split('\n');
+    ASSERT_EQ(captured.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QByteArray line = captured[i].trimmed();
+        EXPECT_TRUE(line.startsWith(expected[i] + " $")) << line.constData();
+        EXPECT_EQ(line.size(), expected[i].size() + 18) << line.constData();
+    }
 }
 
 TEST_F(TMainWindowTest, LiveLogFollowsTheRunUntilTheUserScrollsAway)
