@@ -1,13 +1,19 @@
 // The capture model at the size of a long run: a million records of 30 bytes. Appending, every
-// renderer and extraction, the system data file both ways, and the memory a record takes.
+// renderer and extraction, the system data file both ways (loading beside what `wc -l` takes for
+// the same file), and the memory a record takes.
 #include "bench/TBenchCapture.h"
+#include "capture/TQvDetailBytes.h"
 #include "capture/TQvGpibMon_v001.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -82,6 +88,30 @@ void BM_PrnLogSpecial(benchmark::State& state)
 }
 BENCHMARK(BM_PrnLogSpecial)->Unit(benchmark::kMillisecond);
 
+// The same 30,000,000 lines as bytes, as pelorix8-cli show writes them (into a reused buffer).
+void BM_DetailBytes(benchmark::State& state)
+{
+    TQvGpibMon& store = LargeCapture();
+    const TQvDetailBytes detail(store, '\n');
+    QByteArray out;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (qint64 i = 0; i < store.GetCountI(); ++i) {
+            detail.Append(out, i);
+            if (out.size() >= 1024 * 1024) {
+                bytes += out.size();
+                out.truncate(0);
+            }
+        }
+        bytes += out.size();
+        out.truncate(0);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetItemsProcessed(state.iterations() * store.GetCountI());
+}
+BENCHMARK(BM_DetailBytes)->Unit(benchmark::kMillisecond);
+
 template <void (TQvGpibMon::*Operation)()>
 void BM_StoreOperation(benchmark::State& state)
 {
@@ -119,11 +149,40 @@ void BM_SaveSys(benchmark::State& state)
 }
 BENCHMARK(BM_SaveSys)->Unit(benchmark::kMillisecond);
 
+// The system data file of the large capture, written once for the benchmarks that read it.
+const QString& LargeSysFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath("large.sys");
+        LargeCapture().SaveSys(file);
+        return file;
+    }();
+    return path;
+}
+
+// What `wc -l` does with the same file (reads it in pieces and counts the line feeds): the
+// reference for LoadSys in the same run.
+void BM_CountLines(benchmark::State& state)
+{
+    const QString& path = LargeSysFile();
+    std::vector<char> piece(128 * 1024);
+    qint64 lines = 0;
+    for (auto _ : state) {
+        const int fd = open(QFile::encodeName(path).constData(), O_RDONLY);
+        lines = 0;
+        for (ssize_t got; (got = read(fd, piece.data(), piece.size())) > 0;)
+            lines += std::count(piece.data(), piece.data() + got, '\n');
+        close(fd);
+    }
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond);
+
 void BM_LoadSys(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("large.sys");
-    LargeCapture().SaveSys(path);
+    const QString& path = LargeSysFile();
     TQvGpibMon store;
     for (auto _ : state)
         store.LoadSys(path);

@@ -2,6 +2,7 @@
 
 #include "capture/TQvGpibMon_v001_Names.h"
 
+#include <algorithm>
 #include <utility>
 
 TQvGpibMon::TQvGpibMon()
@@ -77,12 +78,29 @@ void TQvGpibMon::AddI(quint8 StaMode)
         fTimes.Open();
 }
 
+namespace {
+
+bool MarksOwnTalk(const QString& commandName)
+{
+    return commandName.startsWith(QLatin1String(GpibNames::kMyTalkPrefix));
+}
+
+} // namespace
+
 void TQvGpibMon::AppendByte(quint8 DatByte, quint8 CntByte)
 {
     fRecords.Append(DatByte, CntByte);
     // The name is looked up as the table is now: a later SetMyAds does not change the flag.
-    if (fRecords.LastMode() == GpibMode::Command && MapCnt[DatByte].startsWith(QLatin1String(GpibNames::kMyTalkPrefix)))
+    if (fRecords.LastMode() == GpibMode::Command && MarksOwnTalk(MapCnt[DatByte]))
         fRecords.SetLastTxEnb();
+}
+
+TQvGpibMon::TByteFlags TQvGpibMon::OwnTalkBytes() const
+{
+    TByteFlags flags{};
+    for (int b = 0; b < 256; ++b)
+        flags[b] = MarksOwnTalk(MapCnt[b]);
+    return flags;
 }
 
 void TQvGpibMon::AppendBytes(std::span<const quint8> dat, std::span<const quint8> cnt)
@@ -93,6 +111,14 @@ void TQvGpibMon::AppendBytes(std::span<const quint8> dat, std::span<const quint8
         return;
     }
     fRecords.Append(dat.data(), cnt.data(), static_cast<qint64>(dat.size()));
+}
+
+void TQvGpibMon::AppendBytes(std::span<const quint8> dat, std::span<const quint8> cnt, const TByteFlags& ownTalk)
+{
+    fRecords.Append(dat.data(), cnt.data(), static_cast<qint64>(dat.size()));
+    if (fRecords.LastMode() == GpibMode::Command
+        && std::any_of(dat.begin(), dat.end(), [&](quint8 b) { return ownTalk[b]; }))
+        fRecords.SetLastTxEnb();
 }
 
 void TQvGpibMon::AddRecord(quint8 StaMode, std::span<const quint8> Dat, std::span<const quint8> Cnt)

@@ -157,9 +157,14 @@ private:
     void AppendByte(quint8 DatByte, quint8 CntByte);
     // Appends byte pairs to the last record, as that many AppendByte calls would.
     void AppendBytes(std::span<const quint8> dat, std::span<const quint8> cnt);
+    // For each byte value, whether its command name is the own talk address (the TxEnb rule).
+    using TByteFlags = std::array<bool, 256>;
+    TByteFlags OwnTalkBytes() const;
+    // The same, with OwnTalkBytes() of the table as it is now: looked up once for a whole file.
+    void AppendBytes(std::span<const quint8> dat, std::span<const quint8> cnt, const TByteFlags& ownTalk);
     void ExtractText(bool lastBlockOnly);
     // Adds the record of one line of a system data file, given the bytes of its fields in order.
-    void AddSysRecord(std::span<const quint8> fields);
+    void AddSysRecord(std::span<const quint8> fields, const TByteFlags& ownTalk);
 
     TQvGpibRecords fRecords;
     TTimeBase fTimeBase = TTimeBase::None;

@@ -34,7 +34,15 @@ void TQvGpibMon::ExtractText(bool lastBlockOnly)
     SL.clear();
     QString pending;
     const qint64 count = GetCountI();
-    for (qint64 i = 0; i < count; ++i) {
+    // Every command or sent record starts the last block afresh, so only what follows the last
+    // of them can be in it.
+    qint64 first = 0;
+    if (lastBlockOnly) {
+        first = count;
+        while (first > 0 && IsPayload(Data(first - 1).Mode))
+            --first;
+    }
+    for (qint64 i = first; i < count; ++i) {
         const TQvGpibData rec = Data(i);
         if (!IsPayload(rec.Mode)) {
             pending.clear();

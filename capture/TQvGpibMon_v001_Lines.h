@@ -19,6 +19,8 @@ namespace GpibLines {
 
 // A detail line before its CR: no name is longer than its column, so every line has this width.
 constexpr qsizetype kDetailWidth = 59;
+// The five line states that end a detail line ("ATN=Hi IFC=Lo ..."), whatever comes before them.
+constexpr qsizetype kDetailStatesWidth = 34;
 // The bits of a state byte that a detail line shows (ATN, IFC, REN, EOI, SRQ).
 constexpr quint8 kShownLines = 0x1F;
 

@@ -1,5 +1,7 @@
 #include "capture/TQvGpibMon_v001_Records.h"
 
+#include "platform/TPrefault.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -58,6 +60,9 @@ void TQvGpibRecords::AddBlock(qint64 capacity, qint64 firstRecord)
 {
     TBlock block;
     block.fBytes = std::make_unique_for_overwrite<quint8[]>(static_cast<size_t>(2 * capacity));
+    // A large block is written whole soon (a run, or loading a file of millions of records).
+    if (capacity >= kLargeBlockBytes)
+        PrefaultForWriting(block.fBytes.get(), static_cast<size_t>(2 * capacity));
     block.fCapacity = capacity;
     block.fFirstRecord = firstRecord;
     fBlocks.push_back(std::move(block));

@@ -17,7 +17,7 @@ constexpr qsizetype kHeadWidth = 7;
 constexpr qsizetype kCommandWidth = 8;
 constexpr qsizetype kDataWidth = 7;
 constexpr qsizetype kNamesWidth = 25;
-constexpr qsizetype kLineStatesWidth = 34;
+constexpr qsizetype kLineStatesWidth = GpibLines::kDetailStatesWidth;
 // Sent records carry no line states of their own.
 constexpr QStringView kSentLineStates = u"ATN=-- IFC=-- REN=-- EOI=-- SRQ=--";
 struct TLineState {

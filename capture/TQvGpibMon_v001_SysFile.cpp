@@ -9,7 +9,12 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -57,80 +62,139 @@ void AppendSysLine(QString& out, const TQvGpibData& rec, qint64 timeNs, bool rec
     *at++ = QLatin1Char('\n');
 }
 
-// Blank-separated fields: any run of blanks, tabs and commas separates them. These three bytes never
-// occur inside a double-byte character of the code page, so the line is cut before it is decoded.
-constexpr bool IsSeparator(char c)
+// What each byte is to the line cutter. Blank-separated fields: any run of blanks, tabs and commas
+// separates them. None of these bytes occurs inside a double-byte character of the code page, so
+// lines are cut before anything is decoded.
+enum TByteKind : quint8 { kFieldByte, kSeparator, kLineFeed, kReturn };
+constexpr std::array<quint8, 256> kByteKinds = [] {
+    std::array<quint8, 256> kinds{};
+    kinds[' '] = kinds['\t'] = kinds[','] = kSeparator;
+    kinds['\n'] = kLineFeed;
+    kinds['\r'] = kReturn;
+    return kinds;
+}();
+
+constexpr quint8 kNoDigit = 0xFF;
+constexpr std::array<quint8, 256> kHexValues = [] {
+    std::array<quint8, 256> values{};
+    values.fill(kNoDigit);
+    for (int d = 0; d < 10; ++d)
+        values['0' + d] = static_cast<quint8>(d);
+    for (int d = 0; d < 6; ++d)
+        values['A' + d] = values['a' + d] = static_cast<quint8>(10 + d);
+    return values;
+}();
+
+inline quint8 KindOf(char c)
 {
-    return c == ' ' || c == '\t' || c == ',';
+    return kByteKinds[static_cast<uchar>(c)];
 }
 
-int HexDigit(char c)
+inline quint8 HexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return kHexValues[static_cast<uchar>(c)];
 }
 
-// Every form but the one SaveSys writes goes through the field reader's integer syntax. That syntax
-// accepts no character beyond ASCII, so its conversion stops at the first one whatever it decodes
-// to: the field is handed over up to there, with "?" (never accepted either) for the rest. This
-// spares decoding every field of a file full of double-byte text.
-quint8 ConvertedFieldByte(QByteArrayView field)
+#if defined(__SSE2__)
+// Four fields " $HH" in the 16 bytes at `at`: true, with their bytes written to `out`, or false
+// when the 16 bytes are anything else (`out` may be written then too). Whether a fifth field runs
+// on behind them is for the caller to check.
+inline bool FourBlankHexFields(const char* at, quint8* out)
 {
-    const auto beyondAscii = std::find_if(field.begin(), field.end(), [](char c) { return static_cast<uchar>(c) >= 0x80; });
-    QString text = QString::fromLatin1(field.first(beyondAscii - field.begin()));
-    if (beyondAscii != field.end())
-        text += QLatin1Char('?');
-    quint8 value = 0;
-    TQvSysUtils::ExtractByteA(text, 1, value);
-    return value;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Bytes 0 and 1 of each field: " $".
+    const __m128i lead = _mm_cmpeq_epi32(_mm_and_si128(v, _mm_set1_epi32(0xFFFF)), _mm_set1_epi32(0x2420));
+    // Bytes 2 and 3: hexadecimal digits. The compares are signed: bytes from 0x80 up fail them all.
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+    const __m128i valid = _mm_and_si128(lead, _mm_or_si128(_mm_or_si128(digit, letter), _mm_set1_epi32(0xFFFF)));
+    if (_mm_movemask_epi8(valid) != 0xFFFF)
+        return false;
+    const __m128i values = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(v, _mm_set1_epi8('0'))),
+                                        _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+    // Per field the two digit values sit in bytes 2 and 3: high * 16 + low, then the four bytes packed.
+    const __m128i digits = _mm_srli_epi32(values, 16);
+    const __m128i bytes = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(digits, _mm_set1_epi32(0xFF)), 4), _mm_srli_epi32(digits, 8));
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), bytes);
+    const quint32 four = static_cast<quint32>(_mm_cvtsi128_si32(packed));
+    std::memcpy(out, &four, 4);
+    return true;
 }
+#endif
 
-// The byte of one field. "$H" and "$HH", the form SaveSys writes, is read here directly, as millions
-// of them make a large capture.
-inline quint8 FieldByte(const char* field, qsizetype size)
+// The byte of every blank-separated field of the line at `at`, in order, into `fields` (room for
+// one per two bytes of the line), their number into `count`; returns where the next line starts.
+// The line must end with an LF; `end` is where the readable bytes end (at or after that LF). A CR
+// that does not stand just before the LF would have to be dropped from the middle of the line:
+// then the result is nullptr and the caller hands over the line again without its CRs.
+const char* ReadFieldBytes(const char* at, const char* end, quint8* fields, qsizetype& count)
 {
-    if ((size == 2 || size == 3) && field[0] == '$') {
-        const int high = HexDigit(field[1]);
-        const int low = size == 3 ? HexDigit(field[2]) : 0;
-        if (high >= 0 && low >= 0)
-            return static_cast<quint8>(size == 3 ? high * 16 + low : high);
+    quint8* out = fields;
+    for (;;) {
+        // The fields SaveSys writes, one blank before each: " $HH" after " $HH". Millions of them
+        // make a large capture, so they are read four at a time where the processor can, then
+        // one by one. The line's LF stops each test before it could look past the line; anything
+        // else is left to the steps below.
+#if defined(__SSE2__)
+        while (end - at > 16 && FourBlankHexFields(at, out) && KindOf(at[16]) != kFieldByte) {
+            out += 4;
+            at += 16;
+        }
+#else
+        (void)end;
+#endif
+        while (at[0] == ' ' && at[1] == '$') {
+            const quint8 high = HexValue(at[2]);
+            const quint8 low = high == kNoDigit ? kNoDigit : HexValue(at[3]);
+            if (low == kNoDigit || KindOf(at[4]) == kFieldByte)
+                break;
+            *out++ = static_cast<quint8>(high << 4 | low);
+            at += 4;
+        }
+        quint8 kind = KindOf(*at);
+        while (kind == kSeparator)
+            kind = KindOf(*++at);
+        if (kind != kFieldByte) {
+            count = out - fields;
+            if (kind == kLineFeed)
+                return at + 1;
+            return at[1] == '\n' ? at + 2 : nullptr;
+        }
+        // "$HH" after other separators (the mode, the first byte of each group).
+        if (at[0] == '$') {
+            const quint8 high = HexValue(at[1]);
+            const quint8 low = high == kNoDigit ? kNoDigit : HexValue(at[2]);
+            if (low != kNoDigit && KindOf(at[3]) != kFieldByte) {
+                *out++ = static_cast<quint8>(high << 4 | low);
+                at += 3;
+                continue;
+            }
+        }
+        // Any other form through the field reader's integer syntax. That syntax accepts no
+        // character beyond ASCII, so its conversion stops at the first such byte whatever it
+        // decodes to, and the undecoded bytes give the same value as the decoded text.
+        const char* const start = at;
+        while (KindOf(*at) == kFieldByte)
+            ++at;
+        if (*at == '\r' && at[1] != '\n')
+            return nullptr;
+        TQvSysUtils::ConvertByteLatin1(QByteArrayView(start, at), *out++);
     }
-    return ConvertedFieldByte(QByteArrayView(field, size));
 }
 
-// The last blank-separated field of `line`.
+// The last blank-separated field of the line `line` (which ends with its LF, and a CR only just
+// before that).
 QByteArrayView LastField(QByteArrayView line)
 {
     qsizetype end = line.size();
-    while (end > 0 && IsSeparator(line[end - 1]))
+    while (end > 0 && KindOf(line[end - 1]) != kFieldByte)
         --end;
     qsizetype start = end;
-    while (start > 0 && !IsSeparator(line[start - 1]))
+    while (start > 0 && KindOf(line[start - 1]) == kFieldByte)
         --start;
     return line.sliced(start, end - start);
-}
-
-// The byte of every blank-separated field of `line`, in order, into `fields`.
-void ReadFieldBytes(QByteArrayView line, std::vector<quint8>& fields)
-{
-    fields.clear();
-    const char* at = line.data();
-    const char* const end = at + line.size();
-    while (true) {
-        while (at < end && IsSeparator(*at))
-            ++at;
-        if (at == end)
-            return;
-        const char* const start = at;
-        while (at < end && !IsSeparator(*at))
-            ++at;
-        fields.push_back(FieldByte(start, at - start));
-    }
 }
 
 } // namespace
@@ -157,7 +221,7 @@ bool TQvGpibMon::SaveSys(const QString& FName)
     return true;
 }
 
-void TQvGpibMon::AddSysRecord(std::span<const quint8> fields)
+void TQvGpibMon::AddSysRecord(std::span<const quint8> fields, const TByteFlags& ownTalk)
 {
     // Field 1 is the mode, then N data bytes and N state bytes. An even field count leaves the last
     // field over; an empty line is a record of mode 0 (the missing field reads as 0).
@@ -167,7 +231,7 @@ void TQvGpibMon::AddSysRecord(std::span<const quint8> fields)
     }
     const size_t bytes = (fields.size() - 1) / 2;
     AddI(fields[0]);
-    AppendBytes(fields.subspan(1, bytes), fields.subspan(1 + bytes, bytes));
+    AppendBytes(fields.subspan(1, bytes), fields.subspan(1 + bytes, bytes), ownTalk);
 }
 
 bool TQvGpibMon::LoadSys(const QString& FName)
@@ -177,26 +241,46 @@ bool TQvGpibMon::LoadSys(const QString& FName)
     // Opening may throw; the records are only dropped once the file is open.
     TAnsiTextReader reader(FName);
     Reset();
-    // Only the first character tells system data from anything else. '$' is one byte in the code
-    // page and never part of a double-byte character, so the first byte answers, and a large file
-    // of something else is refused without reading its first line.
-    QByteArray line;
-    if (!reader.FirstByteIs('$') || !reader.ReadLineBytes(line)) {
+    // Only the first character of the first line tells system data from anything else, so only
+    // its first byte is read: '$' is one byte in the code page and never part of a double-byte
+    // character, and a CR before it would be dropped from the line.
+    if (reader.FirstByte() != '$') {
         UiServices().ShowError(QString::fromUtf8(GpibNames::kNotSystemData));
         return true;
     }
+    const TByteFlags ownTalk = OwnTalkBytes();
     std::vector<quint8> fields;
-    do {
-        ReadFieldBytes(line, fields);
-        AddSysRecord(fields);
-        // An even number of fields leaves the last one over: the record's time when it has the form.
-        if (!fields.empty() && fields.size() % 2 == 0) {
-            if (const auto time = SysTimeField::Parse(LastField(line))) {
-                const TTimeBase base = time->fRecordingMark ? TTimeBase::Recording : TTimeBase::UnixEpoch;
-                SetLastTimeNs(time->fNs, HasTimes() ? fTimeBase : base);
+    qsizetype count = 0;
+    QByteArray withoutReturns;
+    QByteArrayView lines;
+    while (reader.ReadLineBlock(lines)) {
+        // A line has at most one field per two of its bytes.
+        fields.resize(std::max(fields.size(), static_cast<size_t>(lines.size() / 2 + 1)));
+        const char* at = lines.data();
+        const char* const end = at + lines.size();
+        while (at < end) {
+            const char* next = ReadFieldBytes(at, end, fields.data(), count);
+            QByteArrayView line;
+            if (next != nullptr) {
+                line = QByteArrayView(at, next);
+            } else {
+                next = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))) + 1;
+                withoutReturns = QByteArray(at, next - at);
+                withoutReturns.removeIf([](char c) { return c == '\r'; });
+                line = withoutReturns;
+                ReadFieldBytes(line.data(), line.data() + line.size(), fields.data(), count);
             }
+            AddSysRecord(std::span(fields.data(), static_cast<size_t>(count)), ownTalk);
+            // An even number of fields leaves the last one over: the record's time when it has the form.
+            if (count > 0 && count % 2 == 0) {
+                if (const auto time = SysTimeField::Parse(LastField(line))) {
+                    const TTimeBase base = time->fRecordingMark ? TTimeBase::Recording : TTimeBase::UnixEpoch;
+                    SetLastTimeNs(time->fNs, HasTimes() ? fTimeBase : base);
+                }
+            }
+            at = next;
         }
-    } while (reader.ReadLineBytes(line));
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "cli/CliBus.h"
 #include "cli/CliCapture.h"
 #include "cli/CliCommands.h"
+#include "capture/TQvDetailBytes.h"
 
 #include <QByteArray>
 #include <cstdio>
@@ -15,23 +16,21 @@ constexpr qsizetype kOutputPiece = 1 << 20;
 
 class TOutput {
 public:
+    TOutput() { fBytes.reserve(kOutputPiece + 64 * 1024); }
+
     // Every character becomes the byte of its value: the names are ASCII, and the received text
     // must give back the received bytes.
     void Line(const QString& line)
     {
         fBytes += line.toLatin1();
         fBytes += '\n';
-        if (fBytes.size() >= kOutputPiece)
-            Flush();
+        FlushWhenFull();
     }
-    // The detailed rendering ends each of its lines with one CR.
-    void CrLines(const QString& text)
+    // The detailed lines of record `index`, one LF each.
+    void Detail(const TQvDetailBytes& detail, qint64 index)
     {
-        QByteArray bytes = text.toLatin1();
-        bytes.replace('\r', '\n');
-        fBytes += bytes;
-        if (fBytes.size() >= kOutputPiece)
-            Flush();
+        detail.Append(fBytes, index);
+        FlushWhenFull();
     }
     bool Finish()
     {
@@ -40,10 +39,15 @@ public:
     }
 
 private:
+    void FlushWhenFull()
+    {
+        if (fBytes.size() >= kOutputPiece)
+            Flush();
+    }
     void Flush()
     {
         std::fwrite(fBytes.constData(), 1, static_cast<size_t>(fBytes.size()), stdout);
-        fBytes.clear();
+        fBytes.truncate(0); // keeps the buffer for the next piece
     }
     QByteArray fBytes;
 };
@@ -55,8 +59,9 @@ int Show(TQvGpibMon& store, const QString& view)
         for (qint64 i = 0; i < store.GetCountI(); ++i)
             out.Line(store.PrnLogQuick(i));
     } else if (view == QLatin1String("detail")) {
+        const TQvDetailBytes detail(store, '\n');
         for (qint64 i = 0; i < store.GetCountI(); ++i)
-            out.CrLines(store.PrnLogDetail(i));
+            out.Detail(detail, i);
     } else {
         if (view == QLatin1String("normal"))
             store.ExeLogSimple();

@@ -4,10 +4,15 @@
 
 #include <QDir>
 #include <QStringEncoder>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr const char* kCodePage = "CP932";
+// Files are read in pieces of this size: large enough that a file of hundreds of megabytes takes
+// few reads, small enough to stay in the processor's cache while its lines are cut.
+constexpr qsizetype kReadPiece = 256 * 1024;
 
 bool IsAscii(QStringView text)
 {
@@ -149,57 +154,113 @@ QString FileErrorText(const QString& path, const QString& reason)
 TAnsiTextReader::TAnsiTextReader(const QString& path, bool substituteEndsFile, TTextCoding coding)
     : fFile(path), fSubstituteEndsFile(substituteEndsFile), fCoding(coding)
 {
-    if (!fFile.open(QIODevice::ReadOnly))
+    // Unbuffered: the reader keeps its own buffer, and large files are read in large pieces.
+    if (!fFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw TFileError(FileErrorText(path, fFile.errorString()));
 }
 
-bool TAnsiTextReader::FirstByteIs(char c)
+bool TAnsiTextReader::Fill()
 {
-    char first = 0;
-    return fFile.peek(&first, 1) == 1 && first == c;
+    if (fEnded)
+        return false;
+    // Only bytes not yet handed out stay; the buffer grows only while they alone fill most of it
+    // (a line longer than a piece), by doubling, so even a line of gigabytes is read in linear time.
+    const qsizetype unread = fEnd - fStart;
+    if (fStart > 0) {
+        std::memmove(fBuffer.data(), fBuffer.constData() + fStart, static_cast<size_t>(unread));
+        fStart = 0;
+        fEnd = unread;
+    }
+    if (fBuffer.size() - fEnd < kReadPiece)
+        fBuffer.resize(std::max(2 * fBuffer.size(), fEnd + kReadPiece));
+    const qint64 got = fFile.read(fBuffer.data() + fEnd, fBuffer.size() - fEnd);
+    if (got < 0)
+        throw TFileError(FileErrorText(fFile.fileName(), fFile.errorString()));
+    if (got == 0) {
+        fEnded = true;
+        return false;
+    }
+    const qsizetype before = fEnd;
+    fEnd += got;
+    if (fSubstituteEndsFile) {
+        // The text ends at the mark: nothing after it is ever handed out or read.
+        if (const void* mark = std::memchr(fBuffer.constData() + before, '\x1a', static_cast<size_t>(got))) {
+            fEnd = static_cast<const char*>(mark) - fBuffer.constData();
+            fEnded = true;
+            return fEnd > before;
+        }
+    }
+    return true;
 }
 
-bool TAnsiTextReader::AtEnd() const
+int TAnsiTextReader::FirstByte()
 {
-    return fEnded || fFile.atEnd();
+    qsizetype at = fStart;
+    for (;;) {
+        while (at < fEnd && fBuffer.at(at) == '\r')
+            ++at;
+        if (at < fEnd)
+            return static_cast<uchar>(fBuffer.at(at));
+        // Only CRs so far. One of them stands for the first line, which has begun; the others are
+        // dropped now, as lines drop every CR, so that a file of nothing else costs no memory.
+        if (at > fStart)
+            fStart = at - 1;
+        if (!Fill())
+            return -1;
+        at = fStart;
+    }
 }
 
 bool TAnsiTextReader::ReadLineBytes(QByteArray& line)
 {
-    if (AtEnd())
-        return false;
-    // Read straight into the caller's buffer, which keeps its capacity from line to line: files of
-    // millions of short lines would otherwise spend most of their time allocating.
-    line.resize(0);
-    constexpr qsizetype kPiece = 64 * 1024;
+    qsizetype searched = 0; // bytes from fStart known to hold no LF
+    const char* lf = nullptr;
     for (;;) {
-        const qsizetype used = line.size();
-        line.resize(used + kPiece);
-        const qint64 got = fFile.readLine(line.data() + used, kPiece);
-        if (got < 0) {
-            line.resize(used);
-            if (fFile.error() != QFileDevice::NoError)
-                throw TFileError(FileErrorText(fFile.fileName(), fFile.errorString()));
+        lf = static_cast<const char*>(
+            std::memchr(fBuffer.constData() + fStart + searched, '\n', static_cast<size_t>(fEnd - fStart - searched)));
+        if (lf != nullptr)
             break;
-        }
-        line.resize(used + got);
-        if (got == 0 || line.endsWith('\n') || fFile.atEnd())
+        searched = fEnd - fStart;
+        if (!Fill())
             break;
     }
-    if (fSubstituteEndsFile) {
-        const qsizetype sub = line.indexOf('\x1a');
-        if (sub >= 0) {
-            line.truncate(sub);
-            fEnded = true;
-            // Text after the end-of-file mark is no line; text before it is the last one.
-            if (line.isEmpty())
-                return false;
-        }
-    }
-    if (line.endsWith('\n'))
-        line.chop(1);
+    if (lf == nullptr && fStart == fEnd)
+        return false;
+    const qsizetype end = lf != nullptr ? lf - fBuffer.constData() : fEnd;
+    // The caller's buffer keeps its capacity from line to line: files of millions of short lines
+    // would otherwise spend most of their time allocating.
+    line.resize(end - fStart);
+    std::memcpy(line.data(), fBuffer.constData() + fStart, static_cast<size_t>(end - fStart));
+    fStart = lf != nullptr ? end + 1 : end;
     if (line.contains('\r'))
         line.removeIf([](char c) { return c == '\r'; });
+    return true;
+}
+
+bool TAnsiTextReader::ReadLineBlock(QByteArrayView& lines)
+{
+    qsizetype searched = 0; // bytes from fStart known to hold no LF
+    qsizetype end = 0;
+    for (;;) {
+        const void* lf = memrchr(fBuffer.constData() + fStart + searched, '\n', static_cast<size_t>(fEnd - fStart - searched));
+        if (lf != nullptr) {
+            end = static_cast<const char*>(lf) - fBuffer.constData() + 1;
+            break;
+        }
+        searched = fEnd - fStart;
+        if (!Fill()) {
+            if (fStart == fEnd)
+                return false;
+            // The last line lacks its LF: it gets one, so that every line of a block ends alike.
+            if (fEnd == fBuffer.size())
+                fBuffer.resize(fEnd + 1);
+            fBuffer[fEnd++] = '\n';
+            end = fEnd;
+            break;
+        }
+    }
+    lines = QByteArrayView(fBuffer.constData() + fStart, end - fStart);
+    fStart = end;
     return true;
 }
 

@@ -3,6 +3,7 @@
 // Japanese Windows system writes it) with CR LF line ends and no byte-order mark. Every text file of
 // the program goes through these two classes.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
@@ -35,15 +36,28 @@ public:
     bool ReadLine(QString& line);
     // The same, but hands back the line's bytes undecoded (CRs removed).
     bool ReadLineBytes(QByteArray& line);
-    // Whether the file's first byte is `c`; looks at that byte alone. Call before reading lines.
-    bool FirstByteIs(char c);
-    bool AtEnd() const;
+    // The next whole lines at once, undecoded and untouched (LFs and CRs still in them), for readers
+    // of large files that cut lines themselves. Every line of `lines` ends with an LF: a last line
+    // without one is handed out with one added. `lines` stays valid until the next read. False at
+    // the end of the file.
+    bool ReadLineBlock(QByteArrayView& lines);
+    // The first byte of the text that is not a CR (an LF when the first line is empty), or -1 for a
+    // text without one. Reads only as far as that byte, so a file can be told from another by its
+    // start however long its first line is; the lines are read from the start of the file after it.
+    int FirstByte();
 
 private:
+    // Reads the next piece of the file behind the bytes not yet handed out; false at its end (or
+    // at the end-of-file mark).
+    bool Fill();
+
     QFile fFile;
+    QByteArray fBuffer;   // its size is the capacity; bytes [fStart, fEnd) are read but not handed out
+    qsizetype fStart = 0;
+    qsizetype fEnd = 0;
+    bool fEnded = false;  // the file, or its text before an end-of-file mark, is read whole
     QByteArray fBytes;
     bool fSubstituteEndsFile;
-    bool fEnded = false;
     TTextCoding fCoding;
 };
 

@@ -78,12 +78,23 @@ int HexDigit(char16_t c)
     return -1;
 }
 
+// Character code of a text's character: UTF-16, or a Latin-1 byte.
+char16_t CodeOf(QChar c)
+{
+    return c.unicode();
+}
+char16_t CodeOf(char c)
+{
+    return static_cast<uchar>(c);
+}
+
 // The integer field syntax for a signed type S (32 or 64 bits): blanks, a sign, then "$", "x",
 // "X", "0x" or "0X" with hexadecimal digits (a bit pattern of S, negated by "-"), or decimal digits
 // within the signed range. On failure the result is the unsigned number of the digits taken so far
-// (without the sign) and `code` the 1-based position where the conversion stopped.
-template <typename S>
-S ConvertInteger(QStringView s, qint32& code)
+// (without the sign) and `code` the 1-based position where the conversion stopped. `Text` is a
+// QStringView, or a QByteArrayView of Latin-1 (the system data reader's undecoded fields).
+template <typename S, typename Text>
+S ConvertInteger(Text s, qint32& code)
 {
     using U = std::make_unsigned_t<S>;
     constexpr U kMax = static_cast<U>(std::numeric_limits<S>::max());
@@ -92,14 +103,14 @@ S ConvertInteger(QStringView s, qint32& code)
     constexpr U kHexLimit = kMax >> 3;
 
     const qsizetype len = s.size();
-    const auto at = [&](qsizetype k) -> char16_t { return k < len ? s[k].unicode() : u'\0'; };
+    const auto at = [&](qsizetype k) -> char16_t { return k < len ? CodeOf(s[k]) : u'\0'; };
     const auto fail = [&](qsizetype index, U value) {
         code = static_cast<qint32>(index + 1);
         return static_cast<S>(value);
     };
 
     qsizetype i = 0;
-    while (i < len && s[i] == u' ')
+    while (i < len && CodeOf(s[i]) == u' ')
         ++i;
     bool negative = false;
     if (at(i) == u'-') {
@@ -123,14 +134,14 @@ S ConvertInteger(QStringView s, qint32& code)
     U value = 0;
     if (hex) {
         for (; i < len; ++i) {
-            const int digit = HexDigit(s[i].unicode());
+            const int digit = HexDigit(CodeOf(s[i]));
             if (digit < 0 || value > kHexLimit)
                 return fail(i, value);
             value = value * 16 + static_cast<U>(digit);
         }
     } else {
         for (; i < len; ++i) {
-            const char16_t c = s[i].unicode();
+            const char16_t c = CodeOf(s[i]);
             if (c < u'0' || c > u'9' || value > kDecimalLimit)
                 return fail(i, value);
             value = value * 10 + static_cast<U>(c - u'0');
@@ -203,7 +214,8 @@ long double ConvertFloat(QStringView s, qint32& code)
     return value;
 }
 
-qint32 Integer32(QStringView field, bool& ok)
+template <typename Text>
+qint32 Integer32(Text field, bool& ok)
 {
     qint32 code = 0;
     const qint32 value = ConvertInteger<qint32>(field, code);
@@ -336,6 +348,13 @@ bool TQvSysUtils::ExtractByteA(QStringView Text, qint32 N, quint8& Value)
 {
     bool ok = false;
     Value = static_cast<quint8>(Integer32(FieldA(Text, N), ok));
+    return ok;
+}
+
+bool TQvSysUtils::ConvertByteLatin1(QByteArrayView Field, quint8& Value)
+{
+    bool ok = false;
+    Value = static_cast<quint8>(Integer32(Field, ok));
     return ok;
 }
 

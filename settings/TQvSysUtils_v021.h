@@ -7,6 +7,7 @@
 // and conversion codes count from 1. A conversion code (`Flg`) is 0 when the whole field converted,
 // otherwise the position of the first character not accepted (one past the end when the field ran
 // out too early, so 1 for an empty field).
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 #include <QStringView>
@@ -45,6 +46,9 @@ public:
     static bool ExtractCardinalA(QStringView Text, qint32 N, quint32& Value);
     static bool ExtractByte(QStringView Text, qint32 N, quint8& Value);
     static bool ExtractByteA(QStringView Text, qint32 N, quint8& Value);
+    // ExtractByteA's conversion of one field given as Latin-1 bytes, without a QString: the
+    // system data reader converts millions of fields this way.
+    static bool ConvertByteLatin1(QByteArrayView Field, quint8& Value);
     static bool ExtractShortintA(QStringView Text, qint32 N, qint8& Value);
     static bool ExtractWord(QStringView Text, qint32 N, quint16& Value);
     static bool ExtarctBoolean(QStringView Text, qint32 N, bool& Value);

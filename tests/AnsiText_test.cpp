@@ -66,6 +66,24 @@ protected:
             lines << line;
         return lines;
     }
+
+    // The same lines through ReadLineBlock, cut by the rule of the line readers.
+    QStringList ReadAllByBlocks(const QString& name, bool substituteEndsFile)
+    {
+        TAnsiTextReader reader(Path(name), substituteEndsFile);
+        QByteArray text;
+        QByteArrayView block;
+        while (reader.ReadLineBlock(block)) {
+            EXPECT_TRUE(block.endsWith('\n')) << "a block ends inside a line";
+            text += block;
+        }
+        QList<QByteArray> pieces = text.split('\n');
+        pieces.removeLast(); // after the last LF
+        QStringList lines;
+        for (QByteArray& piece : pieces)
+            lines << AnsiText::Decode(piece.replace("\r", ""));
+        return lines;
+    }
 };
 
 TEST_F(AnsiTextFiles, SplitsLinesAtLfAndDropsLoneCr)
@@ -88,7 +106,57 @@ TEST_F(AnsiTextFiles, SplitsLinesAtLfAndDropsLoneCr)
     for (const Case& c : cases) {
         WriteBytes("in.txt", c.bytes);
         EXPECT_EQ(ReadAll("in.txt", c.substituteEndsFile), c.lines) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(ReadAllByBlocks("in.txt", c.substituteEndsFile), c.lines) << c.bytes.toHex().toStdString();
     }
+}
+
+TEST_F(AnsiTextFiles, FirstByteSkipsCrsAndLeavesTheLinesAsTheyAre)
+{
+    struct Case {
+        QByteArray bytes;
+        bool substituteEndsFile;
+        int first;
+    } cases[] = {
+        {"", false, -1},
+        {"$01\r\n", false, '$'},
+        {"\r\r$01\r\n", false, '$'},
+        {"\r\n$01\r\n", false, '\n'},
+        {"\r", false, -1},
+        {"\x93\xfa", false, 0x93},
+        {"\x1a$", true, -1},
+        {"\r\x1a$", true, -1},
+        {"\x1a$", false, 0x1a},
+        {QByteArray(600 * 1024, '\r') + "$", false, '$'},
+        {QByteArray(600 * 1024, '\r') + "\n", false, '\n'},
+    };
+    for (const Case& c : cases) {
+        WriteBytes("in.txt", c.bytes);
+        const QStringList lines = ReadAll("in.txt", c.substituteEndsFile);
+        TAnsiTextReader reader(Path("in.txt"), c.substituteEndsFile);
+        EXPECT_EQ(reader.FirstByte(), c.first) << c.bytes.left(20).toHex().toStdString();
+        QStringList after;
+        QString line;
+        while (reader.ReadLine(line))
+            after << line;
+        EXPECT_EQ(after, lines) << c.bytes.left(20).toHex().toStdString();
+    }
+}
+
+// Lines of every length, many of them across the pieces the reader reads the file in.
+TEST_F(AnsiTextFiles, LinesAcrossReadPiecesComeWhole)
+{
+    QByteArray bytes;
+    QStringList expected;
+    for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i) {
+        const QByteArray line(i * 7919 % 70000, char('a' + i % 26));
+        expected << QString::fromLatin1(line);
+        bytes += line + (i % 3 == 0 ? "\n" : "\r\n");
+    }
+    bytes += "last";
+    expected << "last";
+    WriteBytes("pieces.txt", bytes);
+    EXPECT_EQ(ReadAll("pieces.txt", false), expected);
+    EXPECT_EQ(ReadAllByBlocks("pieces.txt", false), expected);
 }
 
 TEST_F(AnsiTextFiles, ReadsLinesOfMegabytes)

@@ -1,4 +1,5 @@
 // The log renderers: quick, detailed and raw renderings of a record, and the normal log.
+#include "capture/TQvDetailBytes.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "support/TCaptureRecords.h"
 
@@ -81,6 +82,31 @@ TEST(TQvGpibMonRender, DetailHasOneCrEndedLineOf59CharactersPerByte)
     }
     EXPECT_EQ(store.PrnLogDetail(0).left(25), "* 0x3E MLA(30)  >        ");
     EXPECT_EQ(store.PrnLogDetail(1).section(QLatin1Char('\r'), 1, 1).left(25), "  0xFF          [FF]     ");
+}
+
+// The byte form of the detailed log (the headless front end's) is PrnLogDetail in Latin-1: every
+// byte value in every kind of record, names wider than their column and names beyond Latin-1.
+TEST(TQvGpibMonRender, DetailBytesAreTheDetailLinesInLatin1)
+{
+    TQvGpibMon store;
+    store.SetMyAds(7);
+    QByteArray all, states;
+    for (int b = 0; b < 256; ++b) {
+        all += char(b);
+        states += char(b * 37);
+    }
+    AddRecords(store, {{GpibMode::Command, all, states}, {3, all, states}, {GpibMode::Sent, all, states},
+                       {GpibMode::ClosingCrLf, ""}, {GpibMode::Command, "\x20\x41\x45"}});
+    store.MapCnt[0x20] = QStringLiteral("A-LONG-COMMAND-NAME");
+    store.MapCnt[0x45] = QStringLiteral("TWELVE-CHARS");
+    store.MapDat[0x41] = QString::fromUtf8("Ａ長い名前");
+    store.MapDat[0xE9] = QString::fromUtf8("é€");
+    const TQvDetailBytes detail(store, '\n');
+    for (qint64 index = -1; index <= store.GetCountI(); ++index) {
+        QByteArray out = "before\n";
+        detail.Append(out, index);
+        EXPECT_EQ(out, "before\n" + store.PrnLogDetail(index).toLatin1().replace('\r', '\n')) << index;
+    }
 }
 
 TEST(TQvGpibMonRender, CalHL)

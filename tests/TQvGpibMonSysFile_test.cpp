@@ -1,5 +1,6 @@
 // The system data file (save, load, what loading accepts and rejects) and the checksum.
 #include "capture/TQvGpibMon_v001.h"
+#include "platform/TAnsiText.h"
 #include "platform/TFileError.h"
 #include "settings/TQvSysUtils_v021.h"
 #include "support/TCaptureRecords.h"
@@ -14,6 +15,7 @@
 #include <sys/resource.h>
 #include <limits>
 #include <unistd.h>
+#include <random>
 
 namespace {
 
@@ -113,27 +115,49 @@ TEST_F(TQvGpibMonSysFile, RejectedFilesLeaveAnEmptyStore)
     }
 }
 
+// Bytes this process has read from files so far (the kernel's count of read() bytes), or -1.
+qint64 BytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 TEST_F(TQvGpibMonSysFile, AFileOfSomethingElseIsRefusedByItsFirstByteAlone)
 {
-    // A sparse file of 4 GiB with no line feed: reading its first line would take all of it into
-    // memory; the refusal must not.
-    const QString path = Path("huge.bin");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.putChar('X'));
-        if (!file.resize(qint64(4) << 30))
-            GTEST_SKIP() << "the file system here does not take a sparse file of 4 GiB";
+    // Sparse files of 4 GiB with no line feed: reading the first line would take all of it into
+    // memory; the refusal must neither read it nor keep it. CRs before the first character do not
+    // count, as every line drops them.
+    for (const QByteArray& start : {QByteArray("X"), QByteArray("\r\r\r PK\x03\x04"), QByteArray(" $01")}) {
+        const QString path = Path("huge.bin");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(start), start.size());
+            if (!file.resize(qint64(4) << 30))
+                GTEST_SKIP() << "the file system here does not take a sparse file of 4 GiB";
+        }
+        fUi.fBoxes.clear();
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        const qint64 readBefore = BytesReadSoFar();
+        TQvGpibMon store;
+        AddRecords(store, {{12, "A"}});
+        EXPECT_TRUE(store.LoadSys(path));
+        const qint64 readAfter = BytesReadSoFar();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_EQ(store.GetCountI(), 0);
+        EXPECT_EQ(fUi.Texts(), QStringList{kNotSystemData});
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak resident set grew by KiB";
+        if (readBefore >= 0)
+            EXPECT_LT(readAfter - readBefore, 1024 * 1024) << "bytes read from " << start.toHex().constData();
     }
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
-    TQvGpibMon store;
-    EXPECT_TRUE(store.LoadSys(path));
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    EXPECT_EQ(store.GetCountI(), 0);
-    EXPECT_EQ(fUi.Texts(), QStringList{kNotSystemData});
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak resident set grew by KiB";
 }
 
 struct TLoadCase {
@@ -355,6 +379,106 @@ TEST_F(TQvGpibMonSysFile, HugeLinesLoad)
     const std::vector<TRecordSpec> junkRecords = Load(junk);
     EXPECT_GE(junkRecords.size(), 1u);
     EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+// What the reading rule gives for `file`, by the book: lines cut at LF with every CR dropped and
+// decoded from the code page, then counted and read field by field with the field readers. An
+// empty result for a rejected file.
+std::vector<TRecordSpec> ReadByTheFieldReaders(const QByteArray& file, quint8 ownAddress)
+{
+    QList<QByteArray> lines = file.split('\n');
+    if (file.endsWith('\n'))
+        lines.removeLast();
+    TQvGpibMon store;
+    store.SetMyAds(ownAddress);
+    for (QByteArray& bytes : lines) {
+        const QString line = AnsiText::Decode(bytes.replace("\r", ""));
+        if (&bytes == &lines.front() && !line.startsWith(QLatin1Char('$')))
+            return {};
+        const qint32 n = (TQvSysUtils::ExtractStringMaxN(line) - 1) / 2;
+        const auto byteOf = [&](qint32 field) {
+            quint8 value = 0;
+            TQvSysUtils::ExtractByteA(line, field, value);
+            return value;
+        };
+        store.AddI(byteOf(1));
+        for (qint32 i = 2; i <= n + 1; ++i)
+            store.AddJ(byteOf(i), byteOf(i + n));
+    }
+    return RecordsOf(store);
+}
+
+// Random system data in every form a file may take: the fields SaveSys writes and every other
+// number form, text of the code page and bytes that are none, separator runs, CRs anywhere.
+QByteArray RandomSystemData(std::mt19937& rng, int lines)
+{
+    static const char* const kFields[] = {
+        "$", "$4", "$1FF", "$FFFFFFFF", "$123456789", "0", "65", "300", "-5", "+7", "2147483648",
+        "99999999999", "0x41", "0X4", "x42", "X", "0x", "-", "+", "G", "$4G", "12x", "-12x", "$-1",
+        "\x93\xfa", "$4\x81\x40", "1\x81\x40", "\x81$41", "\x81", "\x80", "\xa0", "\xb1", "\xfd", "\xff",
+        "$0\x82\xa0", "\xef", "$1\x1a", "\"$41\"",
+        // Next to the digits and letters: not digits.
+        "$/0", "$:0", "$@1", "$G1", "$`1", "$g1", "$0/", "$0:", "$0@", "$0G", "$0`", "$0g", "$\xb0" "1", "$0\xc1",
+    };
+    static const char* const kSeparators[] = {" ", "  ", "   ", "\t", ",", " ,", ",,\t "};
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const auto pick = [&](const auto& list) { return list[std::uniform_int_distribution<size_t>(0, std::size(list) - 1)(rng)]; };
+    QByteArray file;
+    for (int l = 0; l < lines; ++l) {
+        QByteArray line;
+        const int fields = percent(rng) < 5 ? 0 : std::uniform_int_distribution<int>(1, 70)(rng);
+        if (percent(rng) < 10)
+            line += pick(kSeparators);
+        for (int f = 0; f < fields; ++f) {
+            if (f > 0)
+                line += percent(rng) < 70 ? QByteArray(" ") : QByteArray(pick(kSeparators));
+            if (percent(rng) < 75) {
+                const QByteArray hex = QByteArray::number(byte(rng), 16).rightJustified(2, '0');
+                line += '$' + (percent(rng) < 50 ? hex : hex.toUpper());
+            }
+            else
+                line += pick(kFields);
+        }
+        if (percent(rng) < 10)
+            line += pick(kSeparators);
+        // A CR dropped in anywhere (also between the two digits of a field, or at the start).
+        while (percent(rng) < 8)
+            line.insert(std::uniform_int_distribution<qsizetype>(0, line.size())(rng), '\r');
+        file += line;
+        if (l + 1 < lines || percent(rng) < 70)
+            file += percent(rng) < 80 ? "\r\n" : percent(rng) < 50 ? "\n" : "\r\r\n";
+    }
+    return file;
+}
+
+// The reader cuts and converts the undecoded bytes itself, and "$HH" fields by a quick path of its
+// own; whatever the file holds, it must give what the field readers give on the decoded lines.
+TEST_F(TQvGpibMonSysFile, LoadAgreesWithTheFieldReadersOnAnyText)
+{
+    std::mt19937 rng(20240613);
+    std::vector<QByteArray> files;
+    for (int i = 0; i < 400; ++i)
+        files.push_back(RandomSystemData(rng, std::uniform_int_distribution<int>(1, 12)(rng)));
+    // Larger than the pieces the file is read in, so lines also run across them.
+    files.push_back(RandomSystemData(rng, 4000));
+    ASSERT_GT(files.back().size(), 512 * 1024);
+    int rejected = 0;
+    for (const QByteArray& file : files) {
+        const quint8 own = quint8(rng() % 32);
+        const std::vector<TRecordSpec> expected = ReadByTheFieldReaders(file, own);
+        fUi.fBoxes.clear();
+        WriteBytes("random.sys", file);
+        TQvGpibMon store;
+        store.SetMyAds(own);
+        ASSERT_TRUE(store.LoadSys(Path("random.sys")));
+        ASSERT_EQ(RecordsOf(store), expected) << file.left(300).toHex(' ').constData();
+        EXPECT_EQ(fUi.fBoxes.size(), expected.empty() ? 1u : 0u);
+        rejected += expected.empty();
+    }
+    // Most files start with "$" (some after CRs); the others are refused.
+    EXPECT_GT(rejected, 0);
+    EXPECT_LT(rejected, int(files.size()) / 2);
 }
 
 struct TChecksumCase {
