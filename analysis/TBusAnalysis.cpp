@@ -6,7 +6,7 @@ static_assert(sizeof(TBusTransaction) == 32, "a transaction stays small: a milli
 
 qint64 TBusAnalysis::LastRecord(qint64 index) const
 {
-    return index + 1 < Count() ? At(index + 1).fFirst - 1 : f.fRecords - 1;
+    return f.LastRecord(index);
 }
 
 qint64 TBusAnalysis::TransactionOf(qint64 record) const
@@ -18,18 +18,17 @@ qint64 TBusAnalysis::TransactionOf(qint64 record) const
     return static_cast<qint64>(after - f.fTransactions.begin()) - 1;
 }
 
-std::span<const TBusAddress> TBusAnalysis::Listeners(quint32 set) const
+std::span<const TBusAddress> TBusAnalysis::ListenerSet(quint32 set) const
 {
     if (set + 1 >= f.fSetStarts.size())
         return {};
-    return std::span<const TBusAddress>(f.fSetAddresses).subspan(f.fSetStarts[set], f.fSetStarts[set + 1] - f.fSetStarts[set]);
+    return f.Set(set);
 }
 
 std::span<const TBusEvent> TBusAnalysis::Events(qint64 index) const
 {
     const quint32 first = At(index).fFirstEvent;
-    const quint32 end = index + 1 < Count() ? At(index + 1).fFirstEvent : static_cast<quint32>(f.fEvents.size());
-    return std::span<const TBusEvent>(f.fEvents).subspan(first, end - first);
+    return std::span<const TBusEvent>(f.fEvents).subspan(first, f.EventsEnd(index) - first);
 }
 
 std::span<const TBusNote> TBusAnalysis::Notes(qint64 index) const

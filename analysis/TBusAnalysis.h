@@ -84,6 +84,13 @@ struct TBusNote {
 
 // One addressed or universal command that did something, in the order seen.
 enum class TBusEventKind : quint8 { Gtl, Sdc, Get, Tct, Llo, Dcl, Ppe, Ppd, Ppu, Idy, Ifc, RenOn, RenOff };
+// The events that reach the current listeners (the others are universal or reach the talker).
+constexpr bool BusEventHasListeners(TBusEventKind kind)
+{
+    return kind == TBusEventKind::Gtl || kind == TBusEventKind::Sdc || kind == TBusEventKind::Get
+           || kind == TBusEventKind::Ppe || kind == TBusEventKind::Ppd;
+}
+
 struct TBusEvent {
     quint32 fListeners = 0; // Gtl, Sdc, Get, Ppe, Ppd: the listener set it went to
     TBusEventKind fKind = TBusEventKind::Ifc;
@@ -142,6 +149,19 @@ public:
         std::vector<TBusAddress> fSetAddresses;
         std::vector<TBusNote> fNotes;      // by record
         std::vector<TBusDevice> fDevices;  // by address; the controller in charge (no address) last
+
+        std::span<const TBusAddress> Set(quint32 set) const
+        {
+            return std::span<const TBusAddress>(fSetAddresses).subspan(fSetStarts[set], fSetStarts[set + 1] - fSetStarts[set]);
+        }
+        qint64 LastRecord(qint64 t) const
+        {
+            return t + 1 < qint64(fTransactions.size()) ? fTransactions[size_t(t + 1)].fFirst - 1 : fRecords - 1;
+        }
+        quint32 EventsEnd(qint64 t) const
+        {
+            return t + 1 < qint64(fTransactions.size()) ? fTransactions[size_t(t + 1)].fFirstEvent : quint32(fEvents.size());
+        }
     };
 
     TBusAnalysis() = default;
@@ -160,8 +180,9 @@ public:
     // The transaction that record `record` belongs to; -1 outside the records.
     qint64 TransactionOf(qint64 record) const;
 
-    std::span<const TBusAddress> Listeners(quint32 set) const;
-    std::span<const TBusAddress> Listeners(qint64 index) const { return Listeners(At(index).fListeners); }
+    // Listener set `set` (a transaction's or an event's fListeners).
+    std::span<const TBusAddress> ListenerSet(quint32 set) const;
+    std::span<const TBusAddress> Listeners(qint64 index) const { return ListenerSet(At(index).fListeners); }
     std::span<const TBusEvent> Events(qint64 index) const;
     // Every warning, by record (and so by transaction).
     std::span<const TBusNote> Notes() const { return f.fNotes; }

@@ -5,17 +5,15 @@
 // - one that only addresses (LAD, TAD, SAD, SPE, PPC) waits for what follows and opens it;
 // - one that only unaddresses (UNL, UNT, SPD) closes the transaction before it;
 // - a data record starts or continues a message (or, in serial poll mode, is a status byte).
+// Queries, responses and the per-device summary are worked out afterwards (TBusConversations).
 #include "analysis/TBusAnalysis.h"
 
 #include "analysis/TBusCommand.h"
-#include "analysis/TBusIdentity.h"
-#include "analysis/TBusMessage.h"
+#include "analysis/TBusConversations.h"
 #include "capture/TQvGpibMon_v001.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -49,12 +47,6 @@ TBusKind KindOf(TBusEventKind event)
     return TBusKind::Commands;
 }
 
-bool HasListeners(TBusEventKind event)
-{
-    return event == TBusEventKind::Gtl || event == TBusEventKind::Sdc || event == TBusEventKind::Get
-           || event == TBusEventKind::Ppe || event == TBusEventKind::Ppd;
-}
-
 TBusEnd EndOf(quint8 last, quint8 lastState, int before)
 {
     const bool eoi = (lastState & GpibLine::Eoi) != 0;
@@ -82,8 +74,8 @@ public:
         // Only a cut message and unserved SRQ point back at earlier records.
         std::stable_sort(fParts.fNotes.begin(), fParts.fNotes.end(),
                          [](const TBusNote& a, const TBusNote& b) { return a.fRecord < b.fRecord; });
-        PairQueries();
-        CountDevices();
+        BusConversations::PairQueries(fStore, fParts);
+        BusConversations::CountDevices(fStore, fParts);
         return std::move(fParts);
     }
 
@@ -285,7 +277,7 @@ private:
         event.fKind = kind;
         event.fValue = value;
         event.fAddress = address;
-        if (HasListeners(kind))
+        if (BusEventHasListeners(kind))
             event.fListeners = ListenerSet();
         fParts.fEvents.push_back(event);
     }
@@ -326,7 +318,7 @@ private:
             const TBusEvent first = fParts.fEvents[fRecordEvents];
             Start(KindOf(first.fKind), i);
             for (size_t e = fRecordEvents; e < fParts.fEvents.size(); ++e) {
-                if (HasListeners(fParts.fEvents[e].fKind)) {
+                if (BusEventHasListeners(fParts.fEvents[e].fKind)) {
                     Last().fListeners = fParts.fEvents[e].fListeners;
                     break;
                 }
@@ -486,81 +478,6 @@ private:
         fUnendedRecord = i;
     }
 
-    // ---- Queries ----------------------------------------------------------------------------------
-
-    static bool IsMessage(const TBusTransaction& t) { return t.fKind == TBusKind::Message; }
-
-    // Who controls the bus, as far as the messages tell: the controller talking without an address
-    // of its own, if it ever does; otherwise the address that takes part in the most messages (a
-    // controller takes part in all of its conversations), then the one that asks the most (a last
-    // byte "?"), then the one that talked first.
-    TBusAddress Controller() const
-    {
-        struct TScore {
-            qint64 fMessages = 0;
-            qint64 fQuestions = 0;
-            qint64 fFirstTalk = -1;
-        };
-        std::unordered_map<quint16, TScore> scores;
-        const auto key = [](TBusAddress a) { return quint16(a.fPrimary << 8 | a.fSecondary); };
-        for (qint64 t = 0; t <= LastIndex(); ++t) {
-            const TBusTransaction& tr = fParts.fTransactions[static_cast<size_t>(t)];
-            if (!IsMessage(tr))
-                continue;
-            if (tr.fTalker.IsNone()) {
-                if (!tr.fTalkOnly)
-                    return tr.fTalker;
-                continue;
-            }
-            TScore& talker = scores[key(tr.fTalker)];
-            ++talker.fMessages;
-            if (talker.fFirstTalk < 0)
-                talker.fFirstTalk = t;
-            if (BusMessage::LastSignificantByte(fStore, tr.fFirst, LastRecordOf(t)) == '?')
-                ++talker.fQuestions;
-            for (const TBusAddress listener : ListenersOf(tr.fListeners))
-                ++scores[key(listener)].fMessages;
-        }
-        TBusAddress best;
-        TScore bestScore;
-        for (const auto& [address, score] : scores) {
-            const auto rank = [](const TScore& s) {
-                return std::tuple(s.fMessages, s.fQuestions, s.fFirstTalk < 0 ? -std::numeric_limits<qint64>::max() : -s.fFirstTalk);
-            };
-            if (best.IsNone() || rank(score) > rank(bestScore)
-                || (rank(score) == rank(bestScore) && address < key(best))) {
-                best = {quint8(address >> 8), quint8(address & 0xFF)};
-                bestScore = score;
-            }
-        }
-        return best;
-    }
-
-    // A message from the controller followed by a message from one of its listeners is a query and
-    // its response.
-    void PairQueries()
-    {
-        const TBusAddress controller = Controller();
-        for (size_t t = 1; t < fParts.fTransactions.size(); ++t) {
-            TBusTransaction& query = fParts.fTransactions[t - 1];
-            TBusTransaction& response = fParts.fTransactions[t];
-            if (!IsMessage(query) || !IsMessage(response) || query.fTalker != controller || response.fTalker == controller)
-                continue;
-            const std::span<const TBusAddress> heard = ListenersOf(query.fListeners);
-            if (std::find(heard.begin(), heard.end(), response.fTalker) == heard.end())
-                continue;
-            query.fKind = TBusKind::Query;
-            response.fKind = TBusKind::Response;
-            ++t;
-        }
-    }
-
-    std::span<const TBusAddress> ListenersOf(quint32 set) const
-    {
-        return std::span<const TBusAddress>(fParts.fSetAddresses)
-            .subspan(fParts.fSetStarts[set], fParts.fSetStarts[set + 1] - fParts.fSetStarts[set]);
-    }
-
     void SerialPollAnswer(qint64 i, const TQvGpibData& rec)
     {
         fMessageOpen = false;
@@ -574,76 +491,6 @@ private:
         Last().fLength = static_cast<qint64>(rec.Dat.size());
         fTalkerSent = true;
         fSrqTransactions = 0;
-    }
-
-    // ---- Per-device summary -----------------------------------------------------------------------
-
-    TBusDevice& DeviceOf(TBusAddress address)
-    {
-        const auto [at, added] = fDeviceIndex.emplace(quint16(address.fPrimary << 8 | address.fSecondary), fParts.fDevices.size());
-        if (added) {
-            fParts.fDevices.emplace_back();
-            fParts.fDevices.back().fAddress = address;
-        }
-        return fParts.fDevices[at->second];
-    }
-
-    qint64 LastRecordOf(qint64 t) const
-    {
-        return t < LastIndex() ? fParts.fTransactions[static_cast<size_t>(t + 1)].fFirst - 1 : fParts.fRecords - 1;
-    }
-
-    void CountDevices()
-    {
-        for (qint64 t = 0; t <= LastIndex(); ++t) {
-            const TBusTransaction& tr = fParts.fTransactions[static_cast<size_t>(t)];
-            if (tr.fKind == TBusKind::Message || tr.fKind == TBusKind::Query || tr.fKind == TBusKind::Response) {
-                TBusDevice& talker = DeviceOf(tr.fTalker);
-                ++talker.fTalkedMessages;
-                talker.fTalkedBytes += tr.fLength;
-                for (const TBusAddress listener : ListenersOf(tr.fListeners)) {
-                    TBusDevice& device = DeviceOf(listener);
-                    ++device.fHeardMessages;
-                    device.fHeardBytes += tr.fLength;
-                }
-                if (tr.fKind == TBusKind::Response)
-                    Identify(t);
-            } else if (tr.fKind == TBusKind::SerialPoll) {
-                TBusDevice& device = DeviceOf(tr.fTalker);
-                ++device.fPolls;
-                if (tr.fStatus & BusStatus::kRqs)
-                    ++device.fServiceRequests;
-            }
-            const quint32 eventsEnd = t < LastIndex() ? fParts.fTransactions[static_cast<size_t>(t + 1)].fFirstEvent
-                                                      : static_cast<quint32>(fParts.fEvents.size());
-            for (quint32 e = tr.fFirstEvent; e < eventsEnd; ++e) {
-                const TBusEvent& event = fParts.fEvents[e];
-                for (const TBusAddress listener : HasListeners(event.fKind) ? ListenersOf(event.fListeners)
-                                                                            : std::span<const TBusAddress>())
-                    DeviceOf(listener);
-                if (event.fKind == TBusEventKind::Tct && !event.fAddress.IsNone())
-                    DeviceOf(event.fAddress);
-            }
-        }
-        std::sort(fParts.fDevices.begin(), fParts.fDevices.end(),
-                  [](const TBusDevice& a, const TBusDevice& b) { return a.fAddress < b.fAddress; });
-    }
-
-    void Identify(qint64 response)
-    {
-        const BusIdentity::TQuery query = BusIdentity::QueryOf(
-            BusMessage::Bytes(fStore, fParts.fTransactions[size_t(response - 1)].fFirst, LastRecordOf(response - 1)));
-        if (query == BusIdentity::TQuery::None)
-            return;
-        const TBusTransaction& tr = fParts.fTransactions[static_cast<size_t>(response)];
-        const BusIdentity::TIdentity identity = BusIdentity::Parse(
-            query, BusMessage::Bytes(fStore, tr.fFirst, LastRecordOf(response)), fStore.MapDat);
-        TBusDevice& device = DeviceOf(tr.fTalker);
-        device.fMaker = identity.fMaker;
-        device.fModel = identity.fModel;
-        device.fIdentity = identity.fText;
-        if (device.fIdentifiedAt < 0)
-            device.fIdentifiedAt = response;
     }
 
     const TQvGpibMon& fStore;
@@ -685,7 +532,6 @@ private:
     qint64 fSrqTransactions = 0;
     bool fSrqWarned = false;
 
-    std::unordered_map<quint16, size_t> fDeviceIndex;
 };
 
 } // namespace

@@ -85,7 +85,7 @@ QString Lines(quint8 answer)
 // "SDC to 5 7", or "SDC, nobody listening".
 QString ToListeners(const char* command, const TBusAnalysis& bus, const TBusEvent& event)
 {
-    const std::span<const TBusAddress> listeners = bus.Listeners(event.fListeners);
+    const std::span<const TBusAddress> listeners = bus.ListenerSet(event.fListeners);
     if (listeners.empty())
         return QString::fromLatin1(kNobodyListening).arg(QLatin1String(command));
     return QString::fromLatin1(kToListeners).arg(QLatin1String(command), BusText::Addresses(listeners));
