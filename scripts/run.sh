@@ -3,7 +3,8 @@
 # Without a display it runs the same demo in the terminal with pelorix8-cli.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+# Only the two programs: the tests and benchmarks are built by ./scripts/test.sh.
+./scripts/setup.sh Pelorix8 pelorix8-cli
 build_dir=${BUILD_DIR:-build}
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
     exec "$build_dir/Pelorix8" --adapter=sim

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the program and the tests need, then configures and
 # builds. Safe to run again: packages already present are skipped without touching apt.
+#   ./scripts/setup.sh                       builds everything (programs, tests, benchmarks)
+#   ./scripts/setup.sh Pelorix8 pelorix8-cli builds only these targets
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,4 +47,6 @@ if [ ! -f "$build_dir/CMakeCache.txt" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$
   "${configure[@]}" "${fresh[@]}"
   printf '%s\n' "$options" >"$stamp"
 fi
-cmake --build "$build_dir" -j"$(nproc)"
+targets=()
+[ $# -eq 0 ] || targets=(--target "$@")
+cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"
