@@ -17,6 +17,8 @@ const QString kAdapterOption = QStringLiteral("--%1=").arg(QLatin1String(kAdapte
 // Takes one run and saves a picture of the window afterwards, for the documentation.
 const QString kScreenshotOption = QStringLiteral("--screenshot=");
 constexpr int kUsageError = 2;
+// The desktop's launcher and metainfo carry this name, so the window is shown as theirs.
+const QString kDesktopFileName = QStringLiteral("org.pelorix8.Pelorix8");
 
 void PrintUsage()
 {
@@ -27,6 +29,7 @@ void PrintUsage()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(kDesktopFileName);
 
     // Qt's own dialogs and buttons speak the user's language.
     QTranslator qtTranslator;

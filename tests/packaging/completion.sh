@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The bash completion of pelorix8-cli offers the program's commands, each command's options and
+# their values, as readline would ask for them.
+source "$(dirname "$0")/common.sh"
+source "$SOURCE_DIR/packaging/bash-completion/pelorix8-cli"
+PATH=$BUILD_DIR:$PATH
+COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
+cp "$CAPTURE" "$SCRATCH/one.sys"
+: >"$SCRATCH/other.txt"
+mkdir "$SCRATCH/folder"
+
+# complete LINE EXPECTED: the replies for the cursor at the end of LINE, sorted, blank-separated.
+complete_line() {
+    COMP_LINE=$1
+    COMP_POINT=${#1}
+    COMP_WORDS=(pelorix8-cli)
+    COMPREPLY=()
+    # Completion functions run without errexit in an interactive shell.
+    set +e
+    _pelorix8_cli
+    set -e
+    local got
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//')
+    [ "$got" = "$2" ] || fail "'$1' completes to '$got', expected '$2'"
+}
+
+complete_line "pelorix8-cli " "$(printf '%s\n' checksum eeprom export monitor show --help --version | sort | tr '\n' ' ' | sed 's/ $//')"
+complete_line "pelorix8-cli e" "eeprom export"
+complete_line "pelorix8-cli show --" "--help --my-address --view"
+complete_line "pelorix8-cli show x.sys --view " "asc detail normal simple"
+complete_line "pelorix8-cli show x.sys --view d" "detail"
+complete_line "pelorix8-cli monitor --a" "--adapter="
+# Readline replaces only what follows the "=" or ":".
+complete_line "pelorix8-cli monitor --adapter=" "sim sim: usb"
+complete_line "pelorix8-cli monitor --adapter=sim:$SCRATCH/o" "$SCRATCH/one.sys $SCRATCH/other.txt"
+complete_line "pelorix8-cli eeprom --set time" "timeout="
+complete_line "pelorix8-cli eeprom --set firmware" ""
+complete_line "pelorix8-cli checksum $SCRATCH/" "$SCRATCH/folder $SCRATCH/one.sys"
+complete_line "pelorix8-cli monitor " ""
+complete_line "pelorix8-cli nosuchcommand --" ""
+finish
