@@ -8,6 +8,7 @@
 #include "controls/TQvLogView.h"
 #include "platform/TFileError.h"
 #include "platform/TUiServices.h"
+#include "platform/TWritablePlaces.h"
 #include "platform/qt/TQtFileDialogs.h"
 
 #include <QCloseEvent>
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -50,10 +50,8 @@ QFont FontOf(const QStringList& families, int points, bool monospace = false)
 TForm1::TForm1(const QString& iniPath, TFileDialogBackend* dialogs, QWidget* parent)
     : QMainWindow(parent), fIniPath(iniPath), fDialogs(dialogs)
 {
-    if (fIniPath.isEmpty()) {
-        const QFileInfo exe(QCoreApplication::applicationFilePath());
-        fIniPath = exe.path() + QLatin1Char('/') + exe.completeBaseName() + kIniExt;
-    }
+    if (fIniPath.isEmpty())
+        fIniPath = TWritablePlaces::SettingsFile(QCoreApplication::applicationFilePath(), TXdgEnvironment::FromProcess());
     if (!fDialogs) {
         fOwnDialogs = std::make_unique<TQtFileDialogs>(this);
         fDialogs = fOwnDialogs.get();

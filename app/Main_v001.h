@@ -32,7 +32,8 @@ class TQvMpusbapiDll;
 class TForm1 : public QMainWindow, public TMainLinkHost {
     Q_OBJECT
 public:
-    // `iniPath`: the settings file; empty means the executable's path with ".ini". `dialogs`: the
+    // `iniPath`: the settings file; empty means the executable's path with ".ini" when that folder
+    // is the program's own, else the XDG configuration folder (TWritablePlaces). `dialogs`: the
     // file dialogs to use (not owned); nullptr means the desktop's own.
     explicit TForm1(const QString& iniPath = QString(), TFileDialogBackend* dialogs = nullptr,
                     QWidget* parent = nullptr);

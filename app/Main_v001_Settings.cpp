@@ -7,6 +7,7 @@
 #include "platform/TUiServices.h"
 #include "settings/TQvIniFile_v002.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -105,5 +106,7 @@ void TForm1::WriteSettings()
         ini.Adds(kKey_TxMacro, line);
     if (!fSigrokChannels.isEmpty())
         ini.Add(kKey_SigrokChannels, fSigrokChannels);
+    // The XDG folder may not be there yet; when it cannot be made, the save says so.
+    QDir().mkpath(QFileInfo(fIniPath).path());
     ini.Save(fIniPath, true);
 }

@@ -10,7 +10,6 @@ inline const QString kStartLine =
 
 // Settings file: its header and the keys, in the order they are written.
 inline const QString kIniHeader = QStringLiteral("Pelorix8");
-inline const QString kIniExt = QStringLiteral(".ini");
 inline const QString kKey_hp2xx_exe = QStringLiteral("fhp2xx_exe");
 inline const QString kKey_hp2xx_opt = QStringLiteral("fhp2xx_opt");
 inline const QString kKey_hp2xx_ChkOExi = QStringLiteral("fhp2xx_ChkOExi");

@@ -181,9 +181,22 @@ TEST_F(TMainWindowTest, CloseWritesEveryKeyAndOneEntryPerMacroLine)
     EXPECT_EQ(Form().fSaveFPath_EDT, QStringLiteral("/edit/"));
 }
 
+// The settings may live in an XDG folder that a first start has still to make.
+TEST_F(TMainWindowTest, CloseMakesTheSettingsFolderWhenItIsNotThereYet)
+{
+    const QString ini = Path(QStringLiteral("config/pelorix8/Pelorix8.ini"));
+    fForm = std::make_unique<TForm1>(ini, &fDialogs);
+    fForm->show();
+    EXPECT_TRUE(fForm->close());
+    EXPECT_TRUE(fUi.fBoxes.empty());
+    EXPECT_EQ(ReadBytes(QStringLiteral("config/pelorix8/Pelorix8.ini")), AnsiText::Encode(kAllKeysDefault + kIniEnd));
+}
+
 TEST_F(TMainWindowTest, AFailedSettingsWriteIsShownAndTheWindowStillCloses)
 {
-    fForm = std::make_unique<TForm1>(Path(QStringLiteral("missing/folder/Pelorix8.ini")), &fDialogs);
+    // A file stands where the settings folder would have to be made.
+    WriteBytes(QStringLiteral("taken"), "not a folder");
+    fForm = std::make_unique<TForm1>(Path(QStringLiteral("taken/folder/Pelorix8.ini")), &fDialogs);
     fForm->show();
     EXPECT_TRUE(fForm->close());
     ASSERT_EQ(fUi.fBoxes.size(), 1u);
