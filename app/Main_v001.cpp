@@ -252,6 +252,7 @@ void TForm1::FormCreate()
     fSaveFPath_EDT.clear();
     fSaveFPath_LBK.clear();
     fSaveFPath_MAC.clear();
+    fServ_PlotDir.clear();
     fServ_Top = fTool_Top = y();
     fServ_Lef = fTool_Lef = x();
 

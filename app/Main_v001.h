@@ -88,6 +88,8 @@ public:
     // The channel mapping last chosen for a logic-analyser recording ("DIO1=D0,..."), kept after the
     // settings above; empty until one was chosen.
     QString fSigrokChannels;
+    // The Service dialog's folder for plots and converted files; empty: its default.
+    QString fServ_PlotDir;
 
     const QString& IniPath() const { return fIniPath; }
     // The shared dialogs' state, as their last use left it.

@@ -66,6 +66,7 @@ TForm1::TIniState TForm1::ReadSettings()
     Read(ini, kKey_Serv_Lef, fServ_Lef);
     Read(ini, kKey_Tool_Top, fTool_Top);
     Read(ini, kKey_Tool_Lef, fTool_Lef);
+    Read(ini, kKey_Serv_PlotDir, fServ_PlotDir);
     QString line;
     while (ini.Gets(kKey_TxMacro, line) == 1)
         AddLine(Memo2, line);
@@ -102,6 +103,7 @@ void TForm1::WriteSettings()
     ini.Add(kKey_Serv_Lef, fServ_Lef);
     ini.Add(kKey_Tool_Top, fTool_Top);
     ini.Add(kKey_Tool_Lef, fTool_Lef);
+    ini.Add(kKey_Serv_PlotDir, fServ_PlotDir);
     for (const QString& line : MacroLines())
         ini.Adds(kKey_TxMacro, line);
     if (!fSigrokChannels.isEmpty())

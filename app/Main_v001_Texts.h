@@ -24,6 +24,8 @@ inline const QString kKey_Serv_Top = QStringLiteral("fServ_Top");
 inline const QString kKey_Serv_Lef = QStringLiteral("fServ_Lef");
 inline const QString kKey_Tool_Top = QStringLiteral("fTool_Top");
 inline const QString kKey_Tool_Lef = QStringLiteral("fTool_Lef");
+// Added after the keys above, so older versions read the file as before.
+inline const QString kKey_Serv_PlotDir = QStringLiteral("fServ_PlotDir");
 inline const QString kKey_TxMacro = QStringLiteral("TxMacro");
 // Written after the keys above (and only once a mapping was chosen), so they stay as they were.
 inline const QString kKey_SigrokChannels = QStringLiteral("fSigrokChannels");

@@ -31,6 +31,7 @@ void TForm1::Menu_Tool_ServiceExecute()
     settings.fhp2xx_OutFTyp = fhp2xx_OutFTyp;
     settings.fServ_Lef = fServ_Lef;
     settings.fServ_Top = fServ_Top;
+    settings.fServ_PlotDir = fServ_PlotDir;
     FlushLog();
     TForm2 dialog(*fGpibMon1, settings, pos(), Memo1->Text(), this);
     dialog.exec();
@@ -41,4 +42,5 @@ void TForm1::Menu_Tool_ServiceExecute()
     fhp2xx_OutFTyp = settings.fhp2xx_OutFTyp;
     fServ_Lef = settings.fServ_Lef;
     fServ_Top = settings.fServ_Top;
+    fServ_PlotDir = settings.fServ_PlotDir;
 }

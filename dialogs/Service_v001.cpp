@@ -8,10 +8,13 @@
 #include "platform/TConverterProcess.h"
 #include "platform/TFileError.h"
 #include "platform/TUiServices.h"
+#include "platform/TWritablePlaces.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -33,6 +36,10 @@ const QString kEdit3Hint = QStringLiteral("ドットも含めてください");
 const QString kButton4 = QStringLiteral("編集データ");
 const QString kButton5 = QStringLiteral("受信オリジナルデータ");
 const QString kButton3 = QStringLiteral("最終受信ブロック");
+const QString kLabel4 = QStringLiteral("出力先：");
+const QString kButton6 = QStringLiteral("...");
+const QString kButton6Hint = QStringLiteral("変換したファイルを保存するフォルダを選びます");
+const QString kChooseFolder = QStringLiteral("出力先フォルダの選択");
 
 const QString kNoEditData = QStringLiteral("編集データが無いです");
 // %1 is the converter's name as typed, %2 the program's folder.
@@ -54,13 +61,15 @@ const QString kLineEnd = QStringLiteral("\r\n");
 
 // The designed client area; the edit boxes keep their right margin to it when the dialog grows.
 constexpr int kClientWidth = 328;
-constexpr int kClientHeight = 225;
+constexpr int kClientHeight = 252;
 constexpr int kButtonHeight = 25;
 constexpr int kEditHeight = 21;
 constexpr int kCheckHeight = 17;
 constexpr int kEdit1Width = 231;
 constexpr int kEdit2Width = 231;
 constexpr int kEdit3Width = 148;
+constexpr int kEdit4Width = 201;
+constexpr int kButton6Left = 296;
 
 // Grey boxes show the button face as their background, as read-only and switched-off boxes do here.
 void SetFaceColour(QWidget* box, bool face)
@@ -90,7 +99,11 @@ QString TwoDigits(int value)
 TForm2::TForm2(TQvGpibMon& gpibMon, const TServiceSettings& settings, const QPoint& mainWindowPos,
                const TLogBoxText& logText, QWidget* parent)
     : QDialog(parent), fGpibMon(gpibMon), fSettings(settings), fMainWindowPos(mainWindowPos),
-      fLogText(logText), fClock([] { return QDateTime::currentDateTime(); })
+      fLogText(logText), fClock([] { return QDateTime::currentDateTime(); }),
+      fChooseFolder([this](const QString& start) {
+          return QFileDialog::getExistingDirectory(this, kChooseFolder, start,
+                                                   QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+      })
 {
     CreateControls();
     FormCreate();
@@ -150,13 +163,17 @@ void TForm2::CreateControls()
     CBox_PNG->setGeometry(28, 123, 138, kCheckHeight);
     Edit3 = edit("Edit3", 172, 121, kEdit3Width);
     Edit3->setToolTip(kEdit3Hint);
-    Button4 = button("Button4", kButton4, 28, 148, 69);
-    Button5 = button("Button5", kButton5, 103, 148, 115);
-    Button3 = button("Button3", kButton3, 224, 148, 99);
-    Button1 = button("Button1", kButton1, 127, 190, 75);
+    Label4 = label("Label4", kLabel4, 40, 151);
+    Edit4 = edit("Edit4", 89, 148, kEdit4Width);
+    Button6 = button("Button6", kButton6, kButton6Left, 147, 24);
+    Button6->setToolTip(kButton6Hint);
+    Button4 = button("Button4", kButton4, 28, 175, 69);
+    Button5 = button("Button5", kButton5, 103, 175, 115);
+    Button3 = button("Button3", kButton3, 224, 175, 99);
+    Button1 = button("Button1", kButton1, 127, 217, 75);
 
-    QWidget* tabOrder[] = {Button1, Button2, QvEditInt641, Button3, Edit1,
-                           Edit2,   Button4, Edit3,        CBox_PNG, Button5};
+    QWidget* tabOrder[] = {Button1, Button2, QvEditInt641, Button3, Edit1, Edit2,
+                           Button4, Edit3,   CBox_PNG,     Button5, Edit4, Button6};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     Button1->setFocus();
@@ -167,6 +184,7 @@ void TForm2::CreateControls()
     connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm2::Button6Click);
 }
 
 void TForm2::FormCreate()
@@ -179,6 +197,8 @@ void TForm2::FormCreate()
     Edit2->setText(fSettings.fhp2xx_opt);
     CBox_PNG->setChecked(fSettings.fhp2xx_ChkOExi);
     Edit3->setText(fSettings.fhp2xx_OutFTyp);
+    Edit4->setText(fSettings.fServ_PlotDir);
+    Edit4->setPlaceholderText(DefaultPlotDir());
     CBox_PNGClick();
 }
 
@@ -188,6 +208,7 @@ void TForm2::FormClose()
     fSettings.fhp2xx_opt = Edit2->text();
     fSettings.fhp2xx_ChkOExi = CBox_PNG->isChecked();
     fSettings.fhp2xx_OutFTyp = Edit3->text();
+    fSettings.fServ_PlotDir = Edit4->text();
     fSettings.fServ_Lef = pos().x() - fMainWindowPos.x();
     fSettings.fServ_Top = pos().y() - fMainWindowPos.y();
 }
@@ -208,6 +229,8 @@ void TForm2::resizeEvent(QResizeEvent* event)
     Edit1->resize(kEdit1Width + grown, Edit1->height());
     Edit2->resize(kEdit2Width + grown, Edit2->height());
     Edit3->resize(kEdit3Width + grown, Edit3->height());
+    Edit4->resize(kEdit4Width + grown, Edit4->height());
+    Button6->move(kButton6Left + grown, Button6->y());
 }
 
 void TForm2::Button1Click()
@@ -232,9 +255,32 @@ QString TForm2::ProgramDir() const
     return fProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : fProgramDir;
 }
 
+void TForm2::SetProgramDir(const QString& dir)
+{
+    fProgramDir = dir;
+    Edit4->setPlaceholderText(DefaultPlotDir());
+}
+
+QString TForm2::DefaultPlotDir() const
+{
+    return TWritablePlaces::PlotFolder(ProgramDir(), TXdgEnvironment::FromProcess());
+}
+
+QString TForm2::PlotDir() const
+{
+    return Edit4->text().isEmpty() ? DefaultPlotDir() : Edit4->text();
+}
+
+void TForm2::Button6Click()
+{
+    const QString chosen = fChooseFolder(PlotDir());
+    if (!chosen.isEmpty())
+        Edit4->setText(chosen);
+}
+
 QString TForm2::GetFNamePlt() const
 {
-    QString dir = ProgramDir();
+    QString dir = PlotDir();
     if (!dir.endsWith(u'/'))
         dir += u'/';
     const QDateTime now = fClock();
@@ -253,6 +299,9 @@ void TForm2::ConvertWith(const std::function<void(const QString&)>& save)
     }
     const QString name = GetFNamePlt();
     try {
+        // The default folder under $XDG_DATA_HOME is made on first use; a folder that cannot be
+        // made shows in the save's own error.
+        QDir().mkpath(QFileInfo(name).path());
         save(name);
     } catch (const TFileError& error) {
         UiServices().ShowSystemError(error.Text());
@@ -303,8 +352,8 @@ QString TForm2::ConverterMissingText() const
 void TForm2::SetConverting(bool converting)
 {
     fConverting = converting;
-    for (QWidget* control : std::initializer_list<QWidget*>{Button1, Button2, Button3, Button4, Button5, Edit1,
-                                                            Edit2, CBox_PNG})
+    for (QWidget* control : std::initializer_list<QWidget*>{Button1, Button2, Button3, Button4, Button5, Button6,
+                                                            Edit1, Edit2, Edit4, CBox_PNG})
         control->setEnabled(!converting);
     Edit3->setEnabled(!converting && CBox_PNG->isChecked());
 }
@@ -363,5 +412,6 @@ void TForm2::ExeHp2xx(const QString& Plt)
         UiServices().ShowError(message);
         return;
     }
-    UiServices().ShowInformation(output.isEmpty() ? kDone : kDone + u'\r' + output);
+    // Where the file went: the converted one, or the plot file when no output is looked for.
+    UiServices().ShowInformation(kDone + u'\r' + QDir::toNativeSeparators(output.isEmpty() ? Plt : output));
 }

@@ -33,6 +33,7 @@ struct TServiceSettings {
     QString fhp2xx_OutFTyp; // extension of the output file, dot included
     qint32 fServ_Lef = 0;   // dialog's offset from the main window's top-left corner
     qint32 fServ_Top = 0;
+    QString fServ_PlotDir;  // folder the user chose for plots and converted files; empty: the default
 };
 
 class TForm2 : public QDialog {
@@ -48,9 +49,12 @@ public:
     // The settings as the last close stored them (as handed in until the dialog has closed).
     const TServiceSettings& Settings() const { return fSettings; }
 
-    // Where the .plt files go and the converter is looked for first; the executable's directory
+    // Where the converter is looked for first, and where the .plt files go by default when the
+    // folder is the program's own (TWritablePlaces); the executable's directory unless set.
+    void SetProgramDir(const QString& dir);
+    // Asks the user for a folder, starting at the one given; empty when cancelled. A folder dialog
     // unless set.
-    void SetProgramDir(const QString& dir) { fProgramDir = dir; }
+    void SetFolderChooser(std::function<QString(const QString&)> chooser) { fChooseFolder = std::move(chooser); }
     // The clock the .plt names are taken from; the system clock unless set.
     void SetClock(std::function<QDateTime()> clock) { fClock = std::move(clock); }
     // How long the converter may run before it is stopped.
@@ -71,6 +75,9 @@ public:
     QPushButton* Button4; // edited data
     QPushButton* Button5; // data as received
     QPushButton* Button3; // last received block
+    QLabel* Label4;
+    QLineEdit* Edit4;     // folder of the plots; empty: the default, shown greyed in the box
+    QPushButton* Button6; // chooses that folder
 
     // ---- Event handlers and operations -------------------------------------------------------------
     void Button1Click();
@@ -79,8 +86,11 @@ public:
     void Button3Click();
     void Button4Click();
     void Button5Click();
-    // A new .plt name in the program's directory: YYMMDD_hhmmss.plt of the moment.
+    void Button6Click();
+    // A new .plt name in the plot folder: YYMMDD_hhmmss.plt of the moment.
     QString GetFNamePlt() const;
+    // The folder the plots go to: the one in Edit4, or the default when it is empty.
+    QString PlotDir() const;
     // Runs the converter on `Plt` and reports the outcome in a box: success only when it exited
     // with 0 and, with the output check on, wrote the output file anew. The dialog takes no input
     // meanwhile.
@@ -101,6 +111,7 @@ private:
     void ConvertWith(const std::function<void(const QString&)>& save);
     void SaveEditData(const QString& name) const;
     QString ProgramDir() const;
+    QString DefaultPlotDir() const;
     // The converter named in Edit1, or empty when it is nowhere to be found.
     QString LocateConverter() const;
     QString ConverterMissingText() const;
@@ -115,6 +126,7 @@ private:
     TLogBoxText fLogText;
     QString fProgramDir;
     std::function<QDateTime()> fClock;
+    std::function<QString(const QString&)> fChooseFolder;
     int fTimeLimitMs = kConverterTimeLimitMs;
     bool fConverting = false;
 };

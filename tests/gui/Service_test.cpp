@@ -105,7 +105,7 @@ TEST_F(TServiceTest, OpensWithItsControlsAndTheSettingsHandedIn)
     TForm2& form = Open(settings);
 
     EXPECT_EQ(form.windowTitle(), "Service Mode");
-    EXPECT_EQ(form.size(), QSize(328, 225));
+    EXPECT_EQ(form.size(), QSize(328, 252));
     EXPECT_EQ(form.Edit1->text(), "fake conv");
     EXPECT_EQ(form.Edit2->text(), kDefaultOptions);
     EXPECT_FALSE(form.CBox_PNG->isChecked());
@@ -122,7 +122,8 @@ TEST_F(TServiceTest, OpensWithItsControlsAndTheSettingsHandedIn)
         {form.Label3, "HPGLデータを他の形式に変換"}, {form.Label1, "変換ソフト："},
         {form.Label2, "オプション："},    {form.CBox_PNG, "変換後のファイルタイプ："},
         {form.Button4, "編集データ"},     {form.Button5, "受信オリジナルデータ"},
-        {form.Button3, "最終受信ブロック"},
+        {form.Button3, "最終受信ブロック"}, {form.Label4, "出力先："},
+        {form.Button6, "..."},
     };
     for (const auto& [widget, caption] : captions) {
         const QString shown = widget->property("text").toString();
@@ -133,8 +134,9 @@ TEST_F(TServiceTest, OpensWithItsControlsAndTheSettingsHandedIn)
         {"Button2", 8, 8, 75},     {"QvEditInt641", 89, 10, 121}, {"Label3", 8, 48, -1},
         {"Label1", 28, 70, -1},    {"Edit1", 89, 67, 231},        {"Label2", 34, 96, -1},
         {"Edit2", 89, 94, 231},    {"CBox_PNG", 28, 123, 138},    {"Edit3", 172, 121, 148},
-        {"Button4", 28, 148, 69},  {"Button5", 103, 148, 115},    {"Button3", 224, 148, 99},
-        {"Button1", 127, 190, 75},
+        {"Label4", 40, 151, -1},   {"Edit4", 89, 148, 201},       {"Button6", 296, 147, 24},
+        {"Button4", 28, 175, 69},  {"Button5", 103, 175, 115},    {"Button3", 224, 175, 99},
+        {"Button1", 127, 217, 75},
     };
     for (const TPlace& place : places) {
         const QWidget* widget = form.findChild<QWidget*>(place.fName);
@@ -145,9 +147,10 @@ TEST_F(TServiceTest, OpensWithItsControlsAndTheSettingsHandedIn)
         }
     }
 
-    // Tab order 0 to 9; the labels take no focus.
-    const QWidget* order[] = {form.Button1, form.Button2, form.QvEditInt641, form.Button3, form.Edit1,
-                              form.Edit2,   form.Button4, form.Edit3,        form.CBox_PNG, form.Button5};
+    // Tab order 0 to 9, then the output folder; the labels take no focus.
+    const QWidget* order[] = {form.Button1, form.Button2, form.QvEditInt641, form.Button3,
+                              form.Edit1,   form.Edit2,   form.Button4,      form.Edit3,
+                              form.CBox_PNG, form.Button5, form.Edit4,       form.Button6};
     auto nextTabStop = [](const QWidget* widget) {
         QWidget* next = widget->nextInFocusChain();
         while (!(next->focusPolicy() & Qt::TabFocus))
@@ -158,12 +161,14 @@ TEST_F(TServiceTest, OpensWithItsControlsAndTheSettingsHandedIn)
         EXPECT_EQ(nextTabStop(order[i - 1]), order[i]) << i;
     EXPECT_EQ(form.Label1->focusPolicy(), Qt::NoFocus);
 
-    // The three edit boxes widen with the dialog.
+    // The edit boxes widen with the dialog; the folder button keeps to the right edge.
     form.resize(428, 260);
     EXPECT_EQ(form.Edit1->width(), 331);
     EXPECT_EQ(form.Edit2->width(), 331);
     EXPECT_EQ(form.Edit3->width(), 248);
     EXPECT_EQ(form.Edit3->x(), 172);
+    EXPECT_EQ(form.Edit4->width(), 301);
+    EXPECT_EQ(form.Button6->x(), 396);
 }
 
 TEST_F(TServiceTest, PlacesItselfByTheOffsetsAndKeepsOnTheScreen)
@@ -177,7 +182,7 @@ TEST_F(TServiceTest, PlacesItselfByTheOffsetsAndKeepsOnTheScreen)
     const TCase cases[] = {
         {{100, 50}, 10, 20, {110, 70}},
         {{100, 50}, -300, -400, {0, 0}},
-        {{100, 50}, 5000, 5000, {screen.width() - 328, screen.height() - 225}},
+        {{100, 50}, 5000, 5000, {screen.width() - 328, screen.height() - 252}},
         {{-50, -60}, 50, 60, {0, 0}},
     };
     for (const TCase& c : cases) {
@@ -339,7 +344,8 @@ TEST_F(TServiceTest, ConversionReportsEachWayItEnds)
          true},
         {"silent conv", true, ".png", "-m png", failed.arg("silent conv") + "(変換後のファイル " + png + " ができていません)",
          true},
-        {"silent conv", false, ".png", "-m png", "Information: 正常終了", true},
+        // Without the output check the plot file is what there is to show.
+        {"silent conv", false, ".png", "-m png", "Information: 正常終了\r" + ProgFile(kPltName), true},
         {"failing conv", false, ".png", "-m png",
          failed.arg("failing conv") + "(終了コード 2)\r\rhp2xx (while opening HPGL file): No such file or directory",
          false},
@@ -449,8 +455,8 @@ TEST_F(TServiceTest, NothingElseStartsWhileTheConverterRuns)
     TForm2& form = Open(settings, QStringLiteral("PU;"));
     fGpibMon.AddI(GpibMode::ClosingCrLf);
     fGpibMon.AddJ('P', 0x02);
-    QList<QWidget*> controls = {form.Button1, form.Button2, form.Button3, form.Button4,
-                                form.Button5, form.Edit1,   form.Edit2,   form.Edit3, form.CBox_PNG};
+    QList<QWidget*> controls = {form.Button1, form.Button2, form.Button3, form.Button4, form.Button5,
+                                form.Button6, form.Edit1,   form.Edit2,   form.Edit3,   form.Edit4, form.CBox_PNG};
     bool looked = false;
     fUi.fOnProcessMessages = [&] {
         if (looked || !QFileInfo::exists(ProgFile("starts.txt")))
@@ -502,6 +508,66 @@ TEST_F(TServiceTest, AConverterThatDoesNotEndIsStoppedAtTheTimeLimit)
     form.Button3->click();
     EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了\r" + ProgFile(kPngName)});
     EXPECT_EQ(TForm2::kConverterTimeLimitMs, 60000);
+}
+
+TEST_F(TServiceTest, ConvertedFilesGoToTheChosenFolderWhichIsMadeAndRemembered)
+{
+    const QString chosen = Path("plots/of today");
+    TServiceSettings settings = DefaultSettings();
+    settings.fServ_PlotDir = chosen;
+    fGpibMon.AddI(GpibMode::ClosingCrLf);
+    for (char b : QByteArray("IN;\r\n"))
+        fGpibMon.AddJ(quint8(b), 0x02);
+    TForm2& form = Open(settings);
+    EXPECT_EQ(form.Edit4->text(), chosen);
+
+    form.Button3->click();
+
+    EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了\r" + chosen + "/" + kPngName});
+    EXPECT_EQ(ReadBytes("plots/of today/" + kPltName), "IN;\r\n");
+    EXPECT_FALSE(QFileInfo::exists(ProgFile(kPltName)));
+
+    // The folder button offers the folder in use; a cancelled choice changes nothing.
+    QString offered;
+    form.SetFolderChooser([&offered](const QString& start) {
+        offered = start;
+        return QString();
+    });
+    form.Button6->click();
+    EXPECT_EQ(offered, chosen);
+    EXPECT_EQ(form.Edit4->text(), chosen);
+    form.SetFolderChooser([this](const QString&) { return Path("elsewhere"); });
+    form.Button6->click();
+    EXPECT_EQ(form.Edit4->text(), Path("elsewhere"));
+    form.close();
+    EXPECT_EQ(form.Settings().fServ_PlotDir, Path("elsewhere"));
+}
+
+// Installed in /usr/bin the program must not write there, not even as root.
+TEST_F(TServiceTest, WithoutAChosenFolderAnInstalledProgramPutsPlotsUnderXdgDataHome)
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/true")).isExecutable())
+        GTEST_SKIP() << "/usr/bin/true is missing: no converter to run from a system folder";
+    struct TDataHome {
+        explicit TDataHome(const QString& path) : fWas(qgetenv("XDG_DATA_HOME")) { qputenv("XDG_DATA_HOME", path.toLocal8Bit()); }
+        ~TDataHome() { fWas.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", fWas); }
+        QByteArray fWas;
+    } dataHome(Path("data"));
+    TServiceSettings settings = DefaultSettings();
+    settings.fhp2xx_exe = QStringLiteral("true");
+    settings.fhp2xx_ChkOExi = false;
+    TForm2& form = Open(settings, QStringLiteral("PU;"));
+    form.SetProgramDir(QStringLiteral("/usr/bin"));
+    const QString plots = Path("data/pelorix8/plots");
+    // The empty box shows where the files go.
+    EXPECT_EQ(form.Edit4->text(), QString());
+    EXPECT_EQ(form.Edit4->placeholderText(), plots);
+
+    form.Button4->click();
+
+    EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了\r" + plots + "/" + kPltName});
+    EXPECT_EQ(ReadBytes("data/pelorix8/plots/" + kPltName), "PU;\r\n");
+    EXPECT_FALSE(QFileInfo::exists("/usr/bin/" + kPltName));
 }
 
 TEST_F(TServiceTest, AMissingPlotFileIsReportedBeforeTheConverterRuns)
