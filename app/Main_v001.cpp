@@ -10,6 +10,7 @@
 #include "platform/TUiServices.h"
 #include "platform/TWritablePlaces.h"
 #include "platform/qt/TQtFileDialogs.h"
+#include "platform/qt/TUiLanguage.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -148,24 +149,24 @@ void TForm1::Bind(QAction* action, void (TForm1::*handler)())
 
 void TForm1::CreateCommands()
 {
-    Menu_Open_System = NewAction("Menu_Open_System", kCmd_Open_System);
-    Menu_Open_Macro = NewAction("Menu_Open_Macro", kCmd_Open_Macro);
-    Menu_SaveAs_EditData = NewAction("Menu_SaveAs_EditData", kCmd_SaveAs_EditData);
-    Menu_SaveAs_ASC = NewAction("Menu_SaveAs_ASC", kCmd_SaveAs_ASC);
-    Menu_SaveAs_BIN = NewAction("Menu_SaveAs_BIN", kCmd_SaveAs_BIN);
-    Menu_SaveAs_SYS = NewAction("Menu_SaveAs_SYS", kCmd_SaveAs_SYS);
-    Menu_SaveAs_BLK = NewAction("Menu_SaveAs_BLK", kCmd_SaveAs_BLK);
-    Menu_SaveAs_TxMac = NewAction("Menu_SaveAs_TxMac", kCmd_SaveAs_TxMac);
-    Menu_File_Run = NewAction("Menu_File_Run", kCmd_File_Run);
-    Menu_File_Stop = NewAction("Menu_File_Stop", kCmd_File_Stop);
-    Menu_File_End = NewAction("Menu_File_End", kCmd_File_End);
-    Menu_Disp_SimpleLog = NewAction("Menu_Disp_SimpleLog", kCmd_Disp_SimpleLog);
-    Menu_Disp_NormLog = NewAction("Menu_Disp_NormLog", kCmd_Disp_NormLog);
-    Menu_Disp_DetailLog = NewAction("Menu_Disp_DetailLog", kCmd_Disp_DetailLog);
-    Menu_Disp_ASC = NewAction("Menu_Disp_ASC", kCmd_Disp_ASC);
-    Menu_Tool_Option = NewAction("Menu_Tool_Option", kCmd_Tool_Option);
-    Menu_Tool_Service = NewAction("Menu_Tool_Service", kCmd_Tool_Service);
-    Menu_Help_About = NewAction("Menu_Help_About", kCmd_Help_About);
+    Menu_Open_System = NewAction("Menu_Open_System", tr(kCmd_Open_System));
+    Menu_Open_Macro = NewAction("Menu_Open_Macro", tr(kCmd_Open_Macro));
+    Menu_SaveAs_EditData = NewAction("Menu_SaveAs_EditData", tr(kCmd_SaveAs_EditData));
+    Menu_SaveAs_ASC = NewAction("Menu_SaveAs_ASC", tr(kCmd_SaveAs_ASC));
+    Menu_SaveAs_BIN = NewAction("Menu_SaveAs_BIN", tr(kCmd_SaveAs_BIN));
+    Menu_SaveAs_SYS = NewAction("Menu_SaveAs_SYS", tr(kCmd_SaveAs_SYS));
+    Menu_SaveAs_BLK = NewAction("Menu_SaveAs_BLK", tr(kCmd_SaveAs_BLK));
+    Menu_SaveAs_TxMac = NewAction("Menu_SaveAs_TxMac", tr(kCmd_SaveAs_TxMac));
+    Menu_File_Run = NewAction("Menu_File_Run", tr(kCmd_File_Run));
+    Menu_File_Stop = NewAction("Menu_File_Stop", tr(kCmd_File_Stop));
+    Menu_File_End = NewAction("Menu_File_End", tr(kCmd_File_End));
+    Menu_Disp_SimpleLog = NewAction("Menu_Disp_SimpleLog", tr(kCmd_Disp_SimpleLog));
+    Menu_Disp_NormLog = NewAction("Menu_Disp_NormLog", tr(kCmd_Disp_NormLog));
+    Menu_Disp_DetailLog = NewAction("Menu_Disp_DetailLog", tr(kCmd_Disp_DetailLog));
+    Menu_Disp_ASC = NewAction("Menu_Disp_ASC", tr(kCmd_Disp_ASC));
+    Menu_Tool_Option = NewAction("Menu_Tool_Option", tr(kCmd_Tool_Option));
+    Menu_Tool_Service = NewAction("Menu_Tool_Service", tr(kCmd_Tool_Service));
+    Menu_Help_About = NewAction("Menu_Help_About", tr(kCmd_Help_About));
 
     Bind(Menu_Open_System, &TForm1::Menu_Open_SystemExecute);
     Bind(Menu_Open_Macro, &TForm1::Menu_Open_MacroExecute);
@@ -185,24 +186,24 @@ void TForm1::CreateCommands()
     Bind(Menu_Tool_Option, &TForm1::Menu_Tool_OptionExecute);
     Bind(Menu_Tool_Service, &TForm1::Menu_Tool_ServiceExecute);
 
-    QMenu* file = ActionMainMenuBar1->addMenu(kMenuFile);
-    QMenu* open = file->addMenu(kMenuOpen);
+    QMenu* file = ActionMainMenuBar1->addMenu(tr(kMenuFile));
+    QMenu* open = file->addMenu(tr(kMenuOpen));
     open->addAction(Menu_Open_System);
     open->addAction(Menu_Open_Macro);
-    QMenu* saveAs = file->addMenu(kMenuSaveAs);
+    QMenu* saveAs = file->addMenu(tr(kMenuSaveAs));
     for (QAction* action : {Menu_SaveAs_EditData, Menu_SaveAs_ASC, Menu_SaveAs_BIN, Menu_SaveAs_SYS,
                             Menu_SaveAs_BLK, Menu_SaveAs_TxMac})
         saveAs->addAction(action);
     file->addAction(Menu_File_Run);
     file->addAction(Menu_File_Stop);
     file->addAction(Menu_File_End);
-    QMenu* disp = ActionMainMenuBar1->addMenu(kMenuDisp);
+    QMenu* disp = ActionMainMenuBar1->addMenu(tr(kMenuDisp));
     for (QAction* action : {Menu_Disp_SimpleLog, Menu_Disp_NormLog, Menu_Disp_DetailLog, Menu_Disp_ASC})
         disp->addAction(action);
-    QMenu* tool = ActionMainMenuBar1->addMenu(kMenuTool);
+    QMenu* tool = ActionMainMenuBar1->addMenu(tr(kMenuTool));
     tool->addAction(Menu_Tool_Option);
     tool->addAction(Menu_Tool_Service);
-    QMenu* help = ActionMainMenuBar1->addMenu(kMenuHelp);
+    QMenu* help = ActionMainMenuBar1->addMenu(tr(kMenuHelp));
     help->addAction(Menu_Help_About);
     // The drop-down menus are windows of their own and take nothing from the bar by themselves.
     for (QMenu* menu : ActionMainMenuBar1->findChildren<QMenu*>()) {
@@ -253,11 +254,12 @@ void TForm1::FormCreate()
     fSaveFPath_LBK.clear();
     fSaveFPath_MAC.clear();
     fServ_PlotDir.clear();
+    fLang = TUiLanguage::kJapanese;
     fServ_Top = fTool_Top = y();
     fServ_Lef = fTool_Lef = x();
 
     LogClear();
-    LogAppend(kStartLine);
+    LogAppend(tr(kStartLine));
     FlushLog();
     Memo2->clear();
 
@@ -307,8 +309,8 @@ void TForm1::FormClose()
         const QString backup = BackUpSettings();
         WriteSettings();
         fIniState = TIniState::Read;
-        UiServices().ShowInformation(kMsgIniKeptHead + QDir::toNativeSeparators(fIniPath) + kMsgIniKeptMiddle
-                                     + QDir::toNativeSeparators(backup) + kMsgIniKeptTail);
+        UiServices().ShowInformation(
+            tr(kMsgIniKept).arg(QDir::toNativeSeparators(fIniPath), QDir::toNativeSeparators(backup)));
         return;
     }
     case TIniState::Absent:

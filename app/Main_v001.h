@@ -90,6 +90,9 @@ public:
     QString fSigrokChannels;
     // The Service dialog's folder for plots and converted files; empty: its default.
     QString fServ_PlotDir;
+    // The window's language, "ja" or "en" (TUiLanguage); the command line may choose another for
+    // one run without changing it.
+    QString fLang;
 
     const QString& IniPath() const { return fIniPath; }
     // The shared dialogs' state, as their last use left it.

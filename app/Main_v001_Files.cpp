@@ -42,7 +42,7 @@ void TForm1::SaveRemembered(const QString& title, const QString& ext, const QStr
 
 void TForm1::Menu_SaveAs_EditDataExecute()
 {
-    SaveRemembered(kTitle_EditData, kExt_TXT, kFilter_TXT, fSaveFPath_EDT, fSaveFName_EDT,
+    SaveRemembered(tr(kTitle_EditData), kExt_TXT, tr(kFilter_TXT), fSaveFPath_EDT, fSaveFName_EDT,
                    [this](const QString& path) {
                        fSaveFPath_EDT = FolderOf(path);
                        fSaveFName_EDT = NameOf(path);
@@ -63,7 +63,7 @@ void TForm1::SaveAsModify(const QString& path)
 
 void TForm1::Menu_SaveAs_ASCExecute()
 {
-    SaveRemembered(kTitle_ASC, kExt_ASC, kFilter_ASC, fSaveFPath_ASC, fSaveFName_ASC, [this](const QString& path) {
+    SaveRemembered(tr(kTitle_ASC), kExt_ASC, tr(kFilter_ASC), fSaveFPath_ASC, fSaveFName_ASC, [this](const QString& path) {
         fGpibMon1->SaveFormAsc(path);
         fSaveFPath_ASC = FolderOf(path);
         fSaveFName_ASC = NameOf(path);
@@ -72,7 +72,7 @@ void TForm1::Menu_SaveAs_ASCExecute()
 
 void TForm1::Menu_SaveAs_BINExecute()
 {
-    SaveRemembered(kTitle_BIN, kExt_BIN, kFilter_BIN, fSaveFPath_BIN, fSaveFName_BIN, [this](const QString& path) {
+    SaveRemembered(tr(kTitle_BIN), kExt_BIN, tr(kFilter_BIN), fSaveFPath_BIN, fSaveFName_BIN, [this](const QString& path) {
         fGpibMon1->SaveFormBin(path);
         fSaveFPath_BIN = FolderOf(path);
         fSaveFName_BIN = NameOf(path);
@@ -81,7 +81,7 @@ void TForm1::Menu_SaveAs_BINExecute()
 
 void TForm1::Menu_SaveAs_SYSExecute()
 {
-    SaveRemembered(kTitle_SYS, kExt_SYS, kFilter_SYS, fSaveFPath_SYS, fSaveFName_SYS, [this](const QString& path) {
+    SaveRemembered(tr(kTitle_SYS), kExt_SYS, tr(kFilter_SYS), fSaveFPath_SYS, fSaveFName_SYS, [this](const QString& path) {
         fGpibMon1->SaveSys(path);
         fSaveFPath_SYS = FolderOf(path);
         fSaveFName_SYS = NameOf(path);
@@ -91,7 +91,7 @@ void TForm1::Menu_SaveAs_SYSExecute()
 void TForm1::Menu_SaveAs_BLKExecute()
 {
     // Filter, folder and name stay as the save before left them.
-    fSaveDialog1.fTitle = kTitle_BLK;
+    fSaveDialog1.fTitle = tr(kTitle_BLK);
     fSaveDialog1.fDefaultExt = kExt_BLK;
     if (!ExecuteDialog(TFileDialogKind::Save, fSaveDialog1))
         return;
@@ -100,9 +100,9 @@ void TForm1::Menu_SaveAs_BLKExecute()
 
 void TForm1::Menu_SaveAs_TxMacExecute()
 {
-    fSaveDialog1.fTitle = kTitle_TxMac;
+    fSaveDialog1.fTitle = tr(kTitle_TxMac);
     fSaveDialog1.fDefaultExt = kExt_MAC;
-    fSaveDialog1.fFilter = kFilter_MAC;
+    fSaveDialog1.fFilter = tr(kFilter_MAC);
     fSaveDialog1.fInitialDir = fSaveFPath_MAC;
     fSaveDialog1.fFileName.clear();
     if (!ExecuteDialog(TFileDialogKind::Save, fSaveDialog1))
@@ -122,9 +122,9 @@ void TForm1::SaveMacro(const QString& path)
 
 void TForm1::Menu_Open_MacroExecute()
 {
-    fOpenDialog1.fTitle = kTitle_Open_Macro;
+    fOpenDialog1.fTitle = tr(kTitle_Open_Macro);
     fOpenDialog1.fDefaultExt = kExt_MAC;
-    fOpenDialog1.fFilter = kFilter_MAC;
+    fOpenDialog1.fFilter = tr(kFilter_MAC);
     fOpenDialog1.fInitialDir = fSaveFPath_MAC;
     fOpenDialog1.fFileName.clear();
     if (!ExecuteDialog(TFileDialogKind::Open, fOpenDialog1))
@@ -138,7 +138,7 @@ void TForm1::LoadMacro(const QString& path)
     TAnsiTextReader reader(path);
     QString line;
     if (!reader.ReadLine(line) || !line.startsWith(kMacroMark)) {
-        UiServices().ShowError(kMsgNotMacro);
+        UiServices().ShowError(tr(kMsgNotMacro));
         return;
     }
     Memo2->clear();
@@ -149,9 +149,9 @@ void TForm1::LoadMacro(const QString& path)
 
 void TForm1::Menu_Open_SystemExecute()
 {
-    fOpenDialog1.fTitle = kTitle_Open_System;
+    fOpenDialog1.fTitle = tr(kTitle_Open_System);
     fOpenDialog1.fDefaultExt = kExt_SYS;
-    fOpenDialog1.fFilter = kFilter_Open_System;
+    fOpenDialog1.fFilter = tr(kFilter_Open_System);
     fOpenDialog1.fInitialDir = fSaveFPath_SYS;
     fOpenDialog1.fFileName.clear();
     if (!ExecuteDialog(TFileDialogKind::Open, fOpenDialog1))

@@ -11,6 +11,7 @@
 #include "link/TMainLink_v001.h"
 #include "platform/TUiServices.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <optional>
@@ -26,7 +27,9 @@ constexpr int kProgressDelayMs = 400;
 TSigrokImportResult ImportWithProgress(QWidget* parent, TQvGpibMon& store, const QString& path,
                                        const TSigrokImportOptions& options)
 {
-    QProgressDialog progress(kImportProgress.arg(QFileInfo(path).fileName()), kImportCancel, 0, kProgressSteps, parent);
+    // Not a member of the window: its texts are looked up in the window's context by name.
+    QProgressDialog progress(QCoreApplication::translate("TForm1", kImportProgress).arg(QFileInfo(path).fileName()),
+                             QCoreApplication::translate("TForm1", kImportCancel), 0, kProgressSteps, parent);
     progress.setObjectName(QStringLiteral("ImportProgress"));
     progress.setWindowTitle(kCaption);
     progress.setWindowModality(Qt::WindowModal);

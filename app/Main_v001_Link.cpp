@@ -34,7 +34,7 @@ QString TForm1::AdapterOpenProblem()
     // where the way out is written down.
     QString reason = AdapterLastError(MpusbBackend());
     if (!reason.isEmpty() && !reason.contains(MainTexts::kUsbAccessDoc))
-        reason += QLatin1Char('\r') + MainTexts::kUsbAccessHint;
+        reason += QLatin1Char('\r') + tr(MainTexts::kUsbAccessHint);
     return reason;
 }
 

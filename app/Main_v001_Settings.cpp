@@ -31,10 +31,10 @@ void TForm1::LoadSettings()
         fIniState = ReadSettings();
     } catch (const TFileError& error) {
         fIniState = TIniState::Unreadable;
-        UiServices().ShowSystemError(error.Text() + u'\r' + kMsgIniUnreadable);
+        UiServices().ShowSystemError(error.Text() + u'\r' + tr(kMsgIniUnreadable));
     } catch (const std::exception& error) {
         fIniState = TIniState::Unreadable;
-        UiServices().ShowSystemError(QString::fromLocal8Bit(error.what()) + u'\r' + kMsgIniUnreadable);
+        UiServices().ShowSystemError(QString::fromLocal8Bit(error.what()) + u'\r' + tr(kMsgIniUnreadable));
     }
 }
 
@@ -67,6 +67,7 @@ TForm1::TIniState TForm1::ReadSettings()
     Read(ini, kKey_Tool_Top, fTool_Top);
     Read(ini, kKey_Tool_Lef, fTool_Lef);
     Read(ini, kKey_Serv_PlotDir, fServ_PlotDir);
+    Read(ini, kKey_Lang, fLang);
     QString line;
     while (ini.Gets(kKey_TxMacro, line) == 1)
         AddLine(Memo2, line);
@@ -104,6 +105,7 @@ void TForm1::WriteSettings()
     ini.Add(kKey_Tool_Top, fTool_Top);
     ini.Add(kKey_Tool_Lef, fTool_Lef);
     ini.Add(kKey_Serv_PlotDir, fServ_PlotDir);
+    ini.Add(kKey_Lang, fLang);
     for (const QString& line : MacroLines())
         ini.Adds(kKey_TxMacro, line);
     if (!fSigrokChannels.isEmpty())

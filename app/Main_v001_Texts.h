@@ -5,8 +5,7 @@
 namespace MainTexts {
 
 inline const QString kCaption = QStringLiteral("Pelorix8");
-inline const QString kStartLine =
-    QStringLiteral("メニュー \"ファイル\" > \"実行\" で GPIBモニタ がスタートします。");
+inline constexpr char kStartLine[] = QT_TRANSLATE_NOOP("TForm1", "メニュー \"ファイル\" > \"実行\" で GPIBモニタ がスタートします。");
 
 // Settings file: its header and the keys, in the order they are written.
 inline const QString kIniHeader = QStringLiteral("Pelorix8");
@@ -26,18 +25,18 @@ inline const QString kKey_Tool_Top = QStringLiteral("fTool_Top");
 inline const QString kKey_Tool_Lef = QStringLiteral("fTool_Lef");
 // Added after the keys above, so older versions read the file as before.
 inline const QString kKey_Serv_PlotDir = QStringLiteral("fServ_PlotDir");
+inline const QString kKey_Lang = QStringLiteral("fLang");
 inline const QString kKey_TxMacro = QStringLiteral("TxMacro");
 // Written after the keys above (and only once a mapping was chosen), so they stay as they were.
 inline const QString kKey_SigrokChannels = QStringLiteral("fSigrokChannels");
 // A settings file that cannot be read is left alone; one that was not read to its end is copied to
 // a free name (".bak", ".bak.2", ...) before the close replaces it.
 inline const QString kIniBackupExt = QStringLiteral(".bak");
-inline const QString kMsgIniUnreadable =
-    QStringLiteral("設定ファイルを読み込めないため、既定の設定で起動します。このファイルは終了時にも上書きしません。");
-inline const QString kMsgIniKeptHead = QStringLiteral("設定ファイル ");
-inline const QString kMsgIniKeptMiddle =
-    QStringLiteral(" を最後まで読み込めなかったため、元の内容を\r");
-inline const QString kMsgIniKeptTail = QStringLiteral("\rに残してから今回の設定を保存しました。");
+inline constexpr char kMsgIniUnreadable[] = QT_TRANSLATE_NOOP(
+    "TForm1", "設定ファイルを読み込めないため、既定の設定で起動します。このファイルは終了時にも上書きしません。");
+// %1: the settings file, %2: the copy of what it held.
+inline constexpr char kMsgIniKept[] = QT_TRANSLATE_NOOP(
+    "TForm1", "設定ファイル %1 を最後まで読み込めなかったため、元の内容を\r%2\rに残してから今回の設定を保存しました。");
 
 // Converter defaults. On Linux the converter is the bare program name, found beside us or on PATH.
 inline const QString kDefault_hp2xx_exe = QStringLiteral("hp2xx");
@@ -46,49 +45,48 @@ constexpr bool kDefault_hp2xx_ChkOExi = true;
 inline const QString kDefault_hp2xx_OutFTyp = QStringLiteral(".png");
 
 // Menus and commands: captions with their access keys.
-inline const QString kMenuFile = QStringLiteral("ファイル (&F)");
-inline const QString kMenuOpen = QStringLiteral("開く (&O)");
-inline const QString kMenuSaveAs = QStringLiteral("名前を付けて保存 (&A)");
-inline const QString kMenuDisp = QStringLiteral("表示 (&V)");
-inline const QString kMenuTool = QStringLiteral("ツール (&T)");
-inline const QString kMenuHelp = QStringLiteral("ヘルプ (&H)");
-inline const QString kCmd_Open_System = QStringLiteral("システム データ (&S)");
-inline const QString kCmd_Open_Macro = QStringLiteral("送信 マクロ (&M)");
-inline const QString kCmd_SaveAs_EditData = QStringLiteral("編集 データ (&E)");
-inline const QString kCmd_SaveAs_ASC = QStringLiteral("受信 オリジナル データ ASC (&A)");
-inline const QString kCmd_SaveAs_BIN = QStringLiteral("受信 オリジナル データ BIN (&B)");
-inline const QString kCmd_SaveAs_SYS = QStringLiteral("システム データ (&S)");
-inline const QString kCmd_SaveAs_BLK = QStringLiteral("受信 最終ブロック データ (&P)");
-inline const QString kCmd_SaveAs_TxMac = QStringLiteral("送信 マクロ (&M)");
-inline const QString kCmd_File_Run = QStringLiteral("実行 (&R)");
-inline const QString kCmd_File_Stop = QStringLiteral("停止 (&S)");
-inline const QString kCmd_File_End = QStringLiteral("終了 (&X)");
-inline const QString kCmd_Disp_SimpleLog = QStringLiteral("簡易 ログ (&S)");
-inline const QString kCmd_Disp_NormLog = QStringLiteral("通常 ログ (&N)");
-inline const QString kCmd_Disp_DetailLog = QStringLiteral("詳細 ログ (&D)");
-inline const QString kCmd_Disp_ASC = QStringLiteral("受信 データ ASC (&A)");
-inline const QString kCmd_Tool_Option = QStringLiteral("オプション (&O)");
-inline const QString kCmd_Tool_Service = QStringLiteral("サービス モード (&S)");
-inline const QString kCmd_Help_About = QStringLiteral("バージョン情報 (&A)");
+inline constexpr char kMenuFile[] = QT_TRANSLATE_NOOP("TForm1", "ファイル (&F)");
+inline constexpr char kMenuOpen[] = QT_TRANSLATE_NOOP("TForm1", "開く (&O)");
+inline constexpr char kMenuSaveAs[] = QT_TRANSLATE_NOOP("TForm1", "名前を付けて保存 (&A)");
+inline constexpr char kMenuDisp[] = QT_TRANSLATE_NOOP("TForm1", "表示 (&V)");
+inline constexpr char kMenuTool[] = QT_TRANSLATE_NOOP("TForm1", "ツール (&T)");
+inline constexpr char kMenuHelp[] = QT_TRANSLATE_NOOP("TForm1", "ヘルプ (&H)");
+inline constexpr char kCmd_Open_System[] = QT_TRANSLATE_NOOP("TForm1", "システム データ (&S)");
+inline constexpr char kCmd_Open_Macro[] = QT_TRANSLATE_NOOP("TForm1", "送信 マクロ (&M)");
+inline constexpr char kCmd_SaveAs_EditData[] = QT_TRANSLATE_NOOP("TForm1", "編集 データ (&E)");
+inline constexpr char kCmd_SaveAs_ASC[] = QT_TRANSLATE_NOOP("TForm1", "受信 オリジナル データ ASC (&A)");
+inline constexpr char kCmd_SaveAs_BIN[] = QT_TRANSLATE_NOOP("TForm1", "受信 オリジナル データ BIN (&B)");
+inline constexpr char kCmd_SaveAs_SYS[] = QT_TRANSLATE_NOOP("TForm1", "システム データ (&S)");
+inline constexpr char kCmd_SaveAs_BLK[] = QT_TRANSLATE_NOOP("TForm1", "受信 最終ブロック データ (&P)");
+inline constexpr char kCmd_SaveAs_TxMac[] = QT_TRANSLATE_NOOP("TForm1", "送信 マクロ (&M)");
+inline constexpr char kCmd_File_Run[] = QT_TRANSLATE_NOOP("TForm1", "実行 (&R)");
+inline constexpr char kCmd_File_Stop[] = QT_TRANSLATE_NOOP("TForm1", "停止 (&S)");
+inline constexpr char kCmd_File_End[] = QT_TRANSLATE_NOOP("TForm1", "終了 (&X)");
+inline constexpr char kCmd_Disp_SimpleLog[] = QT_TRANSLATE_NOOP("TForm1", "簡易 ログ (&S)");
+inline constexpr char kCmd_Disp_NormLog[] = QT_TRANSLATE_NOOP("TForm1", "通常 ログ (&N)");
+inline constexpr char kCmd_Disp_DetailLog[] = QT_TRANSLATE_NOOP("TForm1", "詳細 ログ (&D)");
+inline constexpr char kCmd_Disp_ASC[] = QT_TRANSLATE_NOOP("TForm1", "受信 データ ASC (&A)");
+inline constexpr char kCmd_Tool_Option[] = QT_TRANSLATE_NOOP("TForm1", "オプション (&O)");
+inline constexpr char kCmd_Tool_Service[] = QT_TRANSLATE_NOOP("TForm1", "サービス モード (&S)");
+inline constexpr char kCmd_Help_About[] = QT_TRANSLATE_NOOP("TForm1", "バージョン情報 (&A)");
 
 // File dialogs (the titles have two blanks after their first word).
-inline const QString kTitle_EditData = QStringLiteral("保存  編集 データ");
-inline const QString kTitle_ASC = QStringLiteral("保存  受信 オリジナル ASC データ");
-inline const QString kTitle_BIN = QStringLiteral("保存  受信 オリジナル BIN データ");
-inline const QString kTitle_SYS = QStringLiteral("保存  システム データ");
-inline const QString kTitle_BLK = QStringLiteral("受信 最終ブロック データ");
-inline const QString kTitle_TxMac = QStringLiteral("保存  送信 マクロ");
-inline const QString kTitle_Open_System = QStringLiteral("開く  システム データ");
+inline constexpr char kTitle_EditData[] = QT_TRANSLATE_NOOP("TForm1", "保存  編集 データ");
+inline constexpr char kTitle_ASC[] = QT_TRANSLATE_NOOP("TForm1", "保存  受信 オリジナル ASC データ");
+inline constexpr char kTitle_BIN[] = QT_TRANSLATE_NOOP("TForm1", "保存  受信 オリジナル BIN データ");
+inline constexpr char kTitle_SYS[] = QT_TRANSLATE_NOOP("TForm1", "保存  システム データ");
+inline constexpr char kTitle_BLK[] = QT_TRANSLATE_NOOP("TForm1", "受信 最終ブロック データ");
+inline constexpr char kTitle_TxMac[] = QT_TRANSLATE_NOOP("TForm1", "保存  送信 マクロ");
+inline constexpr char kTitle_Open_System[] = QT_TRANSLATE_NOOP("TForm1", "開く  システム データ");
 // The macro open has always carried the macro save's title.
-inline const QString kTitle_Open_Macro = QStringLiteral("保存  送信 マクロ");
-inline const QString kFilter_TXT = QStringLiteral("受信 データ (*.txt)|*.txt|すべてのファイル (*.*)|*.*");
-inline const QString kFilter_ASC = QStringLiteral("受信 データ (*.asc)|*.asc|すべてのファイル (*.*)|*.*");
-inline const QString kFilter_BIN = QStringLiteral("受信 データ (*.bin)|*.bin|すべてのファイル (*.*)|*.*");
-inline const QString kFilter_SYS = QStringLiteral("システム ファイル (*.sys)|*.sys|すべてのファイル (*.*)|*.*");
+inline constexpr char kTitle_Open_Macro[] = QT_TRANSLATE_NOOP("TForm1", "保存  送信 マクロ");
+inline constexpr char kFilter_TXT[] = QT_TRANSLATE_NOOP("TForm1", "受信 データ (*.txt)|*.txt|すべてのファイル (*.*)|*.*");
+inline constexpr char kFilter_ASC[] = QT_TRANSLATE_NOOP("TForm1", "受信 データ (*.asc)|*.asc|すべてのファイル (*.*)|*.*");
+inline constexpr char kFilter_BIN[] = QT_TRANSLATE_NOOP("TForm1", "受信 データ (*.bin)|*.bin|すべてのファイル (*.*)|*.*");
+inline constexpr char kFilter_SYS[] = QT_TRANSLATE_NOOP("TForm1", "システム ファイル (*.sys)|*.sys|すべてのファイル (*.*)|*.*");
 // The system data open also offers logic-analyser recordings.
-inline const QString kFilter_Open_System =
-    QStringLiteral("システム ファイル (*.sys)|*.sys|sigrok セッション (*.sr)|*.sr|すべてのファイル (*.*)|*.*");
-inline const QString kFilter_MAC = QStringLiteral("システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*");
+inline constexpr char kFilter_Open_System[] = QT_TRANSLATE_NOOP("TForm1", "システム ファイル (*.sys)|*.sys|sigrok セッション (*.sr)|*.sr|すべてのファイル (*.*)|*.*");
+inline constexpr char kFilter_MAC[] = QT_TRANSLATE_NOOP("TForm1", "システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*");
 inline const QString kExt_TXT = QStringLiteral("txt");
 inline const QString kExt_ASC = QStringLiteral("asc");
 inline const QString kExt_BIN = QStringLiteral("bin");
@@ -98,17 +96,16 @@ inline const QString kExt_MAC = QStringLiteral("mac");
 
 // Below the message of an adapter that cannot be opened, unless the reason already points there.
 inline const QString kUsbAccessDoc = QStringLiteral("docs/usb-access.md");
-inline const QString kUsbAccessHint =
-    QStringLiteral("アダプタの接続と使用許可 (udev ルールを入れる 1 行のコマンド) は docs/usb-access.md を見てください。");
+inline constexpr char kUsbAccessHint[] = QT_TRANSLATE_NOOP("TForm1", "アダプタの接続と使用許可 (udev ルールを入れる 1 行のコマンド) は docs/usb-access.md を見てください。");
 
 // Transmit macro file.
 inline const QString kMacroHeader = QStringLiteral("*** 送信 マクロ ***");
 inline const QChar kMacroMark = QLatin1Char('*');
-inline const QString kMsgNotMacro = QStringLiteral("送信マクロ と異なるので読み込みを中止しました");
+inline constexpr char kMsgNotMacro[] = QT_TRANSLATE_NOOP("TForm1", "送信マクロ と異なるので読み込みを中止しました");
 
 // Reading a logic-analyser recording.
-inline const QString kImportProgress = QStringLiteral("%1 を読み込んでいます...");
-inline const QString kImportCancel = QStringLiteral("中止");
+inline constexpr char kImportProgress[] = QT_TRANSLATE_NOOP("TForm1", "%1 を読み込んでいます...");
+inline constexpr char kImportCancel[] = QT_TRANSLATE_NOOP("TForm1", "中止");
 
 // A capture named on the command line that is not there.
 inline const QString kMsgNoSuchFile = QStringLiteral("ファイルが見つかりません:\n%1");

@@ -1,15 +1,15 @@
 // Pelorix8: the program entry. Chooses the adapter, shows the main window, opens the capture named
 // on the command line (as a dropped file) and runs the event loop until the window closes.
 #include "app/Main_v001.h"
+#include "app/Main_v001_Texts.h"
 #include "platform/TMpusbApi.h"
+#include "platform/TWritablePlaces.h"
 #include "platform/qt/TQtUiServices.h"
+#include "platform/qt/TUiLanguage.h"
 #include "simulator/TAdapterChoice.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 #include <cstdio>
 
 namespace {
@@ -22,7 +22,32 @@ const QString kDesktopFileName = QStringLiteral("org.pelorix8.Pelorix8");
 
 void PrintUsage()
 {
-    std::fprintf(stderr, "Usage: Pelorix8 [--adapter=usb|sim|sim:SCENARIO] [--screenshot=FILE.png] [FILE.sys|FILE.sr]\n");
+    std::fprintf(stderr, "Usage: Pelorix8 [--adapter=usb|sim|sim:SCENARIO] [--lang=ja|en] [--screenshot=FILE.png] "
+                         "[FILE.sys|FILE.sr]\n");
+}
+
+// Installs the window's language: the one asked for on the command line, else the one in the
+// settings file, else Japanese. False when the command line asks for a language there is none of.
+bool ChooseLanguage(const QString& option, const QString& iniPath)
+{
+    QString code = option;
+    if (!code.isEmpty() && !TUiLanguage::IsKnown(code)) {
+        std::fprintf(stderr, "Pelorix8: no language '%s'; use --lang=ja or --lang=en\n", qPrintable(code));
+        return false;
+    }
+    if (code.isEmpty()) {
+        code = TUiLanguage::FromSettings(iniPath, MainTexts::kIniHeader, MainTexts::kKey_Lang);
+        if (!code.isEmpty() && !TUiLanguage::IsKnown(code)) {
+            std::fprintf(stderr, "Pelorix8: %s asks for the language '%s', which there is none of: Japanese it is\n",
+                         qPrintable(iniPath), qPrintable(code));
+            code.clear();
+        }
+    }
+    if (code.isEmpty())
+        code = TUiLanguage::kJapanese;
+    if (!TUiLanguage::Install(code))
+        std::fprintf(stderr, "Pelorix8: the '%s' translation cannot be loaded: Japanese it is\n", qPrintable(code));
+    return true;
 }
 } // namespace
 
@@ -31,13 +56,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(kDesktopFileName);
 
-    // Qt's own dialogs and buttons speak the user's language.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
-
     QString adapterOption;
+    QString languageOption;
     QString screenshotPath;
     QString openPath;
     QStringList args = QCoreApplication::arguments();
@@ -45,6 +65,13 @@ int main(int argc, char** argv)
     for (const QString& arg : std::as_const(args)) {
         if (arg.startsWith(kAdapterOption)) {
             adapterOption = arg;
+        } else if (arg.startsWith(TUiLanguage::kOption)) {
+            languageOption = arg.mid(TUiLanguage::kOption.size());
+            if (languageOption.isEmpty()) {
+                std::fprintf(stderr, "Pelorix8: --lang needs a language: --lang=ja or --lang=en\n");
+                PrintUsage();
+                return kUsageError;
+            }
         } else if (arg.startsWith(kScreenshotOption)) {
             screenshotPath = arg.mid(kScreenshotOption.size());
         } else if (!arg.startsWith(QLatin1String("--")) && openPath.isEmpty()) {
@@ -54,6 +81,12 @@ int main(int argc, char** argv)
             PrintUsage();
             return kUsageError;
         }
+    }
+    const QString iniPath =
+        TWritablePlaces::SettingsFile(QCoreApplication::applicationFilePath(), TXdgEnvironment::FromProcess());
+    if (!ChooseLanguage(languageOption, iniPath)) {
+        PrintUsage();
+        return kUsageError;
     }
     TAdapterChoice adapter = ChooseAdapter(adapterOption);
     if (!adapter.fBackend) {
@@ -66,7 +99,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         TQtUiServices services;
-        TForm1 form;
+        TForm1 form(iniPath);
         form.show();
         if (!openPath.isEmpty())
             QTimer::singleShot(0, &form, [&form, &openPath] { form.OpenCommandLineFile(openPath); });

@@ -1,6 +1,7 @@
 #pragma once
 // The fixed texts of the capture store: the names of bytes in its two tables and the message of the
 // system data file reader.
+#include <QtGlobal>
 
 namespace GpibNames {
 
@@ -36,6 +37,6 @@ inline constexpr const char* kMyTalk = "MTA(%1)";
 inline constexpr const char* kMyTalkPrefix = "MTA";
 
 // Shown when a file given to LoadSys does not begin with "$".
-inline constexpr const char* kNotSystemData = "システム データ と異なるので読み込みを中止しました";
+inline constexpr const char* kNotSystemData = QT_TRANSLATE_NOOP("TQvGpibMon", "システム データ と異なるので読み込みを中止しました");
 
 } // namespace GpibNames

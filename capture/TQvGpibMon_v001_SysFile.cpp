@@ -7,6 +7,7 @@
 #include "platform/TUiServices.h"
 #include "settings/TQvSysUtils_v021.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
@@ -245,7 +246,7 @@ bool TQvGpibMon::LoadSys(const QString& FName)
     // its first byte is read: '$' is one byte in the code page and never part of a double-byte
     // character, and a CR before it would be dropped from the line.
     if (reader.FirstByte() != '$') {
-        UiServices().ShowError(QString::fromUtf8(GpibNames::kNotSystemData));
+        UiServices().ShowError(QCoreApplication::translate("TQvGpibMon", GpibNames::kNotSystemData));
         return true;
     }
     const TByteFlags ownTalk = OwnTalkBytes();

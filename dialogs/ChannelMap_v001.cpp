@@ -12,14 +12,13 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("チャネルの割り当て");
-const QString kIntro = QStringLiteral("%1 のチャネル名から GPIB の信号線が分かりません。\n"
-                                      "それぞれの信号線を記録したチャネルを選んでください。");
-const QString kNone = QStringLiteral("(なし)");
-const QString kOptional = QStringLiteral("%1 (省略可)");
-const QString kMissing = QStringLiteral("チャネルを選んでいない信号線: %1");
-const QString kTwice = QStringLiteral("チャネル %1 を二つの信号線に選んでいます");
-const QString kListSeparator = QStringLiteral("、");
+const char* const kCaption = QT_TRANSLATE_NOOP("TChannelMapDialog", "チャネルの割り当て");
+const char* const kIntro = QT_TRANSLATE_NOOP("TChannelMapDialog", "%1 のチャネル名から GPIB の信号線が分かりません。\nそれぞれの信号線を記録したチャネルを選んでください。");
+const char* const kNone = QT_TRANSLATE_NOOP("TChannelMapDialog", "(なし)");
+const char* const kOptional = QT_TRANSLATE_NOOP("TChannelMapDialog", "%1 (省略可)");
+const char* const kMissing = QT_TRANSLATE_NOOP("TChannelMapDialog", "チャネルを選んでいない信号線: %1");
+const char* const kTwice = QT_TRANSLATE_NOOP("TChannelMapDialog", "チャネル %1 を二つの信号線に選んでいます");
+const char* const kListSeparator = QT_TRANSLATE_NOOP("TChannelMapDialog", "、");
 
 // Two columns: the data lines, then the management and handshake lines.
 constexpr int kLinesPerColumn = 8;
@@ -31,11 +30,11 @@ TChannelMapDialog::TChannelMapDialog(const QString& file, const QStringList& cha
     : QDialog(parent), fChannels(channels)
 {
     setObjectName(QStringLiteral("ChannelMap"));
-    setWindowTitle(kCaption);
+    setWindowTitle(tr(kCaption));
     setFont(DialogFont());
 
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(kIntro.arg(QFileInfo(file).fileName()), this);
+    auto* intro = new QLabel(tr(kIntro).arg(QFileInfo(file).fileName()), this);
     layout->addWidget(intro);
 
     auto* grid = new QGridLayout;
@@ -44,11 +43,11 @@ TChannelMapDialog::TChannelMapDialog(const QString& file, const QStringList& cha
         const QString name = GpibLineName(line);
         auto* box = new QComboBox(this);
         box->setObjectName(QStringLiteral("ComboBox_") + name);
-        box->addItem(kNone);
+        box->addItem(tr(kNone));
         box->addItems(channels);
         const int chosen = preselected[static_cast<size_t>(i)];
         box->setCurrentIndex(chosen >= 0 && chosen < channels.size() ? chosen + 1 : 0);
-        auto* label = new QLabel(GpibLineRequired(line) ? name : kOptional.arg(name), this);
+        auto* label = new QLabel(GpibLineRequired(line) ? name : tr(kOptional).arg(name), this);
         label->setBuddy(box);
         const int column = 2 * (i / kLinesPerColumn);
         grid->addWidget(label, i % kLinesPerColumn, column);
@@ -93,11 +92,11 @@ void TChannelMapDialog::Check()
             if (GpibLineRequired(line))
                 missing << GpibLineName(line);
         } else if (++uses[static_cast<size_t>(chosen - 1)] == 2) {
-            problems << kTwice.arg(fChannels[chosen - 1]);
+            problems << tr(kTwice).arg(fChannels[chosen - 1]);
         }
     }
     if (!missing.isEmpty())
-        problems.prepend(kMissing.arg(missing.join(kListSeparator)));
+        problems.prepend(tr(kMissing).arg(missing.join(tr(kListSeparator))));
     Label_Problem->setText(problems.join(QLatin1Char('\n')));
     Button_OK->setEnabled(problems.isEmpty());
 }

@@ -20,29 +20,29 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Option");
-const QString kLabel10 = QStringLiteral("PICマイコンの EEPROM の参照と書き換え");
-const QString kLabel8 = QStringLiteral("PICファーム バージョン  メジャー：");
-const QString kLabel9 = QStringLiteral("マイナー：");
-const QString kLabel1 = QStringLiteral("GPIB マイ アドレス：");
-const QString kLabel12 = QStringLiteral("(0 ～ 30)");
-const QString kLabel3 = QStringLiteral("GPIB 終端コード：");
+const char* const kCaption = QT_TRANSLATE_NOOP("TForm3", "Option");
+const char* const kLabel10 = QT_TRANSLATE_NOOP("TForm3", "PICマイコンの EEPROM の参照と書き換え");
+const char* const kLabel8 = QT_TRANSLATE_NOOP("TForm3", "PICファーム バージョン  メジャー：");
+const char* const kLabel9 = QT_TRANSLATE_NOOP("TForm3", "マイナー：");
+const char* const kLabel1 = QT_TRANSLATE_NOOP("TForm3", "GPIB マイ アドレス：");
+const char* const kLabel12 = QT_TRANSLATE_NOOP("TForm3", "(0 ～ 30)");
+const char* const kLabel3 = QT_TRANSLATE_NOOP("TForm3", "GPIB 終端コード：");
 const QString kCBox_LF = QStringLiteral("LF");
 const QString kCBox_CRLF = QStringLiteral("CR+LF");
 const QString kCBox_EOI = QStringLiteral("EOI");
-const QString kLabel4 = QStringLiteral("GPIB タイムアウト (sec)：");
-const QString kLabel11 = QStringLiteral("(1sec ～ 30sec)");
-const QString kLabel5 = QStringLiteral("GPIB デフォルトのポート状態：");
-const QString kRBtn_Port_RxMode = QStringLiteral("コントローラー + リスナー");
-const QString kRBtn_Port_AllInp = QStringLiteral("全入力ポート");
-const QString kLabel6 = QStringLiteral("エラー ダイアログ OFF：");
-const QString kCBox_Err_wRet = QStringLiteral("エラー戻値が有る関数");
-const QString kCBox_Err_woRet = QStringLiteral("エラー戻値が無い関数");
-const QString kLabel7 = QStringLiteral("GPIB モニタ マイ アドレス：");
-const QString kLabel2 = QStringLiteral("FET ON 抵抗 (Ω)：");
-const QString kLabel13 = QStringLiteral("(1 ～ 255 整数)");
-const QString kButton1 = QStringLiteral("OK");
-const QString kButton2 = QStringLiteral("Cancel");
+const char* const kLabel4 = QT_TRANSLATE_NOOP("TForm3", "GPIB タイムアウト (sec)：");
+const char* const kLabel11 = QT_TRANSLATE_NOOP("TForm3", "(1sec ～ 30sec)");
+const char* const kLabel5 = QT_TRANSLATE_NOOP("TForm3", "GPIB デフォルトのポート状態：");
+const char* const kRBtn_Port_RxMode = QT_TRANSLATE_NOOP("TForm3", "コントローラー + リスナー");
+const char* const kRBtn_Port_AllInp = QT_TRANSLATE_NOOP("TForm3", "全入力ポート");
+const char* const kLabel6 = QT_TRANSLATE_NOOP("TForm3", "エラー ダイアログ OFF：");
+const char* const kCBox_Err_wRet = QT_TRANSLATE_NOOP("TForm3", "エラー戻値が有る関数");
+const char* const kCBox_Err_woRet = QT_TRANSLATE_NOOP("TForm3", "エラー戻値が無い関数");
+const char* const kLabel7 = QT_TRANSLATE_NOOP("TForm3", "GPIB モニタ マイ アドレス：");
+const char* const kLabel2 = QT_TRANSLATE_NOOP("TForm3", "FET ON 抵抗 (Ω)：");
+const char* const kLabel13 = QT_TRANSLATE_NOOP("TForm3", "(1 ～ 255 整数)");
+const char* const kButton1 = QT_TRANSLATE_NOOP("TForm3", "OK");
+const char* const kButton2 = QT_TRANSLATE_NOOP("TForm3", "Cancel");
 
 constexpr int kClientWidth = 414;
 constexpr int kClientHeight = 296;
@@ -113,7 +113,7 @@ TForm3::TForm3(TMainLink& link, const TQvMpusbapiDll& usb, const TOptionPlace& p
     : QDialog(parent), fLink(link), fUsb(usb), fPlace(place)
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(kCaption);
+    setWindowTitle(tr(kCaption));
     setFixedSize(kClientWidth, kClientHeight);
     setFont(DialogFont());
     CreateControls();
@@ -125,41 +125,41 @@ TForm3::~TForm3() = default;
 
 void TForm3::CreateControls()
 {
-    Label10 = NewLabel(this, "Label10", kLabel10, 8, 8);
-    Label8 = NewLabel(this, "Label8", kLabel8, 8, 36);
+    Label10 = NewLabel(this, "Label10", tr(kLabel10), 8, 8);
+    Label8 = NewLabel(this, "Label8", tr(kLabel8), 8, 36);
     Qv64_MajVer = NewIntBox(this, "Qv64_MajVer", 1, 162, 32, 46);
     MakeDisplayOnly(Qv64_MajVer);
-    Label9 = NewLabel(this, "Label9", kLabel9, 220, 35);
+    Label9 = NewLabel(this, "Label9", tr(kLabel9), 220, 35);
     Qv64_MinVer = NewIntBox(this, "Qv64_MinVer", 1, 270, 32, 46);
     MakeDisplayOnly(Qv64_MinVer);
-    Label1 = NewLabel(this, "Label1", kLabel1, 7, 62);
+    Label1 = NewLabel(this, "Label1", tr(kLabel1), 7, 62);
     Qv64_MyAdrs = NewIntBox(this, "Qv64_MyAdrs", 2, 103, 59, 41);
-    Label12 = NewLabel(this, "Label12", kLabel12, 150, 63);
-    Label3 = NewLabel(this, "Label3", kLabel3, 7, 87);
+    Label12 = NewLabel(this, "Label12", tr(kLabel12), 150, 63);
+    Label3 = NewLabel(this, "Label3", tr(kLabel3), 7, 87);
     CBox_LF = NewSized<QCheckBox>(this, "CBox_LF", kCBox_LF, 103, 86, 41);
     CBox_CRLF = NewSized<QCheckBox>(this, "CBox_CRLF", kCBox_CRLF, 150, 86, 58);
     CBox_EOI = NewSized<QCheckBox>(this, "CBox_EOI", kCBox_EOI, 214, 86, 42);
-    Label4 = NewLabel(this, "Label4", kLabel4, 7, 112);
+    Label4 = NewLabel(this, "Label4", tr(kLabel4), 7, 112);
     Qv64_TOUT = NewIntBox(this, "Qv64_TOUT", 1, 125, 109, 52);
-    Label11 = NewLabel(this, "Label11", kLabel11, 184, 113);
+    Label11 = NewLabel(this, "Label11", tr(kLabel11), 184, 113);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Label5 = NewLabel(Panel1, "Label5", kLabel5, 0, 5);
-    RBtn_Port_RxMode = NewSized<QRadioButton>(Panel1, "RBtn_Port_RxMode", kRBtn_Port_RxMode, 144, 3, 145);
-    RBtn_Port_AllInp = NewSized<QRadioButton>(Panel1, "RBtn_Port_AllInp", kRBtn_Port_AllInp, 295, 3, 113);
+    Label5 = NewLabel(Panel1, "Label5", tr(kLabel5), 0, 5);
+    RBtn_Port_RxMode = NewSized<QRadioButton>(Panel1, "RBtn_Port_RxMode", tr(kRBtn_Port_RxMode), 144, 3, 145);
+    RBtn_Port_AllInp = NewSized<QRadioButton>(Panel1, "RBtn_Port_AllInp", tr(kRBtn_Port_AllInp), 295, 3, 113);
     Panel1->setGeometry(7, 136, 385, RBtn_Port_RxMode->height() + kPanelMargin);
 
-    Label6 = NewLabel(this, "Label6", kLabel6, 7, 168);
-    CBox_Err_wRet = NewSized<QCheckBox>(this, "CBox_Err_wRet", kCBox_Err_wRet, 118, 167, 128);
-    CBox_Err_woRet = NewSized<QCheckBox>(this, "CBox_Err_woRet", kCBox_Err_woRet, 252, 167, 146);
-    Label7 = NewLabel(this, "Label7", kLabel7, 7, 194);
+    Label6 = NewLabel(this, "Label6", tr(kLabel6), 7, 168);
+    CBox_Err_wRet = NewSized<QCheckBox>(this, "CBox_Err_wRet", tr(kCBox_Err_wRet), 118, 167, 128);
+    CBox_Err_woRet = NewSized<QCheckBox>(this, "CBox_Err_woRet", tr(kCBox_Err_woRet), 252, 167, 146);
+    Label7 = NewLabel(this, "Label7", tr(kLabel7), 7, 194);
     Qv64_MonMyAdrs = NewIntBox(this, "Qv64_MonMyAdrs", 2, 131, 190, 46);
-    Label2 = NewLabel(this, "Label2", kLabel2, 7, 220);
+    Label2 = NewLabel(this, "Label2", tr(kLabel2), 7, 220);
     Qv64_RdOhm = NewIntBox(this, "Qv64_RdOhm", 1, 101, 217, 44);
-    Label13 = NewLabel(this, "Label13", kLabel13, 151, 221);
-    Button1 = NewSized<QPushButton>(this, "Button1", kButton1, 81, 256, kButtonWidth);
-    Button2 = NewSized<QPushButton>(this, "Button2", kButton2, 220, 256, kButtonWidth);
+    Label13 = NewLabel(this, "Label13", tr(kLabel13), 151, 221);
+    Button1 = NewSized<QPushButton>(this, "Button1", tr(kButton1), 81, 256, kButtonWidth);
+    Button2 = NewSized<QPushButton>(this, "Button2", tr(kButton2), 220, 256, kButtonWidth);
 
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);

@@ -25,36 +25,36 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Service Mode");
-const QString kButton1 = QStringLiteral("Close");
-const QString kButton2 = QStringLiteral("CheckSum");
-const QString kLabel3 = QStringLiteral("HPGLデータを他の形式に変換");
-const QString kLabel1 = QStringLiteral("変換ソフト：");
-const QString kLabel2 = QStringLiteral("オプション：");
-const QString kCBox_PNG = QStringLiteral("変換後のファイルタイプ：");
-const QString kEdit3Hint = QStringLiteral("ドットも含めてください");
-const QString kButton4 = QStringLiteral("編集データ");
-const QString kButton5 = QStringLiteral("受信オリジナルデータ");
-const QString kButton3 = QStringLiteral("最終受信ブロック");
-const QString kLabel4 = QStringLiteral("出力先：");
+const char* const kCaption = QT_TRANSLATE_NOOP("TForm2", "Service Mode");
+const char* const kButton1 = QT_TRANSLATE_NOOP("TForm2", "Close");
+const char* const kButton2 = QT_TRANSLATE_NOOP("TForm2", "CheckSum");
+const char* const kLabel3 = QT_TRANSLATE_NOOP("TForm2", "HPGLデータを他の形式に変換");
+const char* const kLabel1 = QT_TRANSLATE_NOOP("TForm2", "変換ソフト：");
+const char* const kLabel2 = QT_TRANSLATE_NOOP("TForm2", "オプション：");
+const char* const kCBox_PNG = QT_TRANSLATE_NOOP("TForm2", "変換後のファイルタイプ：");
+const char* const kEdit3Hint = QT_TRANSLATE_NOOP("TForm2", "ドットも含めてください");
+const char* const kButton4 = QT_TRANSLATE_NOOP("TForm2", "編集データ");
+const char* const kButton5 = QT_TRANSLATE_NOOP("TForm2", "受信オリジナルデータ");
+const char* const kButton3 = QT_TRANSLATE_NOOP("TForm2", "最終受信ブロック");
+const char* const kLabel4 = QT_TRANSLATE_NOOP("TForm2", "出力先：");
 const QString kButton6 = QStringLiteral("...");
-const QString kButton6Hint = QStringLiteral("変換したファイルを保存するフォルダを選びます");
-const QString kChooseFolder = QStringLiteral("出力先フォルダの選択");
+const char* const kButton6Hint = QT_TRANSLATE_NOOP("TForm2", "変換したファイルを保存するフォルダを選びます");
+const char* const kChooseFolder = QT_TRANSLATE_NOOP("TForm2", "出力先フォルダの選択");
 
-const QString kNoEditData = QStringLiteral("編集データが無いです");
+const char* const kNoEditData = QT_TRANSLATE_NOOP("TForm2", "編集データが無いです");
 // %1 is the converter's name as typed, %2 the program's folder.
-const QString kConverterNowhere = QStringLiteral("%1 が Pelorix8 のフォルダ (%2) にも PATH にも見つかりません");
-const QString kConverterNotInFolder = QStringLiteral("%1 が Pelorix8 のフォルダ (%2) に見つかりません");
-const QString kPltMissing = QStringLiteral("HPGLファイルの生成に失敗しました");
+const char* const kConverterNowhere = QT_TRANSLATE_NOOP("TForm2", "%1 が Pelorix8 のフォルダ (%2) にも PATH にも見つかりません");
+const char* const kConverterNotInFolder = QT_TRANSLATE_NOOP("TForm2", "%1 が Pelorix8 のフォルダ (%2) に見つかりません");
+const char* const kPltMissing = QT_TRANSLATE_NOOP("TForm2", "HPGLファイルの生成に失敗しました");
 // %1 is the converter's name as typed; the reason follows on the next line.
-const QString kConverterError = QStringLiteral("%1 でエラー発生");
-const QString kNotStarted = QStringLiteral("(起動できません: %1)");
-const QString kBadOptions = QStringLiteral("(オプションの引用符が閉じていません)");
-const QString kCrashed = QStringLiteral("(異常終了しました)");
-const QString kExitCode = QStringLiteral("(終了コード %1)");
-const QString kNoOutput = QStringLiteral("(変換後のファイル %1 ができていません)");
-const QString kTimedOut = QStringLiteral("%1 が %2 秒たっても終わらないので止めました");
-const QString kDone = QStringLiteral("正常終了");
+const char* const kConverterError = QT_TRANSLATE_NOOP("TForm2", "%1 でエラー発生");
+const char* const kNotStarted = QT_TRANSLATE_NOOP("TForm2", "(起動できません: %1)");
+const char* const kBadOptions = QT_TRANSLATE_NOOP("TForm2", "(オプションの引用符が閉じていません)");
+const char* const kCrashed = QT_TRANSLATE_NOOP("TForm2", "(異常終了しました)");
+const char* const kExitCode = QT_TRANSLATE_NOOP("TForm2", "(終了コード %1)");
+const char* const kNoOutput = QT_TRANSLATE_NOOP("TForm2", "(変換後のファイル %1 ができていません)");
+const char* const kTimedOut = QT_TRANSLATE_NOOP("TForm2", "%1 が %2 秒たっても終わらないので止めました");
+const char* const kDone = QT_TRANSLATE_NOOP("TForm2", "正常終了");
 
 const QString kPltExt = QStringLiteral(".plt");
 const QString kLineEnd = QStringLiteral("\r\n");
@@ -101,7 +101,7 @@ TForm2::TForm2(TQvGpibMon& gpibMon, const TServiceSettings& settings, const QPoi
     : QDialog(parent), fGpibMon(gpibMon), fSettings(settings), fMainWindowPos(mainWindowPos),
       fLogText(logText), fClock([] { return QDateTime::currentDateTime(); }),
       fChooseFolder([this](const QString& start) {
-          return QFileDialog::getExistingDirectory(this, kChooseFolder, start,
+          return QFileDialog::getExistingDirectory(this, tr(kChooseFolder), start,
                                                    QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
       })
 {
@@ -114,7 +114,7 @@ TForm2::~TForm2() = default;
 void TForm2::CreateControls()
 {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(kCaption);
+    setWindowTitle(tr(kCaption));
     resize(kClientWidth, kClientHeight);
     setFont(DialogFont());
 
@@ -141,7 +141,7 @@ void TForm2::CreateControls()
         return e;
     };
 
-    Button2 = button("Button2", kButton2, 8, 8, 75);
+    Button2 = button("Button2", tr(kButton2), 8, 8, 75);
     QvEditInt641 = new TQvEditInt64(this);
     QvEditInt641->setObjectName(QStringLiteral("QvEditInt641"));
     QvEditInt641->setGeometry(89, 10, 121, kEditHeight);
@@ -153,24 +153,24 @@ void TForm2::CreateControls()
     QvEditInt641->SetQvSpace(true);
     QvEditInt641->SetfQvInt64(0);
 
-    Label3 = label("Label3", kLabel3, 8, 48);
-    Label1 = label("Label1", kLabel1, 28, 70);
+    Label3 = label("Label3", tr(kLabel3), 8, 48);
+    Label1 = label("Label1", tr(kLabel1), 28, 70);
     Edit1 = edit("Edit1", 89, 67, kEdit1Width);
-    Label2 = label("Label2", kLabel2, 34, 96);
+    Label2 = label("Label2", tr(kLabel2), 34, 96);
     Edit2 = edit("Edit2", 89, 94, kEdit2Width);
-    CBox_PNG = new QCheckBox(kCBox_PNG, this);
+    CBox_PNG = new QCheckBox(tr(kCBox_PNG), this);
     CBox_PNG->setObjectName(QStringLiteral("CBox_PNG"));
     CBox_PNG->setGeometry(28, 123, 138, kCheckHeight);
     Edit3 = edit("Edit3", 172, 121, kEdit3Width);
-    Edit3->setToolTip(kEdit3Hint);
-    Label4 = label("Label4", kLabel4, 40, 151);
+    Edit3->setToolTip(tr(kEdit3Hint));
+    Label4 = label("Label4", tr(kLabel4), 40, 151);
     Edit4 = edit("Edit4", 89, 148, kEdit4Width);
     Button6 = button("Button6", kButton6, kButton6Left, 147, 24);
-    Button6->setToolTip(kButton6Hint);
-    Button4 = button("Button4", kButton4, 28, 175, 69);
-    Button5 = button("Button5", kButton5, 103, 175, 115);
-    Button3 = button("Button3", kButton3, 224, 175, 99);
-    Button1 = button("Button1", kButton1, 127, 217, 75);
+    Button6->setToolTip(tr(kButton6Hint));
+    Button4 = button("Button4", tr(kButton4), 28, 175, 69);
+    Button5 = button("Button5", tr(kButton5), 103, 175, 115);
+    Button3 = button("Button3", tr(kButton3), 224, 175, 99);
+    Button1 = button("Button1", tr(kButton1), 127, 217, 75);
 
     QWidget* tabOrder[] = {Button1, Button2, QvEditInt641, Button3, Edit1, Edit2,
                            Button4, Edit3,   CBox_PNG,     Button5, Edit4, Button6};
@@ -318,7 +318,7 @@ void TForm2::Button3Click()
 void TForm2::Button4Click()
 {
     if (fLogText.IsEmpty()) {
-        UiServices().ShowError(kNoEditData);
+        UiServices().ShowError(tr(kNoEditData));
         return;
     }
     ConvertWith([this](const QString& name) { SaveEditData(name); });
@@ -345,8 +345,8 @@ QString TForm2::LocateConverter() const
 
 QString TForm2::ConverterMissingText() const
 {
-    const QString& text = Edit1->text().contains(u'/') ? kConverterNotInFolder : kConverterNowhere;
-    return text.arg(Edit1->text(), ProgramDir());
+    const char* text = Edit1->text().contains(u'/') ? kConverterNotInFolder : kConverterNowhere;
+    return tr(text).arg(Edit1->text(), ProgramDir());
 }
 
 void TForm2::SetConverting(bool converting)
@@ -360,20 +360,20 @@ void TForm2::SetConverting(bool converting)
 
 QString TForm2::RunProblem(const TConverterRun& run) const
 {
-    const QString failed = kConverterError.arg(Edit1->text()) + u'\r';
+    const QString failed = tr(kConverterError).arg(Edit1->text()) + u'\r';
     switch (run.fOutcome) {
     case TConverterRun::TOutcome::BadOptions:
-        return failed + kBadOptions;
+        return failed + tr(kBadOptions);
     case TConverterRun::TOutcome::NotStarted:
-        return failed + kNotStarted.arg(run.fError);
+        return failed + tr(kNotStarted).arg(run.fError);
     case TConverterRun::TOutcome::TimedOut:
-        return kTimedOut.arg(Edit1->text(), QString::number(fTimeLimitMs / 1000.0));
+        return tr(kTimedOut).arg(Edit1->text(), QString::number(fTimeLimitMs / 1000.0));
     case TConverterRun::TOutcome::Crashed:
-        return failed + kCrashed;
+        return failed + tr(kCrashed);
     case TConverterRun::TOutcome::Exited:
         break;
     }
-    return run.fExitCode == 0 ? QString() : failed + kExitCode.arg(run.fExitCode);
+    return run.fExitCode == 0 ? QString() : failed + tr(kExitCode).arg(run.fExitCode);
 }
 
 void TForm2::ExeHp2xx(const QString& Plt)
@@ -384,7 +384,7 @@ void TForm2::ExeHp2xx(const QString& Plt)
         return;
     }
     if (!QFileInfo(Plt).isFile()) {
-        UiServices().ShowError(kPltMissing);
+        UiServices().ShowError(tr(kPltMissing));
         return;
     }
     // An output left by an earlier plot of the same name must not pass for this one's: it goes, and
@@ -404,7 +404,7 @@ void TForm2::ExeHp2xx(const QString& Plt)
     if (message.isEmpty() && !output.isEmpty()) {
         const QFileInfo after(output);
         if (!after.isFile() || (existedBefore && after.lastModified() == modifiedBefore))
-            message = kConverterError.arg(Edit1->text()) + u'\r' + kNoOutput.arg(output);
+            message = tr(kConverterError).arg(Edit1->text()) + u'\r' + tr(kNoOutput).arg(output);
     }
     if (!message.isEmpty()) {
         if (!run.fErrorOutput.isEmpty())
@@ -413,5 +413,5 @@ void TForm2::ExeHp2xx(const QString& Plt)
         return;
     }
     // Where the file went: the converted one, or the plot file when no output is looked for.
-    UiServices().ShowInformation(kDone + u'\r' + QDir::toNativeSeparators(output.isEmpty() ? Plt : output));
+    UiServices().ShowInformation(tr(kDone) + u'\r' + QDir::toNativeSeparators(output.isEmpty() ? Plt : output));
 }

@@ -1,5 +1,6 @@
 #include "import/TSigrokImportMessage.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace {
@@ -24,26 +25,26 @@ struct TTexts {
     const char* fListSeparator;
 };
 
-// Lines in the window's language, used as they stand.
+// Lines in the window's language: Japanese, or what the installed translation makes of them.
 const TTexts kJapanese = {
-    "ファイルがありません",
-    "sigrok のセッション ファイル (.sr) と異なるので読み込みを中止しました",
-    "ファイルが途中で切れているか壊れているので読み込みを中止しました",
-    "読めたサンプル: %1 / %2",
-    "ロジック チャネルがないので読み込みを中止しました",
-    "サンプル レートが 0 なので読み込みを中止しました",
-    "GPIB の信号線に当たるチャネルが見つからないので読み込みを中止しました",
-    "見つからない信号線: %1",
-    "ファイルのチャネル: %1",
-    "(なし)",
-    "%1: '%2' という名前のチャネルはありません",
-    "チャネル '%1' が %2 と %3 の両方に割り当てられています",
-    "%1 に当たるチャネルが '%2' と '%3' の二つあります",
-    "チャネル名を DIO1～DIO8, EOI, DAV, NRFD, NDAC, IFC, SRQ, ATN, REN にするか、"
-    "チャネルの割り当てを指定してください。",
-    "sigrok のセッションを読めませんでした",
-    "%2\nファイル: %1",
-    "、",
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "ファイルがありません"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "sigrok のセッション ファイル (.sr) と異なるので読み込みを中止しました"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "ファイルが途中で切れているか壊れているので読み込みを中止しました"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "読めたサンプル: %1 / %2"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "ロジック チャネルがないので読み込みを中止しました"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "サンプル レートが 0 なので読み込みを中止しました"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "GPIB の信号線に当たるチャネルが見つからないので読み込みを中止しました"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "見つからない信号線: %1"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "ファイルのチャネル: %1"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "(なし)"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "%1: '%2' という名前のチャネルはありません"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "チャネル '%1' が %2 と %3 の両方に割り当てられています"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "%1 に当たるチャネルが '%2' と '%3' の二つあります"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "チャネル名を DIO1～DIO8, EOI, DAV, NRFD, NDAC, IFC, SRQ, ATN, REN にするか、"
+                                                 "チャネルの割り当てを指定してください。"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "sigrok のセッションを読めませんでした"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "%2\nファイル: %1"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "、"),
 };
 
 const TTexts kEnglish = {
@@ -67,9 +68,10 @@ const TTexts kEnglish = {
     ", ",
 };
 
+// The English lines have no translation, so only the window's lines change with its language.
 QString Text(const char* text)
 {
-    return QString::fromUtf8(text);
+    return QCoreApplication::translate("TSigrokImportMessage", text);
 }
 
 QString ConflictText(const TChannelConflict& conflict, const TTexts& texts)

@@ -2,6 +2,8 @@
 // The packet protocol spoken with the adapter, as the host sees it: command codes, request and reply
 // byte positions, time-outs, and the texts that name each command in the error messages. The
 // operations that use them live in TMainLink; nothing here has state.
+#include <QCoreApplication>
+#include <QString>
 #include <QtGlobal>
 
 namespace LinkProtocol {
@@ -71,33 +73,38 @@ constexpr quint32 kStartQuietMs = 3000;
 constexpr quint32 kQuietMs = 500;
 
 // Texts naming each command or endpoint step in the error messages (UTF-8).
-inline constexpr char kLabelOpenTx[] = "USB TX EP オープン";
-inline constexpr char kLabelOpenRx[] = "USB RX EP オープン";
+inline constexpr char kLabelOpenTx[] = QT_TRANSLATE_NOOP("TMainLink", "USB TX EP オープン");
+inline constexpr char kLabelOpenRx[] = QT_TRANSLATE_NOOP("TMainLink", "USB RX EP オープン");
 // Both close failures name the transmit endpoint; the direction prefix tells them apart.
-inline constexpr char kLabelClose[] = "USB TX EP クローズ";
-inline constexpr char kLabelRomRead[] = "$38 EEPROM 61-byte 読出し";
-inline constexpr char kLabelRomWrite[] = "$37 EEPROM 61-byte 書込み";
-inline constexpr char kLabelMonOn[] = "$10 GPIBモニタON";
-inline constexpr char kLabelMonRx[] = "$12 GPIBモニタ受信";
-inline constexpr char kLabelFlush[] = "$14 残データ吸上げ";
-inline constexpr char kLabelMonOff[] = "$11 GPIBモニタOFF";
+inline constexpr char kLabelClose[] = QT_TRANSLATE_NOOP("TMainLink", "USB TX EP クローズ");
+inline constexpr char kLabelRomRead[] = QT_TRANSLATE_NOOP("TMainLink", "$38 EEPROM 61-byte 読出し");
+inline constexpr char kLabelRomWrite[] = QT_TRANSLATE_NOOP("TMainLink", "$37 EEPROM 61-byte 書込み");
+inline constexpr char kLabelMonOn[] = QT_TRANSLATE_NOOP("TMainLink", "$10 GPIBモニタON");
+inline constexpr char kLabelMonRx[] = QT_TRANSLATE_NOOP("TMainLink", "$12 GPIBモニタ受信");
+inline constexpr char kLabelFlush[] = QT_TRANSLATE_NOOP("TMainLink", "$14 残データ吸上げ");
+inline constexpr char kLabelMonOff[] = QT_TRANSLATE_NOOP("TMainLink", "$11 GPIBモニタOFF");
 // The transmit command goes out as $16, yet its labels have always said $43.
-inline constexpr char kLabelTxMore[] = "$43 GPIB 連続データ送信中 61-byte越え";
-inline constexpr char kLabelTxLast[] = "$43 GPIB 連続データ送信中 61-byte以下";
+inline constexpr char kLabelTxMore[] = QT_TRANSLATE_NOOP("TMainLink", "$43 GPIB 連続データ送信中 61-byte越え");
+inline constexpr char kLabelTxLast[] = QT_TRANSLATE_NOOP("TMainLink", "$43 GPIB 連続データ送信中 61-byte以下");
 
-// Message heads.
-inline constexpr char kErrPc2Usb[] = "PC→USB 通信エラー\r(";
-inline constexpr char kErrUsb2Pc[] = "USB→PC 通信エラー\r(";
-inline constexpr char kErrGpib[] = "GPIB 通信エラー Err=0x";
-// A reply shorter than what is read from it: "\r", head, the bytes received, middle, the bytes
-// needed, tail, after the usual USB→PC message.
-inline constexpr char kErrShortHead[] = "応答が短すぎます (受信 ";
-inline constexpr char kErrShortMiddle[] = " バイト、必要 ";
-inline constexpr char kErrShortTail[] = " バイト)";
-// Anything else that ends a run (such as running out of memory): head, the reason, ")".
-inline constexpr char kErrRunAborted[] = "GPIBモニタ 実行中のエラーで停止しました\r(";
+// Messages: %1 is the step's text; for a GPIB error %1 is the status in hex and %2 the step.
+inline constexpr char kErrPc2Usb[] = QT_TRANSLATE_NOOP("TMainLink", "PC→USB 通信エラー\r(%1)");
+inline constexpr char kErrUsb2Pc[] = QT_TRANSLATE_NOOP("TMainLink", "USB→PC 通信エラー\r(%1)");
+inline constexpr char kErrGpib[] = QT_TRANSLATE_NOOP("TMainLink", "GPIB 通信エラー Err=0x%1\r(%2)");
+// A reply shorter than what is read from it, after the usual USB→PC message: %1 the bytes
+// received, %2 the bytes needed.
+inline constexpr char kErrShort[] = QT_TRANSLATE_NOOP("TMainLink", "応答が短すぎます (受信 %1 バイト、必要 %2 バイト)");
+// Anything else that ends a run (such as running out of memory): %1 the reason.
+inline constexpr char kErrRunAborted[] = QT_TRANSLATE_NOOP("TMainLink", "GPIBモニタ 実行中のエラーで停止しました\r(%1)");
 
-// Live log lines of a run.
+// A text above in the window's language (Japanese unless a translation is installed).
+inline QString Tr(const char* text)
+{
+    return QCoreApplication::translate("TMainLink", text);
+}
+
+// Live log lines of a run. They are what the log box holds and what the edited data save writes,
+// so they stay the same in every language.
 inline constexpr char kLogEscHint[] = "[ESC]キーを押すと停止します。";
 inline constexpr char kLogStart[] = "<< START >>";
 inline constexpr char kLogBreak[] = "\r";

@@ -17,7 +17,7 @@ TMainLink::TMainLink(TQvMpusbapiDll& usb, TQvGpibMon& mon, TMainLinkHost& host)
 
 QString TMainLink::UsbErrorText(const QString& Text, bool Pc2Usb)
 {
-    return QString::fromUtf8(Pc2Usb ? kErrPc2Usb : kErrUsb2Pc) + Text + QLatin1Char(')');
+    return Tr(Pc2Usb ? kErrPc2Usb : kErrUsb2Pc).arg(Text);
 }
 
 void TMainLink::ErrUSB(const QString& Text, bool Pc2Usb)
@@ -27,14 +27,12 @@ void TMainLink::ErrUSB(const QString& Text, bool Pc2Usb)
 
 void TMainLink::ErrGPIB(const QString& Text, quint8 Stat)
 {
-    UiServices().ShowMessage(QString::fromUtf8(kErrGpib)
-                             + QStringLiteral("%1").arg(Stat, 2, 16, QLatin1Char('0')).toUpper()
-                             + QStringLiteral("\r(") + Text + QLatin1Char(')'));
+    UiServices().ShowMessage(Tr(kErrGpib).arg(QStringLiteral("%1").arg(Stat, 2, 16, QLatin1Char('0')).toUpper(), Text));
 }
 
 void TMainLink::ErrOpen(const char* label)
 {
-    QString text = UsbErrorText(QString::fromUtf8(label), true);
+    QString text = UsbErrorText(Tr(label), true);
     const QString reason = fOpenFailureReason ? fOpenFailureReason() : QString();
     if (!reason.isEmpty())
         text += QStringLiteral("\r\r") + reason;
@@ -57,11 +55,11 @@ bool TMainLink::OpenUSB()
 bool TMainLink::CloseUSB()
 {
     if (!fUsb.CloseTx()) {
-        ErrUSB(QString::fromUtf8(kLabelClose), true);
+        ErrUSB(Tr(kLabelClose), true);
         return false;
     }
     if (!fUsb.CloseRx()) {
-        ErrUSB(QString::fromUtf8(kLabelClose), false);
+        ErrUSB(Tr(kLabelClose), false);
         return false;
     }
     return true;
@@ -70,11 +68,11 @@ bool TMainLink::CloseUSB()
 bool TMainLink::Exchange(quint8 length, const char* label, quint32 timeoutMs)
 {
     if (!fUsb.Write(length)) {
-        ErrUSB(QString::fromUtf8(label), true);
+        ErrUSB(Tr(label), true);
         return false;
     }
     if (!fUsb.Read(kReplyLen, timeoutMs)) {
-        ErrUSB(QString::fromUtf8(label), false);
+        ErrUSB(Tr(label), false);
         return false;
     }
     return true;
@@ -85,10 +83,8 @@ bool TMainLink::ReplyHolds(quint32 needed, const char* label)
     const quint32 got = fUsb.GetPointsRx();
     if (got >= needed)
         return true;
-    UiServices().ShowMessage(QString::fromUtf8(kErrUsb2Pc) + QString::fromUtf8(label) + QStringLiteral(")\r")
-                             + QString::fromUtf8(kErrShortHead) + QString::number(got)
-                             + QString::fromUtf8(kErrShortMiddle) + QString::number(needed)
-                             + QString::fromUtf8(kErrShortTail));
+    UiServices().ShowMessage(UsbErrorText(Tr(label), false) + u'\r'
+                             + Tr(kErrShort).arg(QString::number(got), QString::number(needed)));
     return false;
 }
 
@@ -129,7 +125,7 @@ bool TMainLink::SendTxPacket(quint8 countByte, const char* label)
         return false;
     const quint8 status = fUsb.GetDataRx(kTxStatus);
     if (status != 0) {
-        ErrGPIB(QString::fromUtf8(label), status);
+        ErrGPIB(Tr(label), status);
         return false;
     }
     return true;
@@ -158,12 +154,12 @@ bool TMainLink::WriteROM(const TEepromImage& image)
     image.PlaceWriteRequest(fUsb);
     bool written = fUsb.Write(kLenPacket);
     if (!written) {
-        ErrUSB(QString::fromUtf8(kLabelRomWrite), true);
+        ErrUSB(Tr(kLabelRomWrite), true);
     } else {
         // The dialog's read has always used the channel's default time-out.
         written = fUsb.Read(kReplyLen, 0);
         if (!written)
-            ErrUSB(QString::fromUtf8(kLabelRomWrite), false);
+            ErrUSB(Tr(kLabelRomWrite), false);
     }
     CloseUSB();
     return written;

@@ -178,8 +178,7 @@ bool TMainLink::GpibMonRun()
     } catch (const std::exception& error) {
         // Something other than an exchange failed (running out of memory, say): the finishing
         // steps follow as after a failed exchange, and the capture keeps what it took so far.
-        UiServices().ShowSystemError(QString::fromUtf8(kErrRunAborted) + QString::fromUtf8(error.what())
-                                     + QLatin1Char(')'));
+        UiServices().ShowSystemError(Tr(kErrRunAborted).arg(QString::fromUtf8(error.what())));
     } catch (...) {
         FinishRun();
         throw;

@@ -2,6 +2,7 @@
 
 #include "platform/TUiServices.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <cstdio>
 #include <cstring>
@@ -13,9 +14,8 @@ const char kVidPid[] = "vid_04d8&pid_000c";
 constexpr quint8 kFirstEp = 1;
 constexpr quint8 kLastEp = 16;
 
-const char kEpRangeHead[] = "TQvMpusbapiDll エラー\r";
-const char kEpRangeBody[] = "エンドポイント番号は 1～16 の範囲で指定してください。";
-const char kEpRangeTail[] = " が指定されてしまいました。";
+// %1: the endpoint number asked for.
+const char kEpRange[] = QT_TRANSLATE_NOOP("TQvMpusbapiDll", "TQvMpusbapiDll エラー\rエンドポイント番号は 1～16 の範囲で指定してください。\r%1 が指定されてしまいました。");
 
 } // namespace
 
@@ -36,9 +36,7 @@ TQvMpusbapiDll::~TQvMpusbapiDll()
 void TQvMpusbapiDll::SetEPNoInt(quint8 btEPNo)
 {
     if (btEPNo < kFirstEp || btEPNo > kLastEp) {
-        UiServices().ShowMessage(QString::fromUtf8(kEpRangeHead) + QString::fromUtf8(kEpRangeBody)
-                                 + QLatin1Char('\r') + QString::number(btEPNo)
-                                 + QString::fromUtf8(kEpRangeTail));
+        UiServices().ShowMessage(QCoreApplication::translate("TQvMpusbapiDll", kEpRange).arg(QString::number(btEPNo)));
         return;
     }
     std::snprintf(fQvEp, sizeof fQvEp, "%s%u", fpQvEP_Orig, static_cast<unsigned>(btEPNo));

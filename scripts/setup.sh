@@ -19,6 +19,7 @@ packages=(
   umockdev libumockdev-dev
   clang libclang-rt-14-dev
   desktop-file-utils appstream librsvg2-bin groff-base dpkg-dev
+  qt6-tools-dev qt6-l10n-tools
 )
 
 missing=()

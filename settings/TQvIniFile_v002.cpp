@@ -84,7 +84,7 @@ void TQvIniFile::SetTop(const QString& Header)
 void TQvIniFile::AddLine(const QString& line)
 {
     if (fData.isEmpty()) {
-        UiServices().ShowError(kMsgHeaderNotSet);
+        UiServices().ShowError(Tr(kMsgHeaderNotSet));
         return;
     }
     fData.append(line);
@@ -180,8 +180,7 @@ void TQvIniFile::ShowErrDlgGet()
 {
     if (fSkipON || !fErrDlgON)
         return;
-    const QString text = kMsgReadFailedHead + QString::number(fDataCount + fDataCountOffset)
-                         + kMsgReadFailedTail + u'\r' + u'(' + fFileName + u')';
+    const QString text = Tr(kMsgReadFailed).arg(QString::number(fDataCount + fDataCountOffset), fFileName);
     if (UiServices().AskErrorYesToAll(text) == TYesToAll::YesToAll)
         fSkipON = true;
 }
@@ -202,7 +201,7 @@ bool TQvIniFile::Save(const QString& FName, bool OverWrite)
     if (fData.isEmpty())
         return false;
     if (IsReadOnlyFile(FName)) {
-        UiServices().ShowMessage(kMsgWriteProtected);
+        UiServices().ShowMessage(Tr(kMsgWriteProtected));
         return false;
     }
 
@@ -231,11 +230,11 @@ qint32 TQvIniFile::Load(const QString& FName, const QString& Header)
     fSkipON = false;
 
     if (FName.isEmpty()) {
-        ShowErrDlgLoad(kMsgNoFileName);
+        ShowErrDlgLoad(Tr(kMsgNoFileName));
         return -2;
     }
     if (!FileExists(FName)) {
-        ShowErrDlgLoad(kMsgFileOpen + FName + kMsgNotFoundTail);
+        ShowErrDlgLoad(Tr(kMsgNotFound).arg(FName));
         return 0;
     }
 
@@ -244,12 +243,12 @@ qint32 TQvIniFile::Load(const QString& FName, const QString& Header)
         // The first line decides whether this is a settings file at all.
         TAnsiTextReader reader(FName, true);
         if (!reader.ReadLine(line)) {
-            ShowErrDlgLoad(kMsgFileOpen + FName + kMsgNoContentTail);
+            ShowErrDlgLoad(Tr(kMsgNoContent).arg(FName));
             return -1;
         }
     }
     if (TQvSysUtils::ExtractString(line, 1) != kMark) {
-        ShowErrDlgLoad(kMsgUnreadable);
+        ShowErrDlgLoad(Tr(kMsgUnreadable));
         return -1;
     }
 
@@ -258,7 +257,7 @@ qint32 TQvIniFile::Load(const QString& FName, const QString& Header)
     qint64 lineNumber = 1;
     for (;;) {
         if (!reader.ReadLine(line)) {
-            ShowErrDlgLoad(kMsgHeaderMismatch);
+            ShowErrDlgLoad(Tr(kMsgHeaderMismatch));
             return -1;
         }
         if (line.toUpper() == beginLine)
@@ -272,7 +271,7 @@ qint32 TQvIniFile::Load(const QString& FName, const QString& Header)
     const QString endLine = (kEndPrefix + Header + kMarkSuffix).toUpper();
     for (;;) {
         if (!reader.ReadLine(line)) {
-            ShowErrDlgLoad(kMsgNoEndMark);
+            ShowErrDlgLoad(Tr(kMsgNoEndMark));
             return -1;
         }
         if (line.toUpper() == endLine)
@@ -286,8 +285,7 @@ qint32 TQvIniFile::Load(const QString& FName, const QString& Header)
 QString TQvIniFile::Get(qint64 N)
 {
     if (N < 0 || N >= fData.size()) {
-        UiServices().ShowError(kMsgIndexHead + QString::number(N) + kMsgIndexMiddle
-                               + QString::number(fData.size()) + kMsgIndexTail);
+        UiServices().ShowError(Tr(kMsgIndex).arg(QString::number(N), QString::number(fData.size())));
         return {};
     }
     return fData.at(N);

@@ -37,7 +37,8 @@ const QString kAllKeysDefault = QStringLiteral(
     "fServ_Lef 0\r\n"
     "fTool_Top 0\r\n"
     "fTool_Lef 0\r\n"
-    "fServ_PlotDir \"\"\r\n");
+    "fServ_PlotDir \"\"\r\n"
+    "fLang \"ja\"\r\n");
 const QString kIniEnd = QStringLiteral("!===== end Pelorix8 =====\r\n");
 
 } // namespace

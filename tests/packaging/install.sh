@@ -41,4 +41,34 @@ for command in $("$usr/bin/pelorix8-cli" --help | sed -n '/^Commands:/,$s/^  \([
 done
 
 check_cli_on_captures "$usr/bin/pelorix8-cli"
+
+# The installed window, read through its real menu bar by a probe preloaded into it: the language
+# comes from --lang, else from the settings file, and a capture named on the command line opens.
+export XDG_CONFIG_HOME=$SCRATCH/config XDG_DATA_HOME=$SCRATCH/data
+# An instrumented build preloads the probe before the sanitizer runtime, which it must accept.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+# What the probe read; the program's messages go to window.err.
+window() {
+    LD_PRELOAD=$BUILD_DIR/tests/libpelorix8menuprobe.so QT_QPA_PLATFORM=offscreen \
+        timeout 120 "$usr/bin/Pelorix8" --adapter=sim "$@" 2>"$SCRATCH/window.err"
+}
+menus() {
+    sed -n 's/^menu: //p' | tr '\n' '|'
+}
+english='&File|&View|&Tools|&Help|'
+japanese='ファイル (&F)|表示 (&V)|ツール (&T)|ヘルプ (&H)|'
+[ "$(window --lang=en | menus)" = "$english" ] || fail "--lang=en does not give English menus"
+[ "$(window --lang=ja | menus)" = "$japanese" ] || fail "--lang=ja does not give Japanese menus"
+[ "$(window | menus)" = "$japanese" ] || fail "the window does not start in Japanese"
+# The installed program's folder is its own here, so its settings file lies beside it.
+settings=$usr/bin/Pelorix8.ini
+printf '!===== begin Pelorix8 =====\r\nfLang "en"\r\n!===== end Pelorix8 =====\r\n' >"$settings"
+[ "$(window | menus)" = "$english" ] || fail "fLang \"en\" in the settings does not give English menus"
+[ "$(window --lang=ja | menus)" = "$japanese" ] || fail "--lang=ja does not win over the settings"
+grep -q '^fLang "en"' "$settings" || fail "a run with --lang=ja changed the language kept in the settings"
+first=$("$BUILD_DIR/pelorix8-cli" show "$CAPTURE" --view simple | head -n 1)
+[ "$(window --lang=en "$CAPTURE" | sed -n 's/^log: //p')" = "$first" ] ||
+    fail "the capture named on the command line is not shown"
+window --lang=fr >/dev/null && fail "--lang=fr is taken"
+grep -q "no language 'fr'" "$SCRATCH/window.err" || fail "--lang=fr is not refused with a message"
 finish

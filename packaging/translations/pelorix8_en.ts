@@ -1,0 +1,433 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>メニュー &quot;ファイル&quot; &gt; &quot;実行&quot; で GPIBモニタ がスタートします。</source>
+        <translation>Menu &quot;File&quot; &gt; &quot;Run&quot; starts the GPIB monitor.</translation>
+    </message>
+    <message>
+        <source>ファイル (&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>開く (&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存 (&amp;A)</source>
+        <translation>Save &amp;As</translation>
+    </message>
+    <message>
+        <source>表示 (&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>ツール (&amp;T)</source>
+        <translation>&amp;Tools</translation>
+    </message>
+    <message>
+        <source>ヘルプ (&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>システム データ (&amp;S)</source>
+        <translation>&amp;System Data</translation>
+    </message>
+    <message>
+        <source>送信 マクロ (&amp;M)</source>
+        <translation>Transmit &amp;Macro</translation>
+    </message>
+    <message>
+        <source>編集 データ (&amp;E)</source>
+        <translation>&amp;Edited Data</translation>
+    </message>
+    <message>
+        <source>受信 オリジナル データ ASC (&amp;A)</source>
+        <translation>Received Original Data &amp;ASC</translation>
+    </message>
+    <message>
+        <source>受信 オリジナル データ BIN (&amp;B)</source>
+        <translation>Received Original Data &amp;BIN</translation>
+    </message>
+    <message>
+        <source>受信 最終ブロック データ (&amp;P)</source>
+        <translation>Received Last Block Data (&amp;P)</translation>
+    </message>
+    <message>
+        <source>実行 (&amp;R)</source>
+        <translation>&amp;Run</translation>
+    </message>
+    <message>
+        <source>停止 (&amp;S)</source>
+        <translation>&amp;Stop</translation>
+    </message>
+    <message>
+        <source>終了 (&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>簡易 ログ (&amp;S)</source>
+        <translation>&amp;Simple Log</translation>
+    </message>
+    <message>
+        <source>通常 ログ (&amp;N)</source>
+        <translation>&amp;Normal Log</translation>
+    </message>
+    <message>
+        <source>詳細 ログ (&amp;D)</source>
+        <translation>&amp;Detailed Log</translation>
+    </message>
+    <message>
+        <source>受信 データ ASC (&amp;A)</source>
+        <translation>Received Data &amp;ASC</translation>
+    </message>
+    <message>
+        <source>オプション (&amp;O)</source>
+        <translation>&amp;Options</translation>
+    </message>
+    <message>
+        <source>サービス モード (&amp;S)</source>
+        <translation>&amp;Service Mode</translation>
+    </message>
+    <message>
+        <source>バージョン情報 (&amp;A)</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>保存  編集 データ</source>
+        <translation>Save  Edited Data</translation>
+    </message>
+    <message>
+        <source>保存  受信 オリジナル ASC データ</source>
+        <translation>Save  Received Original ASC Data</translation>
+    </message>
+    <message>
+        <source>保存  受信 オリジナル BIN データ</source>
+        <translation>Save  Received Original BIN Data</translation>
+    </message>
+    <message>
+        <source>保存  システム データ</source>
+        <translation>Save  System Data</translation>
+    </message>
+    <message>
+        <source>受信 最終ブロック データ</source>
+        <translation>Received Last Block Data</translation>
+    </message>
+    <message>
+        <source>保存  送信 マクロ</source>
+        <translation>Save  Transmit Macro</translation>
+    </message>
+    <message>
+        <source>開く  システム データ</source>
+        <translation>Open  System Data</translation>
+    </message>
+    <message>
+        <source>受信 データ (*.txt)|*.txt|すべてのファイル (*.*)|*.*</source>
+        <translation>Received data (*.txt)|*.txt|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>受信 データ (*.asc)|*.asc|すべてのファイル (*.*)|*.*</source>
+        <translation>Received data (*.asc)|*.asc|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>受信 データ (*.bin)|*.bin|すべてのファイル (*.*)|*.*</source>
+        <translation>Received data (*.bin)|*.bin|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>システム ファイル (*.sys)|*.sys|すべてのファイル (*.*)|*.*</source>
+        <translation>System files (*.sys)|*.sys|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*</source>
+        <translation>Transmit macros (*.mac)|*.mac|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>送信マクロ と異なるので読み込みを中止しました</source>
+        <translation>This is not a transmit macro, so it was not loaded.</translation>
+    </message>
+</context>
+<context>
+    <name>TForm2</name>
+    <message>
+        <source>Service Mode</source>
+        <translation>Service Mode</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>CheckSum</source>
+        <translation>CheckSum</translation>
+    </message>
+    <message>
+        <source>HPGLデータを他の形式に変換</source>
+        <translation>Convert HP-GL data to another format</translation>
+    </message>
+    <message>
+        <source>変換ソフト：</source>
+        <translation>Converter:</translation>
+    </message>
+    <message>
+        <source>オプション：</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <source>変換後のファイルタイプ：</source>
+        <translation>Output file type:</translation>
+    </message>
+    <message>
+        <source>ドットも含めてください</source>
+        <translation>Include the dot</translation>
+    </message>
+    <message>
+        <source>編集データ</source>
+        <translation>Edited data</translation>
+    </message>
+    <message>
+        <source>受信オリジナルデータ</source>
+        <translation>Received data</translation>
+    </message>
+    <message>
+        <source>最終受信ブロック</source>
+        <translation>Last block</translation>
+    </message>
+    <message>
+        <source>出力先：</source>
+        <translation>Save in:</translation>
+    </message>
+    <message>
+        <source>変換したファイルを保存するフォルダを選びます</source>
+        <translation>Chooses the folder for the plot files and the converted files</translation>
+    </message>
+    <message>
+        <source>出力先フォルダの選択</source>
+        <translation>Folder for the plot and converted files</translation>
+    </message>
+    <message>
+        <source>編集データが無いです</source>
+        <translation>There is no edited data.</translation>
+    </message>
+    <message>
+        <source>%1 が Pelorix8.exe と同じディレクトリに存在しません</source>
+        <translation>%1 is neither in the folder of Pelorix8 nor on PATH.</translation>
+    </message>
+    <message>
+        <source>HPGLファイルの生成に失敗しました</source>
+        <translation>The HP-GL file could not be made.</translation>
+    </message>
+    <message>
+        <source>hp2xx.exe でエラー発生</source>
+        <translation>The converter (hp2xx) failed.</translation>
+    </message>
+    <message>
+        <source>正常終了
+
+出力ファイル：%1</source>
+        <translation>Completed.
+
+Output file: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TForm3</name>
+    <message>
+        <source>Option</source>
+        <translation>Option</translation>
+    </message>
+    <message>
+        <source>PICマイコンの EEPROM の参照と書き換え</source>
+        <translation>Read and rewrite the EEPROM of the PIC microcontroller</translation>
+    </message>
+    <message>
+        <source>PICファーム バージョン  メジャー：</source>
+        <translation>PIC firmware version  major:</translation>
+    </message>
+    <message>
+        <source>マイナー：</source>
+        <translation>minor:</translation>
+    </message>
+    <message>
+        <source>GPIB マイ アドレス：</source>
+        <translation>GPIB my address:</translation>
+    </message>
+    <message>
+        <source>(0 ～ 30)</source>
+        <translation>(0 to 30)</translation>
+    </message>
+    <message>
+        <source>GPIB 終端コード：</source>
+        <translation>GPIB terminator:</translation>
+    </message>
+    <message>
+        <source>GPIB タイムアウト (sec)：</source>
+        <translation>GPIB time-out (sec):</translation>
+    </message>
+    <message>
+        <source>(1sec ～ 30sec)</source>
+        <translation>(1 to 30 sec)</translation>
+    </message>
+    <message>
+        <source>GPIB デフォルトのポート状態：</source>
+        <translation>GPIB default port state:</translation>
+    </message>
+    <message>
+        <source>コントローラー + リスナー</source>
+        <translation>Controller + listener</translation>
+    </message>
+    <message>
+        <source>全入力ポート</source>
+        <translation>All ports input</translation>
+    </message>
+    <message>
+        <source>エラー ダイアログ OFF：</source>
+        <translation>Error dialog OFF:</translation>
+    </message>
+    <message>
+        <source>エラー戻値が有る関数</source>
+        <translation>With error return</translation>
+    </message>
+    <message>
+        <source>エラー戻値が無い関数</source>
+        <translation>Without error return</translation>
+    </message>
+    <message>
+        <source>GPIB モニタ マイ アドレス：</source>
+        <translation>GPIB monitor my address:</translation>
+    </message>
+    <message>
+        <source>FET ON 抵抗 (Ω)：</source>
+        <translation>FET ON resistance (Ω):</translation>
+    </message>
+    <message>
+        <source>(1 ～ 255 整数)</source>
+        <translation>(integer, 1 to 255)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TMainLink</name>
+    <message>
+        <source>USB TX EP オープン</source>
+        <translation>USB TX EP open</translation>
+    </message>
+    <message>
+        <source>USB RX EP オープン</source>
+        <translation>USB RX EP open</translation>
+    </message>
+    <message>
+        <source>USB TX EP クローズ</source>
+        <translation>USB TX EP close</translation>
+    </message>
+    <message>
+        <source>$38 EEPROM 61-byte 読出し</source>
+        <translation>$38 EEPROM 61-byte read</translation>
+    </message>
+    <message>
+        <source>$37 EEPROM 61-byte 書込み</source>
+        <translation>$37 EEPROM 61-byte write</translation>
+    </message>
+    <message>
+        <source>$10 GPIBモニタON</source>
+        <translation>$10 GPIB monitor ON</translation>
+    </message>
+    <message>
+        <source>$12 GPIBモニタ受信</source>
+        <translation>$12 GPIB monitor receive</translation>
+    </message>
+    <message>
+        <source>$14 残データ吸上げ</source>
+        <translation>$14 draw off the remaining data</translation>
+    </message>
+    <message>
+        <source>$11 GPIBモニタOFF</source>
+        <translation>$11 GPIB monitor OFF</translation>
+    </message>
+    <message>
+        <source>$43 GPIB 連続データ送信中 61-byte越え</source>
+        <translation>$43 GPIB data transmit, more than 61 bytes</translation>
+    </message>
+    <message>
+        <source>$43 GPIB 連続データ送信中 61-byte以下</source>
+        <translation>$43 GPIB data transmit, 61 bytes or fewer</translation>
+    </message>
+    <message>
+        <source>PC→USB 通信エラー<byte value="xd"/>(%1)</source>
+        <translation>PC→USB communication error<byte value="xd"/>(%1)</translation>
+    </message>
+    <message>
+        <source>USB→PC 通信エラー<byte value="xd"/>(%1)</source>
+        <translation>USB→PC communication error<byte value="xd"/>(%1)</translation>
+    </message>
+    <message>
+        <source>GPIB 通信エラー Err=0x%1<byte value="xd"/>(%2)</source>
+        <translation>GPIB communication error Err=0x%1<byte value="xd"/>(%2)</translation>
+    </message>
+</context>
+<context>
+    <name>TQvGpibMon</name>
+    <message>
+        <source>システム データ と異なるので読み込みを中止しました</source>
+        <translation>This is not system data, so it was not loaded.</translation>
+    </message>
+</context>
+<context>
+    <name>TQvIniFile</name>
+    <message>
+        <source>プログラム修正必要 クラス=&quot;TQvIniFile&quot;<byte value="xd"/>Add()関数をコールする前に SetHeader()関数でヘッダの設定が必要</source>
+        <translation>The program needs a fix: class=&quot;TQvIniFile&quot;<byte value="xd"/>SetHeader() must set the header before Add() is called</translation>
+    </message>
+    <message>
+        <source>TQvIniFile(): 書き込み禁止</source>
+        <translation>TQvIniFile(): write-protected</translation>
+    </message>
+    <message>
+        <source>引数(ファイル名) が指定されていません</source>
+        <translation>No file name was given</translation>
+    </message>
+    <message>
+        <source>ファイル (%1) が見つかりません</source>
+        <translation>File (%1) not found</translation>
+    </message>
+    <message>
+        <source>ファイル (%1) の中身がありません</source>
+        <translation>File (%1) is empty</translation>
+    </message>
+    <message>
+        <source>読めないファイルです</source>
+        <translation>This file cannot be read</translation>
+    </message>
+    <message>
+        <source>ヘッダのスペルが一致しません</source>
+        <translation>The header does not match</translation>
+    </message>
+    <message>
+        <source>終端記号が無い為読めないファイルです</source>
+        <translation>The file has no end mark and cannot be read</translation>
+    </message>
+    <message>
+        <source>ファイル読み込み中、%1行目で失敗しました。<byte value="xd"/>(%2)</source>
+        <translation>Reading the file failed at line %1.<byte value="xd"/>(%2)</translation>
+    </message>
+    <message>
+        <source>引数N=%1がfDataの配列数=%2 を超えています<byte value="xd"/>デバッグ必要</source>
+        <translation>Argument N=%1 is beyond the fData count=%2<byte value="xd"/>needs debugging</translation>
+    </message>
+</context>
+<context>
+    <name>TQvMpusbapiDll</name>
+    <message>
+        <source>TQvMpusbapiDll エラー<byte value="xd"/>エンドポイント番号は 1～16 の範囲で指定してください。<byte value="xd"/>%1 が指定されてしまいました。</source>
+        <translation>TQvMpusbapiDll error<byte value="xd"/>Give an endpoint number from 1 to 16.<byte value="xd"/>%1 was given.</translation>
+    </message>
+</context>
+</TS>
