@@ -147,6 +147,14 @@
         <source>送信マクロ と異なるので読み込みを中止しました</source>
         <translation>This is not a transmit macro, so it was not loaded.</translation>
     </message>
+    <message>
+        <source>設定ファイルを読み込めないため、既定の設定で起動します。このファイルは終了時にも上書きしません。</source>
+        <translation>The settings file cannot be read, so the program starts with the default settings. This file is not overwritten when the program ends either.</translation>
+    </message>
+    <message>
+        <source>設定ファイル %1 を最後まで読み込めなかったため、元の内容を<byte value="xd"/>%2<byte value="xd"/>に残してから今回の設定を保存しました。</source>
+        <translation>The settings file %1 could not be read to its end, so its contents were kept in<byte value="xd"/>%2<byte value="xd"/>before the settings of this session were saved.</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -371,6 +379,14 @@ Output file: %1</translation>
     <message>
         <source>GPIB 通信エラー Err=0x%1<byte value="xd"/>(%2)</source>
         <translation>GPIB communication error Err=0x%1<byte value="xd"/>(%2)</translation>
+    </message>
+    <message>
+        <source>応答が短すぎます (受信 %1 バイト、必要 %2 バイト)</source>
+        <translation>The reply is too short (%1 bytes received, %2 bytes needed)</translation>
+    </message>
+    <message>
+        <source>GPIBモニタ 実行中のエラーで停止しました<byte value="xd"/>(%1)</source>
+        <translation>The GPIB monitor stopped on an error while running<byte value="xd"/>(%1)</translation>
     </message>
 </context>
 <context>

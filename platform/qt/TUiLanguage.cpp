@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <exception>
 
 namespace {
 
@@ -37,12 +38,17 @@ QString TUiLanguage::FromSettings(const QString& iniPath, const QString& header,
 {
     if (!QFileInfo::exists(iniPath))
         return {};
-    TQvIniFile ini;
-    ini.SetErrDlgON(false);
-    QString code;
-    if (ini.Load(iniPath, header) != 1 || !ini.Get(key, code))
+    // The window reports a settings file it cannot read once it is up; here it just means Japanese.
+    try {
+        TQvIniFile ini;
+        ini.SetErrDlgON(false);
+        QString code;
+        if (ini.Load(iniPath, header) != 1 || !ini.Get(key, code))
+            return {};
+        return code;
+    } catch (const std::exception&) {
         return {};
-    return code;
+    }
 }
 
 bool TUiLanguage::Install(const QString& code)
