@@ -2,6 +2,39 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>TChannelMapDialog</name>
+    <message>
+        <source>チャネルの割り当て</source>
+        <translation>Channel Mapping</translation>
+    </message>
+    <message>
+        <source>%1 のチャネル名から GPIB の信号線が分かりません。
+それぞれの信号線を記録したチャネルを選んでください。</source>
+        <translation>The channel names of %1 do not tell the GPIB lines.
+Choose the channel that recorded each line.</translation>
+    </message>
+    <message>
+        <source>(なし)</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>%1 (省略可)</source>
+        <translation>%1 (optional)</translation>
+    </message>
+    <message>
+        <source>チャネルを選んでいない信号線: %1</source>
+        <translation>Lines without a channel: %1</translation>
+    </message>
+    <message>
+        <source>チャネル %1 を二つの信号線に選んでいます</source>
+        <translation>Channel %1 is chosen for two lines</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>メニュー &quot;ファイル&quot; &gt; &quot;実行&quot; で GPIBモニタ がスタートします。</source>
@@ -155,6 +188,22 @@
         <source>設定ファイル %1 を最後まで読み込めなかったため、元の内容を<byte value="xd"/>%2<byte value="xd"/>に残してから今回の設定を保存しました。</source>
         <translation>The settings file %1 could not be read to its end, so its contents were kept in<byte value="xd"/>%2<byte value="xd"/>before the settings of this session were saved.</translation>
     </message>
+    <message>
+        <source>システム ファイル (*.sys)|*.sys|sigrok セッション (*.sr)|*.sr|すべてのファイル (*.*)|*.*</source>
+        <translation>System files (*.sys)|*.sys|sigrok sessions (*.sr)|*.sr|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>アダプタの接続と使用許可 (udev ルールを入れる 1 行のコマンド) は docs/usb-access.md を見てください。</source>
+        <translation>How to connect the adapter and allow its use (one command that installs the udev rule): see docs/usb-access.md.</translation>
+    </message>
+    <message>
+        <source>%1 を読み込んでいます...</source>
+        <translation>Reading %1...</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -219,24 +268,48 @@
         <translation>There is no edited data.</translation>
     </message>
     <message>
-        <source>%1 が Pelorix8.exe と同じディレクトリに存在しません</source>
-        <translation>%1 is neither in the folder of Pelorix8 nor on PATH.</translation>
-    </message>
-    <message>
         <source>HPGLファイルの生成に失敗しました</source>
         <translation>The HP-GL file could not be made.</translation>
     </message>
     <message>
-        <source>hp2xx.exe でエラー発生</source>
-        <translation>The converter (hp2xx) failed.</translation>
+        <source>%1 が Pelorix8 のフォルダ (%2) にも PATH にも見つかりません</source>
+        <translation>%1 is neither in the folder of Pelorix8 (%2) nor on PATH</translation>
     </message>
     <message>
-        <source>正常終了
-
-出力ファイル：%1</source>
-        <translation>Completed.
-
-Output file: %1</translation>
+        <source>%1 が Pelorix8 のフォルダ (%2) に見つかりません</source>
+        <translation>%1 is not in the folder of Pelorix8 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 でエラー発生</source>
+        <translation>Error in %1</translation>
+    </message>
+    <message>
+        <source>(起動できません: %1)</source>
+        <translation>(it cannot be started: %1)</translation>
+    </message>
+    <message>
+        <source>(オプションの引用符が閉じていません)</source>
+        <translation>(a quote in the options is not closed)</translation>
+    </message>
+    <message>
+        <source>(異常終了しました)</source>
+        <translation>(it crashed)</translation>
+    </message>
+    <message>
+        <source>(終了コード %1)</source>
+        <translation>(exit code %1)</translation>
+    </message>
+    <message>
+        <source>(変換後のファイル %1 ができていません)</source>
+        <translation>(the converted file %1 was not made)</translation>
+    </message>
+    <message>
+        <source>%1 が %2 秒たっても終わらないので止めました</source>
+        <translation>%1 was stopped: it had not ended after %2 seconds</translation>
+    </message>
+    <message>
+        <source>正常終了</source>
+        <translation>Completed</translation>
     </message>
 </context>
 <context>
@@ -444,6 +517,79 @@ Output file: %1</translation>
     <message>
         <source>TQvMpusbapiDll エラー<byte value="xd"/>エンドポイント番号は 1～16 の範囲で指定してください。<byte value="xd"/>%1 が指定されてしまいました。</source>
         <translation>TQvMpusbapiDll error<byte value="xd"/>Give an endpoint number from 1 to 16.<byte value="xd"/>%1 was given.</translation>
+    </message>
+</context>
+<context>
+    <name>TSigrokImportMessage</name>
+    <message>
+        <source>ファイルがありません</source>
+        <translation>There is no such file</translation>
+    </message>
+    <message>
+        <source>sigrok のセッション ファイル (.sr) と異なるので読み込みを中止しました</source>
+        <translation>This is not a sigrok session file (.sr), so it was not read</translation>
+    </message>
+    <message>
+        <source>ファイルが途中で切れているか壊れているので読み込みを中止しました</source>
+        <translation>The file is cut off or damaged, so it was not read</translation>
+    </message>
+    <message>
+        <source>読めたサンプル: %1 / %2</source>
+        <translation>Samples read: %1 of %2</translation>
+    </message>
+    <message>
+        <source>ロジック チャネルがないので読み込みを中止しました</source>
+        <translation>The recording has no logic channels, so it was not read</translation>
+    </message>
+    <message>
+        <source>サンプル レートが 0 なので読み込みを中止しました</source>
+        <translation>The recording's sample rate is 0, so it was not read</translation>
+    </message>
+    <message>
+        <source>GPIB の信号線に当たるチャネルが見つからないので読み込みを中止しました</source>
+        <translation>No channels were found for the GPIB lines, so it was not read</translation>
+    </message>
+    <message>
+        <source>見つからない信号線: %1</source>
+        <translation>Lines not found: %1</translation>
+    </message>
+    <message>
+        <source>ファイルのチャネル: %1</source>
+        <translation>Channels in the file: %1</translation>
+    </message>
+    <message>
+        <source>(なし)</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>%1: &apos;%2&apos; という名前のチャネルはありません</source>
+        <translation>%1: there is no channel named '%2'</translation>
+    </message>
+    <message>
+        <source>チャネル &apos;%1&apos; が %2 と %3 の両方に割り当てられています</source>
+        <translation>Channel '%1' is given to both %2 and %3</translation>
+    </message>
+    <message>
+        <source>%1 に当たるチャネルが &apos;%2&apos; と &apos;%3&apos; の二つあります</source>
+        <translation>%1: both '%2' and '%3' look like it</translation>
+    </message>
+    <message>
+        <source>チャネル名を DIO1～DIO8, EOI, DAV, NRFD, NDAC, IFC, SRQ, ATN, REN にするか、チャネルの割り当てを指定してください。</source>
+        <translation>Name the channels DIO1-DIO8, EOI, DAV, NRFD, NDAC, IFC, SRQ, ATN, REN, or choose the channel mapping.</translation>
+    </message>
+    <message>
+        <source>sigrok のセッションを読めませんでした</source>
+        <translation>The sigrok session could not be read</translation>
+    </message>
+    <message>
+        <source>%2
+ファイル: %1</source>
+        <translation>%2
+File: %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
     </message>
 </context>
 </TS>

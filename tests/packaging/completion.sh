@@ -6,6 +6,7 @@ source "$SOURCE_DIR/packaging/bash-completion/pelorix8-cli"
 PATH=$BUILD_DIR:$PATH
 COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
 cp "$CAPTURE" "$SCRATCH/one.sys"
+: >"$SCRATCH/two.sr"
 : >"$SCRATCH/other.txt"
 mkdir "$SCRATCH/folder"
 
@@ -24,18 +25,20 @@ complete_line() {
     [ "$got" = "$2" ] || fail "'$1' completes to '$got', expected '$2'"
 }
 
-complete_line "pelorix8-cli " "$(printf '%s\n' checksum eeprom export monitor show --help --version | sort | tr '\n' ' ' | sed 's/ $//')"
+complete_line "pelorix8-cli " "$(printf '%s\n' checksum devices eeprom export import monitor show --help --version | sort | tr '\n' ' ' | sed 's/ $//')"
 complete_line "pelorix8-cli e" "eeprom export"
-complete_line "pelorix8-cli show --" "--help --my-address --view"
-complete_line "pelorix8-cli show x.sys --view " "asc detail normal simple"
+complete_line "pelorix8-cli show --" "--channels --format --help --my-address --view"
+complete_line "pelorix8-cli show x.sys --view " "asc bus detail normal simple"
 complete_line "pelorix8-cli show x.sys --view d" "detail"
+complete_line "pelorix8-cli devices x.sys --format " "csv json text"
 complete_line "pelorix8-cli monitor --a" "--adapter="
 # Readline replaces only what follows the "=" or ":".
 complete_line "pelorix8-cli monitor --adapter=" "sim sim: usb"
 complete_line "pelorix8-cli monitor --adapter=sim:$SCRATCH/o" "$SCRATCH/one.sys $SCRATCH/other.txt"
 complete_line "pelorix8-cli eeprom --set time" "timeout="
 complete_line "pelorix8-cli eeprom --set firmware" ""
-complete_line "pelorix8-cli checksum $SCRATCH/" "$SCRATCH/folder $SCRATCH/one.sys"
+complete_line "pelorix8-cli checksum $SCRATCH/" "$SCRATCH/folder $SCRATCH/one.sys $SCRATCH/two.sr"
+complete_line "pelorix8-cli show $SCRATCH/one.sys --view simple --my-address " ""
 complete_line "pelorix8-cli monitor " ""
 complete_line "pelorix8-cli nosuchcommand --" ""
 finish
