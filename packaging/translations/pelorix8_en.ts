@@ -543,7 +543,7 @@ Choose the channel that recorded each line.</translation>
     </message>
     <message>
         <source>サンプル レートが 0 なので読み込みを中止しました</source>
-        <translation>The recording's sample rate is 0, so it was not read</translation>
+        <translation>The recording&apos;s sample rate is 0, so it was not read</translation>
     </message>
     <message>
         <source>GPIB の信号線に当たるチャネルが見つからないので読み込みを中止しました</source>
@@ -563,15 +563,15 @@ Choose the channel that recorded each line.</translation>
     </message>
     <message>
         <source>%1: &apos;%2&apos; という名前のチャネルはありません</source>
-        <translation>%1: there is no channel named '%2'</translation>
+        <translation>%1: there is no channel named &apos;%2&apos;</translation>
     </message>
     <message>
         <source>チャネル &apos;%1&apos; が %2 と %3 の両方に割り当てられています</source>
-        <translation>Channel '%1' is given to both %2 and %3</translation>
+        <translation>Channel &apos;%1&apos; is given to both %2 and %3</translation>
     </message>
     <message>
         <source>%1 に当たるチャネルが &apos;%2&apos; と &apos;%3&apos; の二つあります</source>
-        <translation>%1: both '%2' and '%3' look like it</translation>
+        <translation>%1: both &apos;%2&apos; and &apos;%3&apos; look like it</translation>
     </message>
     <message>
         <source>チャネル名を DIO1～DIO8, EOI, DAV, NRFD, NDAC, IFC, SRQ, ATN, REN にするか、チャネルの割り当てを指定してください。</source>

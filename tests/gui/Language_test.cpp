@@ -1,13 +1,15 @@
 // The English window: the translation covers every text, keeps what the program fills into each,
-// reaches every control of the three windows, and leaves the files the program writes as they are.
+// reaches every control of the windows, and leaves the files the program writes as they are.
 #include "gui/MainFixture.h"
 
 #include "capture/TQvGpibMon_v001.h"
+#include "dialogs/ChannelMap_v001.h"
 #include "dialogs/Option_v001.h"
 #include "dialogs/Service_v001.h"
 #include "platform/qt/TUiLanguage.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,6 +117,8 @@ protected:
             texts << button->text();
         for (QWidget* widget : root->findChildren<QWidget*>())
             texts << widget->toolTip();
+        for (QComboBox* box : root->findChildren<QComboBox*>())
+            texts << box->itemText(0);
         texts.removeAll(QString());
         return texts;
     }
@@ -128,7 +132,7 @@ protected:
     }
 };
 
-TEST_F(TLanguageTest, EnglishReachesEveryTextOfTheThreeWindowsAndJapaneseComesBack)
+TEST_F(TLanguageTest, EnglishReachesEveryTextOfTheWindowsAndJapaneseComesBack)
 {
     ASSERT_TRUE(TUiLanguage::Install(TUiLanguage::kEnglish));
     TForm1& form = Form();
@@ -140,7 +144,11 @@ TEST_F(TLanguageTest, EnglishReachesEveryTextOfTheThreeWindowsAndJapaneseComesBa
     TForm2 service(form.QvGpibMon1(), settings, form.pos(), QString());
     // Without an adapter the Option dialog tells so in a box, in English too.
     TForm3 option(form.Link(), form.QvUsbEp1(), TOptionPlace{form.pos(), QSize(1920, 1080), 0, 0});
-    QStringList texts = Texts(&form) + Texts(&service) + Texts(&option) + fUi.Texts();
+    // A recording whose channels say nothing: the dialog names the lines still without one.
+    std::array<int, kGpibLineCount> none;
+    none.fill(-1);
+    TChannelMapDialog channelMap(QStringLiteral("bus.sr"), {QStringLiteral("D0"), QStringLiteral("D1")}, none);
+    QStringList texts = Texts(&form) + Texts(&service) + Texts(&option) + Texts(&channelMap) + fUi.Texts();
     EXPECT_FALSE(fUi.fBoxes.empty());
     EXPECT_GT(texts.size(), 60);
     for (const QString& text : std::as_const(texts))

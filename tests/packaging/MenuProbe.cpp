@@ -17,23 +17,30 @@ void Print(const char* what, const QString& text)
     std::printf("%s: %s\n", what, text.toUtf8().constData());
 }
 
+void Read(QMainWindow* window)
+{
+    for (QAction* title : window->menuBar()->actions()) {
+        Print("menu", title->text());
+        if (QMenu* menu = title->menu()) {
+            for (QAction* command : menu->actions())
+                Print("command", command->text());
+        }
+    }
+    if (auto* log = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+        Print("log", log->toPlainText().section(QLatin1Char('\n'), 0, 0));
+    std::fflush(stdout);
+    window->close();
+}
+
 void ReadWindow()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* window = qobject_cast<QMainWindow*>(widget);
         if (!window || !window->isVisible())
             continue;
-        for (QAction* title : window->menuBar()->actions()) {
-            Print("menu", title->text());
-            if (QMenu* menu = title->menu()) {
-                for (QAction* command : menu->actions())
-                    Print("command", command->text());
-            }
-        }
-        if (auto* log = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
-            Print("log", log->toPlainText().section(QLatin1Char('\n'), 0, 0));
-        std::fflush(stdout);
-        window->close();
+        // What the program queued before its event loop (opening the file named on its command
+        // line) runs first.
+        QTimer::singleShot(0, window, [window] { Read(window); });
         return;
     }
     // The window is not shown yet: look again once it is.
