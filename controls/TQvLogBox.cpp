@@ -19,12 +19,12 @@
 
 namespace {
 
-const QString kMsgTooLargeToEdit = QStringLiteral(
-    "このログは %1 行あり、編集できる大きさ (%2 行まで) を超えているため、編集できません。\n"
-    "コピー、検索、メニュー \"ファイル\" > \"名前を付けて保存\" > \"編集 データ\" での保存はできます。");
-const QString kSaving = QStringLiteral("編集 データ を保存しています...");
-const QString kCancel = QStringLiteral("キャンセル");
-const QString kFindCaption = QStringLiteral("検索(&F)...");
+const char* const kMsgTooLargeToEdit = QT_TRANSLATE_NOOP(
+    "TQvLogBox", "このログは %1 行あり、編集できる大きさ (%2 行まで) を超えているため、編集できません。\n"
+                 "コピー、検索、メニュー \"ファイル\" > \"名前を付けて保存\" > \"編集 データ\" での保存はできます。");
+const char* const kSaving = QT_TRANSLATE_NOOP("TQvLogBox", "編集 データ を保存しています...");
+const char* const kCancel = QT_TRANSLATE_NOOP("TQvLogBox", "キャンセル");
+const char* const kFindCaption = QT_TRANSLATE_NOOP("TQvLogBox", "検索(&F)...");
 
 // A save that takes longer than this shows its progress.
 constexpr int kProgressAfterMs = 500;
@@ -57,7 +57,7 @@ TQvLogBox::TQvLogBox(QWidget* parent) : QWidget(parent)
     layout->addWidget(fFindBar);
     setFocusProxy(fView);
 
-    fFind = new QAction(kFindCaption, this);
+    fFind = new QAction(tr(kFindCaption), this);
     fFind->setShortcut(QKeySequence::Find);
     fFind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(fFind, &QAction::triggered, this, &TQvLogBox::OpenFindBar);
@@ -112,7 +112,7 @@ bool TQvLogBox::BeginEditing()
         } else {
             fToldTooLarge = true;
             const QLocale locale;
-            UiServices().ShowInformation(kMsgTooLargeToEdit.arg(locale.toString(count), locale.toString(kEditableLines)));
+            UiServices().ShowInformation(tr(kMsgTooLargeToEdit).arg(locale.toString(count), locale.toString(kEditableLines)));
         }
         return false;
     }
@@ -193,7 +193,7 @@ bool TQvLogBox::WriteText(TAnsiTextWriter& writer, bool cancellable)
     }
     // The log stays alive while the progress dialog lets events through.
     const std::shared_ptr<const TLogLines> lines = fView->Lines();
-    QProgressDialog progress(kSaving, kCancel, 0, kProgressSteps, this);
+    QProgressDialog progress(tr(kSaving), tr(kCancel), 0, kProgressSteps, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(kProgressAfterMs);
     progress.setAutoClose(false);

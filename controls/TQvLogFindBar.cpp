@@ -8,14 +8,14 @@
 #include <QToolButton>
 
 namespace {
-const QString kFindLabel = QStringLiteral("検索:");
-const QString kPrevious = QStringLiteral("前へ");
-const QString kNext = QStringLiteral("次へ");
-const QString kCaseSensitive = QStringLiteral("大文字と小文字を区別");
+const char* const kFindLabel = QT_TRANSLATE_NOOP("TQvLogFindBar", "検索:");
+const char* const kPrevious = QT_TRANSLATE_NOOP("TQvLogFindBar", "前へ");
+const char* const kNext = QT_TRANSLATE_NOOP("TQvLogFindBar", "次へ");
+const char* const kCaseSensitive = QT_TRANSLATE_NOOP("TQvLogFindBar", "大文字と小文字を区別");
 const QString kClose = QStringLiteral("×");
-const QString kNotFound = QStringLiteral("見つかりません");
-const QString kWrappedForward = QStringLiteral("先頭から続けました");
-const QString kWrappedBackward = QStringLiteral("末尾から続けました");
+const char* const kNotFound = QT_TRANSLATE_NOOP("TQvLogFindBar", "見つかりません");
+const char* const kWrappedForward = QT_TRANSLATE_NOOP("TQvLogFindBar", "先頭から続けました");
+const char* const kWrappedBackward = QT_TRANSLATE_NOOP("TQvLogFindBar", "末尾から続けました");
 constexpr int kSpacing = 4;
 // The text box holds at least this many characters.
 constexpr int kEditChars = 16;
@@ -27,17 +27,17 @@ TQvLogFindBar::TQvLogFindBar(QWidget* parent) : QWidget(parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kSpacing, kSpacing / 2, kSpacing, kSpacing / 2);
     layout->setSpacing(kSpacing);
-    auto* label = new QLabel(kFindLabel, this);
+    auto* label = new QLabel(tr(kFindLabel), this);
     fEdit = new QLineEdit(this);
     fEdit->setObjectName(QStringLiteral("FindText"));
     fEdit->setClearButtonEnabled(true);
     fEdit->setMinimumWidth(fEdit->fontMetrics().horizontalAdvance(QLatin1Char('M')) * kEditChars);
     label->setBuddy(fEdit);
     fPrevious = new QToolButton(this);
-    fPrevious->setText(kPrevious);
+    fPrevious->setText(tr(kPrevious));
     fNext = new QToolButton(this);
-    fNext->setText(kNext);
-    fCase = new QCheckBox(kCaseSensitive, this);
+    fNext->setText(tr(kNext));
+    fCase = new QCheckBox(tr(kCaseSensitive), this);
     fResult = new QLabel(this);
     fClose = new QToolButton(this);
     fClose->setText(kClose);
@@ -93,10 +93,10 @@ void TQvLogFindBar::ShowResult(TResult result, bool forward)
         fResult->clear();
         break;
     case TResult::Wrapped:
-        fResult->setText(forward ? kWrappedForward : kWrappedBackward);
+        fResult->setText(tr(forward ? kWrappedForward : kWrappedBackward));
         break;
     case TResult::NotFound:
-        fResult->setText(kNotFound);
+        fResult->setText(tr(kNotFound));
         break;
     }
 }

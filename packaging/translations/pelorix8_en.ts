@@ -513,6 +513,58 @@ Choose the channel that recorded each line.</translation>
     </message>
 </context>
 <context>
+    <name>TQvLogBox</name>
+    <message>
+        <source>このログは %1 行あり、編集できる大きさ (%2 行まで) を超えているため、編集できません。
+コピー、検索、メニュー &quot;ファイル&quot; &gt; &quot;名前を付けて保存&quot; &gt; &quot;編集 データ&quot; での保存はできます。</source>
+        <translation>This log has %1 lines, more than can be edited (up to %2 lines), so it cannot be edited.
+It can still be copied, searched, and saved with the menu &quot;File&quot; &gt; &quot;Save As&quot; &gt; &quot;Edited Data&quot;.</translation>
+    </message>
+    <message>
+        <source>編集 データ を保存しています...</source>
+        <translation>Saving the edited data...</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>検索(&amp;F)...</source>
+        <translation>&amp;Find...</translation>
+    </message>
+</context>
+<context>
+    <name>TQvLogFindBar</name>
+    <message>
+        <source>検索:</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>前へ</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>次へ</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>大文字と小文字を区別</source>
+        <translation>Match case</translation>
+    </message>
+    <message>
+        <source>見つかりません</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>先頭から続けました</source>
+        <translation>Continued from the top</translation>
+    </message>
+    <message>
+        <source>末尾から続けました</source>
+        <translation>Continued from the bottom</translation>
+    </message>
+</context>
+<context>
     <name>TQvMpusbapiDll</name>
     <message>
         <source>TQvMpusbapiDll エラー<byte value="xd"/>エンドポイント番号は 1～16 の範囲で指定してください。<byte value="xd"/>%1 が指定されてしまいました。</source>

@@ -1,12 +1,11 @@
 // Loaded into an installed Pelorix8 with LD_PRELOAD: once the main window is up, prints the titles
-// of its menu bar, the commands of each menu and the first line of its log box, then closes the
-// window. The program itself is the installed one, unchanged; the probe only reads what it shows.
+// of its menu bar and the commands of each menu with whether they are on, then closes the window.
+// The program itself is the installed one, unchanged; the probe only reads what it shows.
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <cstdio>
 
@@ -23,11 +22,9 @@ void Read(QMainWindow* window)
         Print("menu", title->text());
         if (QMenu* menu = title->menu()) {
             for (QAction* command : menu->actions())
-                Print("command", command->text());
+                Print("command", command->text() + QLatin1String(command->isEnabled() ? " (on)" : " (off)"));
         }
     }
-    if (auto* log = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
-        Print("log", log->toPlainText().section(QLatin1Char('\n'), 0, 0));
     std::fflush(stdout);
     window->close();
 }

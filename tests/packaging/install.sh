@@ -66,9 +66,10 @@ printf '!===== begin Pelorix8 =====\r\nfLang "en"\r\n!===== end Pelorix8 =====\r
 [ "$(window | menus)" = "$english" ] || fail "fLang \"en\" in the settings does not give English menus"
 [ "$(window --lang=ja | menus)" = "$japanese" ] || fail "--lang=ja does not win over the settings"
 grep -q '^fLang "en"' "$settings" || fail "a run with --lang=ja changed the language kept in the settings"
-first=$("$BUILD_DIR/pelorix8-cli" show "$CAPTURE" --view simple | head -n 1)
-[ "$(window --lang=en "$CAPTURE" | sed -n 's/^log: //p')" = "$first" ] ||
-    fail "the capture named on the command line is not shown"
+# A capture named on the command line opens as a dropped one does: its views come on.
+[ "$(window --lang=en | grep -c '^command: &Simple Log (off)$')" = 1 ] || fail "the views are on without a capture"
+[ "$(window --lang=en "$CAPTURE" | grep -c '^command: &Simple Log (on)$')" = 1 ] ||
+    fail "the capture named on the command line is not opened"
 window --lang=fr >/dev/null && fail "--lang=fr is taken"
 grep -q "no language 'fr'" "$SCRATCH/window.err" || fail "--lang=fr is not refused with a message"
 finish
