@@ -393,7 +393,7 @@ void TForm1::OpenCommandLineFile(const QString& file)
     const QString path = url.isLocalFile() ? url.toLocalFile() : file;
     Guarded([this, &path] {
         if (!QFileInfo(path).isFile()) {
-            UiServices().ShowError(kMsgNoSuchFile.arg(path));
+            UiServices().ShowError(tr(kMsgNoSuchFile).arg(path));
             return;
         }
         DropFiles({QFileInfo(path).absoluteFilePath()});

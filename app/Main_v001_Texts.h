@@ -108,6 +108,6 @@ inline constexpr char kImportProgress[] = QT_TRANSLATE_NOOP("TForm1", "%1 を読
 inline constexpr char kImportCancel[] = QT_TRANSLATE_NOOP("TForm1", "中止");
 
 // A capture named on the command line that is not there.
-inline const QString kMsgNoSuchFile = QStringLiteral("ファイルが見つかりません:\n%1");
+inline constexpr char kMsgNoSuchFile[] = QT_TRANSLATE_NOOP("TForm1", "ファイルが見つかりません:\n%1");
 
 } // namespace MainTexts

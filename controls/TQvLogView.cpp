@@ -19,8 +19,8 @@
 
 namespace {
 
-const QString kCopyCaption = QStringLiteral("コピー(&C)");
-const QString kSelectAllCaption = QStringLiteral("すべて選択(&A)");
+const char* const kCopyCaption = QT_TRANSLATE_NOOP("TQvLogView", "コピー(&C)");
+const char* const kSelectAllCaption = QT_TRANSLATE_NOOP("TQvLogView", "すべて選択(&A)");
 const QString kMsgCopyTooLarge = QStringLiteral(
     "選択範囲が大きすぎるため、クリップボードにコピーできません。\n"
     "選択範囲を小さくするか、メニュー \"ファイル\" > \"名前を付けて保存\" > \"編集 データ\" でファイルに保存してください。");
@@ -499,9 +499,9 @@ void TQvLogView::focusOutEvent(QFocusEvent* event)
 void TQvLogView::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    QAction* copy = menu.addAction(kCopyCaption, this, &TQvLogView::Copy);
+    QAction* copy = menu.addAction(tr(kCopyCaption), this, &TQvLogView::Copy);
     copy->setEnabled(HasSelection());
-    menu.addAction(kSelectAllCaption, this, &TQvLogView::SelectAll);
+    menu.addAction(tr(kSelectAllCaption), this, &TQvLogView::SelectAll);
     if (!actions().isEmpty()) {
         menu.addSeparator();
         menu.addActions(actions());
