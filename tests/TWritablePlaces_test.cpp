@@ -1,5 +1,6 @@
 #include "platform/TWritablePlaces.h"
 
+#include "support/TChildTest.h"
 #include "support/TTempDir.h"
 
 #include <QDir>
@@ -81,8 +82,11 @@ TEST_F(TWritablePlacesTest, AFolderThatIsNotThereOrLeadsIntoTheSystemIsNotThePro
 
 TEST_F(TWritablePlacesTest, AFolderThisUserMayNotWriteIsNotTheProgramsOwn)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write into any folder; the system folders above cover root";
+    // Root may write into any folder.
+    if (::geteuid() == 0) {
+        RunCurrentTestAs(TChildUser::Nobody);
+        return;
+    }
     const QString dir = Folder("read-only");
     ASSERT_TRUE(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
     EXPECT_EQ(TWritablePlaces::SettingsFile(dir + "/Pelorix8", kPlainHome), "/home/ann/.config/pelorix8/Pelorix8.ini");
