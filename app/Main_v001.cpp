@@ -4,6 +4,7 @@
 #include "app/Main_v001_Texts.h"
 #include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
+#include "controls/TQvBusView.h"
 #include "controls/TQvLogBox.h"
 #include "controls/TQvLogView.h"
 #include "platform/TFileError.h"
@@ -12,6 +13,7 @@
 #include "platform/qt/TQtFileDialogs.h"
 #include "platform/qt/TUiLanguage.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +24,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 
@@ -101,12 +105,21 @@ void TForm1::CreateControls()
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
 
-    // The log box shows the views and the live log from the capture store, whatever their size.
-    Memo1 = new TQvLogBox(Splitter1);
+    // The log box shows the views and the live log from the capture store, whatever their size; the
+    // bus analysis takes its place while it is shown.
+    LogPages = new QStackedWidget(Splitter1);
+    LogPages->setObjectName(QStringLiteral("LogPages"));
+    Memo1 = new TQvLogBox(LogPages);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->SetTextFont(FontOf({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
                                QStringLiteral("monospace")},
                               10, true));
+    BusView1 = new TQvBusView(LogPages);
+    BusView1->setObjectName(QStringLiteral("BusView1"));
+    connect(BusView1, &TQvBusView::RecordsActivated, this,
+            [this](qint64 first, qint64 last) { Guarded([&] { ShowDetailRecords(first, last); }); });
+    LogPages->addWidget(Memo1);
+    LogPages->addWidget(BusView1);
 
     Memo2 = new QPlainTextEdit(Splitter1);
     Memo2->setObjectName(QStringLiteral("Memo2"));
@@ -114,7 +127,7 @@ void TForm1::CreateControls()
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    Splitter1->addWidget(Memo1);
+    Splitter1->addWidget(LogPages);
     Splitter1->addWidget(Memo2);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -123,7 +136,8 @@ void TForm1::CreateControls()
 
     // Files dropped anywhere on the window count, the two boxes included.
     setAcceptDrops(true);
-    for (QWidget* box : {Memo1->View()->viewport(), Memo1->Editor()->viewport(), Memo2->viewport()})
+    for (QWidget* box : {Memo1->View()->viewport(), Memo1->Editor()->viewport(), BusView1->Table()->viewport(),
+                         BusView1->DeviceTable()->viewport(), Memo2->viewport()})
         box->installEventFilter(this);
 
     resize(kClientWidth, kClientHeight);
@@ -164,6 +178,7 @@ void TForm1::CreateCommands()
     Menu_Disp_NormLog = NewAction("Menu_Disp_NormLog", tr(kCmd_Disp_NormLog));
     Menu_Disp_DetailLog = NewAction("Menu_Disp_DetailLog", tr(kCmd_Disp_DetailLog));
     Menu_Disp_ASC = NewAction("Menu_Disp_ASC", tr(kCmd_Disp_ASC));
+    Menu_Disp_Bus = NewAction("Menu_Disp_Bus", tr(kCmd_Disp_Bus));
     Menu_Tool_Option = NewAction("Menu_Tool_Option", tr(kCmd_Tool_Option));
     Menu_Tool_Service = NewAction("Menu_Tool_Service", tr(kCmd_Tool_Service));
     Menu_Help_About = NewAction("Menu_Help_About", tr(kCmd_Help_About));
@@ -183,6 +198,7 @@ void TForm1::CreateCommands()
     Bind(Menu_Disp_NormLog, &TForm1::Menu_Disp_NormLogExecute);
     Bind(Menu_Disp_DetailLog, &TForm1::Menu_Disp_DetailLogExecute);
     Bind(Menu_Disp_ASC, &TForm1::Menu_Disp_ASCExecute);
+    Bind(Menu_Disp_Bus, &TForm1::Menu_Disp_BusExecute);
     Bind(Menu_Tool_Option, &TForm1::Menu_Tool_OptionExecute);
     Bind(Menu_Tool_Service, &TForm1::Menu_Tool_ServiceExecute);
 
@@ -198,8 +214,13 @@ void TForm1::CreateCommands()
     file->addAction(Menu_File_Stop);
     file->addAction(Menu_File_End);
     QMenu* disp = ActionMainMenuBar1->addMenu(tr(kMenuDisp));
-    for (QAction* action : {Menu_Disp_SimpleLog, Menu_Disp_NormLog, Menu_Disp_DetailLog, Menu_Disp_ASC})
+    // The command of the view on show is checked; the live log is none of them.
+    fViewGroup = new QActionGroup(this);
+    for (QAction* action : {Menu_Disp_SimpleLog, Menu_Disp_NormLog, Menu_Disp_DetailLog, Menu_Disp_ASC, Menu_Disp_Bus}) {
+        action->setCheckable(true);
+        fViewGroup->addAction(action);
         disp->addAction(action);
+    }
     QMenu* tool = ActionMainMenuBar1->addMenu(tr(kMenuTool));
     tool->addAction(Menu_Tool_Option);
     tool->addAction(Menu_Tool_Service);
@@ -225,7 +246,7 @@ void TForm1::SetCreationCommands()
     SetCommandEnabled(Menu_File_End, true);
     for (QAction* action : {Menu_SaveAs_EditData, Menu_SaveAs_ASC, Menu_SaveAs_BIN, Menu_SaveAs_SYS,
                             Menu_SaveAs_BLK, Menu_Disp_SimpleLog, Menu_Disp_NormLog, Menu_Disp_DetailLog,
-                            Menu_Disp_ASC, Menu_Help_About})
+                            Menu_Disp_ASC, Menu_Disp_Bus, Menu_Help_About})
         SetCommandEnabled(action, false);
     SetCommandEnabled(Menu_Open_System, true);
 }

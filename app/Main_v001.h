@@ -14,6 +14,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
@@ -21,11 +22,15 @@ class QMimeData;
 class QMenuBar;
 class QPlainTextEdit;
 class QSplitter;
+class QStackedWidget;
 class QTimer;
+class TAnsiTextWriter;
 class TLiveLogLines;
+class TLogBoxText;
 class TLogLines;
 class TMainLink;
 class TQvGpibMon;
+class TQvBusView;
 class TQvLogBox;
 class TQvMpusbapiDll;
 
@@ -41,7 +46,10 @@ public:
 
     // ---- Controls -----------------------------------------------------------------------------
     QMenuBar* ActionMainMenuBar1;
+    // The log box and the bus analysis take turns in the same place.
+    QStackedWidget* LogPages;
     TQvLogBox* Memo1;
+    TQvBusView* BusView1;
     QSplitter* Splitter1;
     QPlainTextEdit* Memo2;
 
@@ -61,6 +69,7 @@ public:
     QAction* Menu_Disp_NormLog;
     QAction* Menu_Disp_DetailLog;
     QAction* Menu_Disp_ASC;
+    QAction* Menu_Disp_Bus;
     QAction* Menu_Tool_Option;
     QAction* Menu_Tool_Service;
     QAction* Menu_Help_About;
@@ -115,6 +124,7 @@ public:
     void Menu_Disp_NormLogExecute() { ShowLogNormal(); }
     void Menu_Disp_DetailLogExecute() { ShowLogDetail(); }
     void Menu_Disp_ASCExecute() { ShowRxAscii(); }
+    void Menu_Disp_BusExecute() { ShowBusAnalysis(); }
     void Menu_Tool_OptionExecute();
     void Menu_Tool_ServiceExecute();
 
@@ -123,6 +133,15 @@ public:
     void ShowLogNormal();
     void ShowLogDetail();
     void ShowRxAscii();
+    // The bus analysis in place of the log box: transactions and the per-device summary.
+    void ShowBusAnalysis();
+    bool IsBusAnalysisShown() const;
+    // The detailed log with the lines of records [first, last] selected, the cursor at the start of
+    // the first and that line at the top.
+    void ShowDetailRecords(qint64 first, qint64 last);
+    // What 名前を付けて保存 > 編集 データ and the Service dialog write: the log box's text, or while
+    // the bus analysis is shown, its text listing (the CLI's `show --view bus`).
+    TLogBoxText EditDataText();
 
     // The files dropped on the window, in the order given; only the first counts.
     void DropFiles(const QStringList& paths);
@@ -190,6 +209,9 @@ private:
     void SaveRemembered(const QString& title, const QString& ext, const QString& filter, QString& folder,
                         QString& name, const std::function<void(const QString&)>& save);
     void SaveAsModify(const QString& path);
+    // The bus analysis shown, as its text listing, with a progress dialog (a Cancel button when
+    // `cancellable`); false when the user cancelled.
+    bool WriteBusListing(TAnsiTextWriter& writer, bool cancellable);
     void SaveMacro(const QString& path);
     void LoadMacro(const QString& path);
     void LoadSystem(const QString& path);
@@ -198,8 +220,12 @@ private:
     // log never holds the run back.
     void FlushLog();
     void ScheduleLogDraw();
-    // Shows a view of the capture in the log box, in place of the live log.
-    void ShowView(std::shared_ptr<const TLogLines> lines);
+    // Shows a view of the capture in the log box, in place of the live log, and checks its command.
+    void ShowView(std::shared_ptr<const TLogLines> lines, QAction* command);
+    // Brings the log box forward, letting go of the bus analysis.
+    void ShowLogPage();
+    // Checks the 表示 command of what is shown; null: none (the live log).
+    void CheckView(QAction* command);
     static QStringList DroppedPaths(const QMimeData* mime);
     // Why the adapter's endpoint did not open, for the link's message; empty when nobody knows.
     static QString AdapterOpenProblem();
@@ -228,6 +254,8 @@ private:
     // The log a run writes to (the start line before any run); null while a view is shown.
     std::shared_ptr<TLiveLogLines> fLiveLog;
     QTimer* fLogTimer;
+    // The five 表示 commands: the one shown is checked.
+    QActionGroup* fViewGroup;
     // The window was asked to close while a run was going on; it closes once the run has ended.
     bool fCloseAfterRun = false;
 };

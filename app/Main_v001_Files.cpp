@@ -55,7 +55,7 @@ void TForm1::SaveAsModify(const QString& path)
     FlushLog();
     TAnsiTextWriter writer(path, TAnsiTextWriter::TMode::Replace);
     // Cancelled by the user: the file stays as it was.
-    if (!Memo1->WriteText(writer))
+    if (!(IsBusAnalysisShown() ? WriteBusListing(writer, true) : Memo1->WriteText(writer)))
         return;
     writer.Write(QStringLiteral("\r\n"));
     writer.Commit();

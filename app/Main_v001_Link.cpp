@@ -85,7 +85,9 @@ void TForm1::LogClear()
     fLogTimer->stop();
     // Rendered with the name tables as they are now: a run has just set the own address.
     fLiveLog = std::make_shared<TLiveLogLines>(*fGpibMon1);
+    ShowLogPage();
     Memo1->ShowLines(fLiveLog);
+    CheckView(nullptr);
 }
 
 void TForm1::LogSetEnabled(bool enabled)

@@ -66,6 +66,7 @@ inline constexpr char kCmd_Disp_SimpleLog[] = QT_TRANSLATE_NOOP("TForm1", "簡�
 inline constexpr char kCmd_Disp_NormLog[] = QT_TRANSLATE_NOOP("TForm1", "通常 ログ (&N)");
 inline constexpr char kCmd_Disp_DetailLog[] = QT_TRANSLATE_NOOP("TForm1", "詳細 ログ (&D)");
 inline constexpr char kCmd_Disp_ASC[] = QT_TRANSLATE_NOOP("TForm1", "受信 データ ASC (&A)");
+inline constexpr char kCmd_Disp_Bus[] = QT_TRANSLATE_NOOP("TForm1", "バス解析 (&B)");
 inline constexpr char kCmd_Tool_Option[] = QT_TRANSLATE_NOOP("TForm1", "オプション (&O)");
 inline constexpr char kCmd_Tool_Service[] = QT_TRANSLATE_NOOP("TForm1", "サービス モード (&S)");
 inline constexpr char kCmd_Help_About[] = QT_TRANSLATE_NOOP("TForm1", "バージョン情報 (&A)");

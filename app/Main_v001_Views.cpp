@@ -1,47 +1,121 @@
-// The four views of the capture and the macro box's lines.
+// The views of the capture (the four logs and the bus analysis) and the macro box's lines.
 #include "app/Main_v001.h"
 
 #include "capture/TQvGpibMon_v001.h"
+#include "analysis/TBusAnalysis.h"
 #include "controls/TPlainTextLines.h"
+#include "controls/TQvBusView.h"
 #include "controls/TQvLogBox.h"
+#include "controls/TQvLogView.h"
+#include "views/TBusListingLines.h"
 #include "views/TLogAsciiLines.h"
 #include "views/TLogDetailLines.h"
 #include "views/TLogNormalLines.h"
 #include "views/TLogSimpleLines.h"
 
+#include <QActionGroup>
+#include <QApplication>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QStackedWidget>
 #include <QTimer>
 
-void TForm1::ShowView(std::shared_ptr<const TLogLines> lines)
+void TForm1::ShowView(std::shared_ptr<const TLogLines> lines, QAction* command)
 {
     // A view is built from the store in one pass and draws its lines when they are in sight; the
     // live log gives way to it.
     fLogTimer->stop();
     fLiveLog.reset();
+    ShowLogPage();
     Memo1->ShowLines(std::move(lines));
+    CheckView(command);
+}
+
+void TForm1::ShowLogPage()
+{
+    if (LogPages->currentWidget() == Memo1)
+        return;
+    const bool focused = BusView1->isAncestorOf(QApplication::focusWidget());
+    LogPages->setCurrentWidget(Memo1);
+    BusView1->Clear();
+    if (focused)
+        Memo1->setFocus();
+}
+
+void TForm1::CheckView(QAction* command)
+{
+    if (command) {
+        command->setChecked(true);
+    } else if (QAction* checked = fViewGroup->checkedAction()) {
+        checked->setChecked(false);
+    }
 }
 
 void TForm1::ShowLogSimple()
 {
-    ShowView(std::make_shared<TLogSimpleLines>(*fGpibMon1));
+    ShowView(std::make_shared<TLogSimpleLines>(*fGpibMon1), Menu_Disp_SimpleLog);
 }
 
 void TForm1::ShowLogNormal()
 {
-    ShowView(std::make_shared<TLogNormalLines>(*fGpibMon1));
+    ShowView(std::make_shared<TLogNormalLines>(*fGpibMon1), Menu_Disp_NormLog);
 }
 
 void TForm1::ShowLogDetail()
 {
-    ShowView(std::make_shared<TLogDetailLines>(*fGpibMon1));
+    ShowView(std::make_shared<TLogDetailLines>(*fGpibMon1), Menu_Disp_DetailLog);
 }
 
 void TForm1::ShowRxAscii()
 {
-    ShowView(std::make_shared<TLogAsciiLines>(*fGpibMon1));
+    ShowView(std::make_shared<TLogAsciiLines>(*fGpibMon1), Menu_Disp_ASC);
+}
+
+void TForm1::ShowBusAnalysis()
+{
+    fLogTimer->stop();
+    fLiveLog.reset();
+    // The log box lets go of its view (and of an edited text) as it does for any other view.
+    Memo1->clear();
+    BusView1->Show(*fGpibMon1);
+    const bool focused = Memo1->isAncestorOf(QApplication::focusWidget());
+    LogPages->setCurrentWidget(BusView1);
+    if (focused)
+        BusView1->setFocus();
+    CheckView(Menu_Disp_Bus);
+}
+
+bool TForm1::IsBusAnalysisShown() const
+{
+    return LogPages->currentWidget() == BusView1;
+}
+
+void TForm1::ShowDetailRecords(qint64 first, qint64 last)
+{
+    auto lines = std::make_shared<TLogDetailLines>(*fGpibMon1);
+    const qint64 start = lines->FirstLine(first);
+    const qint64 end = lines->FirstLine(last + 1);
+    ShowView(lines, Menu_Disp_DetailLog);
+    TQvLogView* view = Memo1->View();
+    view->ScrollToLine(start);
+    view->SetSelection({end, 0}, {start, 0});
+    Memo1->setFocus();
+}
+
+bool TForm1::WriteBusListing(TAnsiTextWriter& writer, bool cancellable)
+{
+    const TBusListingLines listing(*BusView1->Store(), *BusView1->Analysis());
+    return TQvLogBox::WriteLines(this, listing, writer, cancellable);
+}
+
+TLogBoxText TForm1::EditDataText()
+{
+    if (!IsBusAnalysisShown())
+        return Memo1->Text();
+    return TLogBoxText([this] { return BusView1->Analysis()->Count() == 0; },
+                       [this](TAnsiTextWriter& writer) { return WriteBusListing(writer, false); });
 }
 
 void TForm1::AddLine(QPlainTextEdit* memo, const QString& line)

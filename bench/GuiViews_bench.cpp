@@ -5,6 +5,8 @@
 #include "app/Main_v001.h"
 #include "bench/TBenchCapture.h"
 #include "capture/TQvGpibMon_v001.h"
+#include "analysis/TBusAnalysis.h"
+#include "controls/TQvBusView.h"
 #include "controls/TQvLogBox.h"
 #include "controls/TQvLogFindBar.h"
 #include "controls/TQvLogView.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -60,24 +63,28 @@ struct TWindow {
     TForm1 fForm;
 };
 
-void RunView(benchmark::State& state, void (TForm1::*view)())
+void RunView(benchmark::State& state, void (TForm1::*view)(), bool bus = false)
 {
     TWindow window(state.range(0));
     double addedBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         window.fForm.Memo1->clear();
+        window.fForm.BusView1->Clear();
         QApplication::processEvents();
         const size_t before = HeapInUse();
         state.ResumeTiming();
         (window.fForm.*view)();
-        window.Paint();
+        if (bus)
+            window.fForm.BusView1->Table()->viewport()->repaint();
+        else
+            window.Paint();
         state.PauseTiming();
         addedBytes = double(HeapInUse()) - double(before);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["lines"] = double(window.View().LineCount() - 1);
+    state.counters["lines"] = bus ? double(window.fForm.BusView1->Analysis()->Count()) : double(window.View().LineCount() - 1);
     state.counters["added_MB"] = addedBytes / 1e6;
 }
 
@@ -85,10 +92,13 @@ void BM_ShowLogSimple(benchmark::State& state) { RunView(state, &TForm1::ShowLog
 void BM_ShowLogNormal(benchmark::State& state) { RunView(state, &TForm1::ShowLogNormal); }
 void BM_ShowLogDetail(benchmark::State& state) { RunView(state, &TForm1::ShowLogDetail); }
 void BM_ShowRxAscii(benchmark::State& state) { RunView(state, &TForm1::ShowRxAscii); }
+// The bus analysis: decoding in one pass, then the rows in sight painted; "lines" are transactions.
+void BM_ShowBusAnalysis(benchmark::State& state) { RunView(state, &TForm1::ShowBusAnalysis, true); }
 BENCHMARK(BM_ShowLogSimple)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ShowLogNormal)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ShowLogDetail)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ShowRxAscii)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShowBusAnalysis)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The detailed log of a million records (30 million lines): to the end, to the middle and back to
 // the top, each step until the screen is painted. The time is that of one step; the slowest step

@@ -5,11 +5,10 @@
 #include "cli/CliCommands.h"
 
 #include "analysis/TBusAnalysis.h"
-#include "analysis/TBusTable.h"
 #include "analysis/TBusText.h"
+#include "views/TBusListingLines.h"
 
 #include <QByteArray>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -134,54 +133,6 @@ QString MachineLine(const TQvGpibMon& store, const TBusAnalysis& bus, qint64 t, 
     return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-// Widths of the talker and listener columns of the text listing: as wide as their widest entry,
-// up to a limit past which a long name just pushes the rest of its line on.
-struct TWidths {
-    int fTalker = 6;
-    int fListeners = 9;
-};
-constexpr int kMaxPartyWidth = 40;
-
-TWidths Widths(const TBusTable& table)
-{
-    TWidths widths;
-    for (qint64 t = 0; t < table.RowCount(); ++t) {
-        widths.fTalker = std::max(widths.fTalker, int(std::min<qsizetype>(table.Text(t, TBusColumn::Talker).size(), kMaxPartyWidth)));
-        widths.fListeners =
-            std::max(widths.fListeners, int(std::min<qsizetype>(table.Text(t, TBusColumn::Listeners).size(), kMaxPartyWidth)));
-    }
-    return widths;
-}
-
-// One transaction for people: the columns of the analysis view, a response's reply time and the
-// warnings at the end.
-QString TextLine(const TBusTable& table, qint64 t, bool times, const TWidths& widths)
-{
-    QString line = table.Text(t, TBusColumn::Record).rightJustified(8) + QLatin1Char(' ');
-    if (times)
-        line += Padded(table.Text(t, TBusColumn::Time), 15) + Padded(table.Text(t, TBusColumn::Delta), 12);
-    line += Padded(table.Text(t, TBusColumn::Kind), 13) + Padded(table.Text(t, TBusColumn::Talker), widths.fTalker)
-            + Padded(table.Text(t, TBusColumn::Listeners), widths.fListeners) + Padded(table.Text(t, TBusColumn::End), 10)
-            + table.Text(t, TBusColumn::Length).rightJustified(6) + QStringLiteral("  ") + table.Text(t, TBusColumn::Text);
-    const QString reply = table.Text(t, TBusColumn::Reply);
-    if (!reply.isEmpty())
-        line += QStringLiteral("  (reply %1)").arg(reply);
-    const QString notes = table.Text(t, TBusColumn::Notes);
-    if (!notes.isEmpty())
-        line += QStringLiteral("  ! ") + notes;
-    return Chopped(line);
-}
-
-QString TextHeading(bool times, const TWidths& widths)
-{
-    QString line = QStringLiteral("  record ");
-    if (times)
-        line += Padded(QStringLiteral("time"), 15) + Padded(QStringLiteral("delta"), 12);
-    return line + Padded(QStringLiteral("kind"), 13) + Padded(QStringLiteral("talker"), widths.fTalker)
-           + Padded(QStringLiteral("listeners"), widths.fListeners) + Padded(QStringLiteral("end"), 10)
-           + QStringLiteral("length  text");
-}
-
 QString DeviceLine(const TBusDevice& d, bool json, bool text)
 {
     const QString address = BusText::Address(d.fAddress);
@@ -239,12 +190,11 @@ int ShowBus(const TQvGpibMon& store, const TCaptureArgs& parsed)
     const TBusAnalysis bus = TBusAnalysis::Decode(store);
     TOutput out;
     if (format == QLatin1String("text")) {
-        const TBusTable table(store, bus);
-        const bool times = store.HasTimes();
-        const TWidths widths = Widths(table);
-        out.Line(TextHeading(times, widths));
-        for (qint64 t = 0; t < bus.Count(); ++t)
-            out.Line(TextLine(table, t, times, widths));
+        const TBusListingLines listing(store, bus);
+        listing.Visit(0, listing.Count(), [&out](qint64, QStringView line) {
+            out.Line(line.toString());
+            return true;
+        });
         return out.Finish();
     }
     const bool json = format == QLatin1String("json");

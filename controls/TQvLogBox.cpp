@@ -193,15 +193,20 @@ bool TQvLogBox::WriteText(TAnsiTextWriter& writer, bool cancellable)
     }
     // The log stays alive while the progress dialog lets events through.
     const std::shared_ptr<const TLogLines> lines = fView->Lines();
-    QProgressDialog progress(tr(kSaving), tr(kCancel), 0, kProgressSteps, this);
+    return WriteLines(this, *lines, writer, cancellable);
+}
+
+bool TQvLogBox::WriteLines(QWidget* parent, const TLogLines& lines, TAnsiTextWriter& writer, bool cancellable)
+{
+    QProgressDialog progress(tr(kSaving), tr(kCancel), 0, kProgressSteps, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(kProgressAfterMs);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     if (!cancellable)
         progress.setCancelButton(nullptr);
-    const qint64 count = std::max<qint64>(1, lines->Count());
-    return LogText::Write(*lines, writer, [&progress, count](qint64 done) {
+    const qint64 count = std::max<qint64>(1, lines.Count());
+    return LogText::Write(lines, writer, [&progress, count](qint64 done) {
         progress.setValue(static_cast<int>(done * kProgressSteps / count));
         return !progress.wasCanceled();
     });

@@ -56,6 +56,8 @@ public:
     // long logs, with a Cancel button when `cancellable`). False when the user cancelled; file
     // errors throw.
     bool WriteText(TAnsiTextWriter& writer, bool cancellable = true);
+    // Writes `lines` as WriteText writes a log, the progress dialog over `parent`.
+    static bool WriteLines(QWidget* parent, const TLogLines& lines, TAnsiTextWriter& writer, bool cancellable);
     // The box's text for a file written elsewhere (the Service dialog's edited-data conversion),
     // without a Cancel button. The box must outlive it.
     TLogBoxText Text();

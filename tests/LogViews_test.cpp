@@ -86,6 +86,11 @@ TEST(LogViews, IndexesHoldAFewIntegersPerRecord)
     EXPECT_TRUE(detail.Line(4).startsWith(QStringLiteral("  0x43")));
     for (qint64 outside : {qint64(-1), qint64(5)})
         EXPECT_TRUE(detail.Line(outside).isEmpty());
+    // Where each record's lines start (an empty record: where the next one's do), the record count
+    // giving the end.
+    const std::pair<qint64, qint64> firstLines[] = {{0, 0}, {1, 0}, {2, 2}, {3, 2}, {4, 2}, {5, 5}, {6, 5}, {-1, 0}, {99, 5}};
+    for (const auto& [record, line] : firstLines)
+        EXPECT_EQ(detail.FirstLine(record), line) << record;
     EXPECT_EQ(TLogSimpleLines(mon).Count(), 6);
     EXPECT_EQ(TLogNormalLines(mon).Count(), 2);
     EXPECT_EQ(TLogAsciiLines(mon).Count(), 1);

@@ -7,6 +7,7 @@
 // the text and then runs over the bytes of the store: millions of lines in a blink.
 #include "views/TLogLines.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -16,6 +17,12 @@ public:
     explicit TLogDetailLines(const TQvGpibMon& mon);
 
     qint64 Count() const override { return fStarts.back(); }
+    // The line record `record` starts at (a record without bytes has none: the next record's first
+    // line); the record count gives Count(). Clamped to the records.
+    qint64 FirstLine(qint64 record) const
+    {
+        return fStarts[static_cast<size_t>(std::clamp<qint64>(record, 0, qint64(fStarts.size()) - 1))];
+    }
     QString Line(qint64 index) const override;
     void Visit(qint64 first, qint64 end, const TTake& take) const override;
     qint64 FindLine(qint64 first, qint64 end, const TLogSearch& search, bool forward) const override;

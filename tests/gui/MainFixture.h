@@ -165,6 +165,7 @@ inline std::vector<std::pair<QAction*, bool>> ExpectedColumn(TForm1& form, TColu
         {form.Menu_Disp_NormLog, afterRun},
         {form.Menu_Disp_DetailLog, afterRun},
         {form.Menu_Disp_ASC, afterRun},
+        {form.Menu_Disp_Bus, afterRun},
         {form.Menu_Tool_Option, !running},
         {form.Menu_Tool_Service, !running},
         {form.Menu_Help_About, false},
