@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
 #include <QSplitter>
@@ -19,16 +20,18 @@ using namespace BusViewTexts;
 
 namespace {
 
-// Column widths in characters of the table's font (the text column in those of the fixed font).
+// Column widths in digits of the table's font (the text column in those of the fixed font); the
+// columns of words are as wide as their widest word.
 struct TWidth {
     TBusColumn fColumn;
     int fChars;
 };
 constexpr TWidth kWidths[] = {
-    {TBusColumn::Record, 8},    {TBusColumn::Time, 16}, {TBusColumn::Delta, 12},  {TBusColumn::Kind, 16},
-    {TBusColumn::Talker, 18},   {TBusColumn::Listeners, 18}, {TBusColumn::End, 8}, {TBusColumn::Length, 7},
-    {TBusColumn::Text, 48},     {TBusColumn::Reply, 12},
+    {TBusColumn::Record, 7},  {TBusColumn::Time, 15},      {TBusColumn::Delta, 11}, {TBusColumn::Talker, 17},
+    {TBusColumn::Listeners, 17}, {TBusColumn::Length, 6}, {TBusColumn::Text, 48},  {TBusColumn::Reply, 11},
 };
+// Room around a cell's text.
+constexpr int kCellPadding = 10;
 // The summary pane's share of the height when it is first shown.
 constexpr int kTableShare = 4;
 constexpr int kDeviceShare = 1;
@@ -125,10 +128,12 @@ void TQvBusView::Show(const TQvGpibMon& store)
     for (TBusColumn column : {TBusColumn::Time, TBusColumn::Delta, TBusColumn::Reply})
         fTable->setColumnHidden(static_cast<int>(column), !store.HasTimes());
     const QLocale locale;
-    fSummary->setText(kSummary.arg(locale.toString(fBus->Count()), locale.toString(qint64(fBus->Notes().size()))));
+    fSummary->setText(kSummary.arg(locale.toString(fBus->Count()), locale.toString(qint64(fBus->Notes().size())))
+                      + kActivateHint);
     fTable->scrollToTop();
+    // The keys start from the first row; nothing is selected, so its colour shows.
     if (fBus->Count() > 0)
-        fTable->setCurrentIndex(fModel->index(0, 0));
+        fTable->selectionModel()->setCurrentIndex(fModel->index(0, 0), QItemSelectionModel::NoUpdate);
     QApplication::restoreOverrideCursor();
 }
 
@@ -143,12 +148,21 @@ void TQvBusView::Clear()
 
 void TQvBusView::SetColumnWidths()
 {
-    const int charWidth = fTable->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    const QFontMetrics fixed(TextFont(fTable));
+    const QFontMetrics metrics = fTable->fontMetrics();
+    const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
+    const int fixedDigit = QFontMetrics(TextFont(fTable)).horizontalAdvance(QLatin1Char('0'));
     for (const TWidth& width : kWidths) {
-        const int unit = width.fColumn == TBusColumn::Text ? fixed.horizontalAdvance(QLatin1Char('0')) : charWidth;
-        fTable->setColumnWidth(static_cast<int>(width.fColumn), width.fChars * unit + 8);
+        const int unit = width.fColumn == TBusColumn::Text ? fixedDigit : digit;
+        fTable->setColumnWidth(static_cast<int>(width.fColumn), width.fChars * unit + kCellPadding);
     }
+    auto widest = [&metrics](const auto& words, TBusColumn column) {
+        int widthOf = metrics.horizontalAdvance(kHeadings[static_cast<size_t>(column)]);
+        for (const QString& word : words)
+            widthOf = std::max(widthOf, metrics.horizontalAdvance(word));
+        return widthOf + kCellPadding;
+    };
+    fTable->setColumnWidth(static_cast<int>(TBusColumn::Kind), widest(kKinds, TBusColumn::Kind));
+    fTable->setColumnWidth(static_cast<int>(TBusColumn::End), widest(kEnds, TBusColumn::End));
     fDeviceTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     fDeviceTable->horizontalHeader()->setStretchLastSection(true);
 }

@@ -60,7 +60,8 @@ inline const QString kWarningSeparator = QStringLiteral("; ");
 // Above the per-device summary.
 inline const QString kDevicesTitle = QStringLiteral("機器ごとの集計");
 // Above the transactions: how many there are, how many warnings, and how to reach the records.
-inline const QString kSummary =
-    QStringLiteral("%1 トランザクション、警告 %2 件。行をダブルクリック (または Enter) すると、そのレコードを詳細 ログ に表示します。");
+inline const QString kSummary = QStringLiteral("%1 トランザクション、警告 %2 件。");
+inline const QString kActivateHint =
+    QStringLiteral("行をダブルクリック (または Enter) すると、そのレコードを詳細 ログ に表示します。");
 
 } // namespace BusViewTexts
