@@ -193,11 +193,6 @@ qint64 TQvBusModel::LastRecord(qint64 row) const
     return fBus && row >= 0 && row < fBus->Count() ? fBus->LastRecord(row) : -1;
 }
 
-qint64 TQvBusModel::RowOfRecord(qint64 record) const
-{
-    return fBus ? fBus->TransactionOf(record) : -1;
-}
-
 // ---- Devices --------------------------------------------------------------------------------------
 
 void TQvBusDeviceModel::Show(const TQvGpibMon* store, const TBusAnalysis* bus)

@@ -34,8 +34,6 @@ public:
     // The records of row `row`; -1 outside the rows.
     qint64 FirstRecord(qint64 row) const;
     qint64 LastRecord(qint64 row) const;
-    // The row that shows record `record`; -1 when none does.
-    qint64 RowOfRecord(qint64 record) const;
 
 private:
     bool Current() const;

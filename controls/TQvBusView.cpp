@@ -4,8 +4,11 @@
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/TQvBusModels.h"
 #include "controls/TQvBusView_Texts.h"
+#include "platform/TUiServices.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -15,6 +18,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 using namespace BusViewTexts;
 
@@ -106,6 +110,12 @@ TQvBusView::TQvBusView(QWidget* parent) : QWidget(parent)
     layout->addWidget(fSplitter, 1);
     setFocusProxy(fTable);
 
+    auto* copy = new QAction(fTable);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &TQvBusView::CopyRows);
+    fTable->addAction(copy);
+
     connect(fTable, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         const qint64 first = fModel->FirstRecord(index.row());
         if (first >= 0)
@@ -144,6 +154,37 @@ void TQvBusView::Clear()
     fSummary->clear();
     fBus.reset();
     fStore = nullptr;
+}
+
+void TQvBusView::CopyRows()
+{
+    const QItemSelection selection = fTable->selectionModel()->selection();
+    qint64 rows = 0;
+    for (const QItemSelectionRange& range : selection)
+        rows += range.height();
+    if (rows > kMaxCopyRows) {
+        const QLocale locale;
+        UiServices().ShowInformation(kMsgTooManyToCopy.arg(locale.toString(rows), locale.toString(kMaxCopyRows)));
+        return;
+    }
+    std::vector<int> selected;
+    for (const QItemSelectionRange& range : selection)
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            selected.push_back(row);
+    // Ranges come in the order they were selected; the rows go out in the table's order, each once.
+    std::sort(selected.begin(), selected.end());
+    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+    QString text;
+    for (const int row : selected) {
+        QStringList cells;
+        for (int column = 0; column < kBusColumns; ++column) {
+            if (!fTable->isColumnHidden(column))
+                cells << fModel->Text(row, static_cast<TBusColumn>(column));
+        }
+        text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
 }
 
 void TQvBusView::SetColumnWidths()

@@ -31,6 +31,11 @@ public:
     const TBusAnalysis* Analysis() const { return fBus.get(); }
     const TQvGpibMon* Store() const { return fStore; }
 
+    // Copies the selected rows to the clipboard: the columns on show, separated by tabs, a line per
+    // row (as a spreadsheet takes them). More than kMaxCopyRows rows are refused with a message.
+    void CopyRows();
+    static constexpr qint64 kMaxCopyRows = 100000;
+
     QTableView* Table() const { return fTable; }
     QTableView* DeviceTable() const { return fDeviceTable; }
     TQvBusModel* Model() const { return fModel; }

@@ -64,4 +64,9 @@ inline const QString kSummary = QStringLiteral("%1 トランザクション、�
 inline const QString kActivateHint =
     QStringLiteral("行をダブルクリック (または Enter) すると、そのレコードを詳細 ログ に表示します。");
 
+// Copying rows: the clipboard holds a copy whole, so a copy is kept to a size it handles well.
+inline const QString kMsgTooManyToCopy = QStringLiteral(
+    "%1 行が選択されていますが、コピーできるのは %2 行までです。\n"
+    "すべての行は メニュー \"ファイル\" > \"名前を付けて保存\" > \"編集 データ\" で保存できます。");
+
 } // namespace BusViewTexts

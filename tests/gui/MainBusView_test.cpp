@@ -7,6 +7,7 @@
 #include "controls/TQvBusModels.h"
 #include "controls/TQvBusView.h"
 
+#include <QClipboard>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTableView>
@@ -185,8 +186,15 @@ TEST_F(TMainBusViewTest, TheViewShownIsCheckedInTheMenu)
     form.Menu_Disp_Bus->trigger();
     EXPECT_EQ(Checked(), form.Menu_Disp_Bus);
     EXPECT_NE(form.BusView1->Analysis(), nullptr);
+    // A file dropped on the table is loaded as one dropped on the window, and shown in the simple log.
+    Drop(form.BusView1->Table()->viewport(), {CopyCapture(QStringLiteral("hp33120a-idn.sys"))});
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 6);
+    EXPECT_EQ(Checked(), form.Menu_Disp_SimpleLog);
+    EXPECT_EQ(form.LogPages->currentWidget(), form.Memo1);
+    EXPECT_EQ(form.BusView1->Analysis(), nullptr);
     // The live log of a run is none of the views; the analysis is let go of before the run
     // empties the store.
+    form.Menu_Disp_Bus->trigger();
     form.LogClear();
     EXPECT_EQ(Checked(), nullptr);
     EXPECT_EQ(form.LogPages->currentWidget(), form.Memo1);
@@ -260,4 +268,41 @@ TEST_F(TMainBusViewTest, EditedDataOfTheBusAnalysisIsTheCliListing)
     form.Menu_SaveAs_EditData->trigger();
     EXPECT_TRUE(ReadBytes(QStringLiteral("simple.txt")).startsWith(AnsiText::Encode(form.QvGpibMon1().PrnLogQuick(0)) + "\r\n"));
     EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TMainBusViewTest, CopyGivesTheSelectedRowsAsTheyAreShown)
+{
+    TForm1& form = Form();
+    Drop(&form, {CopyCapture(QStringLiteral("hp33120a-idn.sys"))});
+    form.Menu_Disp_Bus->trigger();
+    QTableView* table = form.BusView1->Table();
+    QApplication::clipboard()->clear();
+    table->setFocus();
+    table->selectAll();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    // The columns on show (no times in this capture), tab-separated, a line per row.
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("0\t問い合わせ\t0\t10\tCR LF\t7\t*idn?[CR][LF]\t\n"
+                             "2\t応答\t10 (HEWLETT-PACKARD 33120A)\t0\tEOI+LF\t37\tHEWLETT-PACKARD,33120A,0,7.0-5.0-1.0[LF]\t\n"));
+
+    // More rows than a copy takes: the user is told and the clipboard keeps what it held.
+    TQvGpibMon& store = form.QvGpibMon1();
+    store.Reset();
+    const quint8 address[] = {0x25, 0x40};
+    const quint8 atn[] = {GpibLine::Atn, GpibLine::Atn};
+    const quint8 data[] = {'1'};
+    const quint8 eoi[] = {GpibLine::Eoi};
+    for (qint64 i = 0; i <= TQvBusView::kMaxCopyRows; ++i) {
+        store.AddRecord(GpibMode::Command, address, atn);
+        store.AddRecord(GpibMode::Closing, data, eoi);
+    }
+    form.Menu_Disp_Bus->trigger();
+    ASSERT_GT(Model().rowCount(), TQvBusView::kMaxCopyRows);
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    table->selectAll();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    ASSERT_EQ(fUi.fBoxes.size(), 1u);
+    EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Information);
+    EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QStringLiteral("編集 データ")));
 }
