@@ -1,8 +1,8 @@
 // The views of the capture (the four logs and the bus analysis) and the macro box's lines.
 #include "app/Main_v001.h"
 
-#include "capture/TQvGpibMon_v001.h"
 #include "analysis/TBusAnalysis.h"
+#include "capture/TQvGpibMon_v001.h"
 #include "controls/TPlainTextLines.h"
 #include "controls/TQvBusView.h"
 #include "controls/TQvLogBox.h"
@@ -17,9 +17,9 @@
 #include <QApplication>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QStackedWidget>
 #include <QTimer>
 
 void TForm1::ShowView(std::shared_ptr<const TLogLines> lines, QAction* command)

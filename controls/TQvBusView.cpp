@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -78,17 +79,17 @@ TQvBusView::TQvBusView(QWidget* parent) : QWidget(parent)
     fSummary = new QLabel(this);
     fSummary->setObjectName(QStringLiteral("BusSummary"));
     fSummary->setContentsMargins(4, 2, 4, 0);
-    fSplitter = new QSplitter(Qt::Vertical, this);
-    fSplitter->setChildrenCollapsible(false);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setChildrenCollapsible(false);
 
     fModel = new TQvBusModel(this);
-    fTable = new QTableView(fSplitter);
+    fTable = new QTableView(splitter);
     fTable->setObjectName(QStringLiteral("BusTable"));
     fTable->setModel(fModel);
     fModel->SetTextFont(TextFont(fTable));
     SetUpTable(fTable);
 
-    auto* devicePane = new QWidget(fSplitter);
+    auto* devicePane = new QWidget(splitter);
     auto* deviceLayout = new QVBoxLayout(devicePane);
     deviceLayout->setContentsMargins(0, 0, 0, 0);
     deviceLayout->setSpacing(2);
@@ -102,12 +103,12 @@ TQvBusView::TQvBusView(QWidget* parent) : QWidget(parent)
     deviceLayout->addWidget(deviceTitle);
     deviceLayout->addWidget(fDeviceTable, 1);
 
-    fSplitter->addWidget(fTable);
-    fSplitter->addWidget(devicePane);
-    fSplitter->setStretchFactor(0, kTableShare);
-    fSplitter->setStretchFactor(1, kDeviceShare);
+    splitter->addWidget(fTable);
+    splitter->addWidget(devicePane);
+    splitter->setStretchFactor(0, kTableShare);
+    splitter->setStretchFactor(1, kDeviceShare);
     layout->addWidget(fSummary);
-    layout->addWidget(fSplitter, 1);
+    layout->addWidget(splitter, 1);
     setFocusProxy(fTable);
 
     auto* copy = new QAction(fTable);
@@ -130,6 +131,7 @@ void TQvBusView::Show(const TQvGpibMon& store)
 {
     Clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     fBus = std::make_unique<const TBusAnalysis>(TBusAnalysis::Decode(store));
     fStore = &store;
     fModel->Show(fStore, fBus.get());
@@ -144,7 +146,6 @@ void TQvBusView::Show(const TQvGpibMon& store)
     // The keys start from the first row; nothing is selected, so its colour shows.
     if (fBus->Count() > 0)
         fTable->selectionModel()->setCurrentIndex(fModel->index(0, 0), QItemSelectionModel::NoUpdate);
-    QApplication::restoreOverrideCursor();
 }
 
 void TQvBusView::Clear()

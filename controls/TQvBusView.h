@@ -9,7 +9,6 @@
 #include <memory>
 
 class QLabel;
-class QSplitter;
 class QTableView;
 class TBusAnalysis;
 class TQvBusDeviceModel;
@@ -49,7 +48,6 @@ private:
     void SetColumnWidths();
 
     QLabel* fSummary;
-    QSplitter* fSplitter;
     QTableView* fTable;
     QTableView* fDeviceTable;
     TQvBusModel* fModel;
