@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -106,8 +107,13 @@ void TForm1::ShowDetailRecords(qint64 first, qint64 last)
 
 bool TForm1::WriteBusListing(TAnsiTextWriter& writer, bool cancellable)
 {
-    const TBusListingLines listing(*BusView1->Store(), *BusView1->Analysis());
-    return TQvLogBox::WriteLines(this, listing, writer, cancellable);
+    // The listing measures its columns over every row before its first line: an hourglass till then.
+    const auto listing = [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        return std::make_unique<const TBusListingLines>(*BusView1->Store(), *BusView1->Analysis());
+    }();
+    return TQvLogBox::WriteLines(this, *listing, writer, cancellable);
 }
 
 TLogBoxText TForm1::EditDataText()

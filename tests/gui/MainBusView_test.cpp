@@ -6,6 +6,7 @@
 #include "analysis/TBusAnalysis.h"
 #include "controls/TQvBusModels.h"
 #include "controls/TQvBusView.h"
+#include "views/TLogText.h"
 
 #include <QClipboard>
 #include <QProcess>
@@ -262,6 +263,15 @@ TEST_F(TMainBusViewTest, EditedDataOfTheBusAnalysisIsTheCliListing)
     ASSERT_FALSE(expected.isEmpty());
     expected.replace("\n", "\r\n");
     EXPECT_EQ(ReadBytes(QStringLiteral("bus.txt")), expected + "\r\n");
+    // The Service dialog's edited-data conversion is handed the same text.
+    const TLogBoxText text = form.EditDataText();
+    EXPECT_FALSE(text.IsEmpty());
+    {
+        TAnsiTextWriter writer(Path(QStringLiteral("service.txt")), TAnsiTextWriter::TMode::Replace);
+        ASSERT_TRUE(text.Write(writer));
+        writer.Commit();
+    }
+    EXPECT_EQ(ReadBytes(QStringLiteral("service.txt")), expected);
     // Back to a log view, the save writes the log again.
     form.Menu_Disp_SimpleLog->trigger();
     fDialogs.fAnswers.push_back({Path(QStringLiteral("simple.txt"))});
