@@ -196,11 +196,19 @@ TEST_F(TMainBusViewTest, TheViewShownIsCheckedInTheMenu)
     // The live log of a run is none of the views; the analysis is let go of before the run
     // empties the store.
     form.Menu_Disp_Bus->trigger();
-    form.LogClear();
+    AdapterFromFile(QStringLiteral("hp1631d-id.sys"));
+    form.Menu_File_Run->trigger();
+    EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
     EXPECT_EQ(Checked(), nullptr);
     EXPECT_EQ(form.LogPages->currentWidget(), form.Memo1);
     EXPECT_EQ(form.BusView1->Analysis(), nullptr);
     EXPECT_EQ(Model().rowCount(), 0);
+    // After the run the analysis is that of the run's capture, with its times.
+    form.Menu_Disp_Bus->trigger();
+    ASSERT_EQ(Model().rowCount(), 2);
+    EXPECT_EQ(Cell(1, TBusColumn::Talker), QStringLiteral("4 (HP1631D)"));
+    EXPECT_FALSE(Cell(1, TBusColumn::Time).isEmpty());
 }
 
 TEST_F(TMainBusViewTest, ActivatingARowShowsItsRecordsInTheDetailedLog)
