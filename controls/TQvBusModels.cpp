@@ -95,7 +95,7 @@ QString TQvBusModel::Warnings(qint64 row) const
 {
     QStringList texts;
     for (const TBusNote& note : fBus->Notes(row)) {
-        QString text = kWarnings[static_cast<size_t>(note.fKind)].arg(note.fRecord);
+        QString text = Tr(kWarnings[static_cast<size_t>(note.fKind)]).arg(note.fRecord);
         switch (note.fKind) {
         case TBusWarning::TalkerIdle: text = text.arg(BusText::Address(note.fAddress)); break;
         case TBusWarning::SrqUnserved: text = text.arg(kSrqPatience); break;
@@ -115,10 +115,10 @@ QString TQvBusModel::Text(qint64 row, TBusColumn column) const
         return {};
     const TBusTransaction& t = fBus->At(row);
     switch (column) {
-    case TBusColumn::Kind: return kKinds[static_cast<size_t>(t.fKind)];
+    case TBusColumn::Kind: return Tr(kKinds[static_cast<size_t>(t.fKind)]);
     case TBusColumn::Talker:
         if (IsMessage(t.fKind) && t.fTalker.IsNone())
-            return t.fTalkOnly ? kTalkOnly : kController;
+            return Tr(t.fTalkOnly ? kTalkOnly : kController);
         return Party(t.fTalker, row);
     case TBusColumn::Listeners: {
         QStringList parties;
@@ -126,7 +126,7 @@ QString TQvBusModel::Text(qint64 row, TBusColumn column) const
             parties << Party(listener, row);
         return parties.join(QLatin1Char(' '));
     }
-    case TBusColumn::End: return kEnds[static_cast<size_t>(t.fEnd)];
+    case TBusColumn::End: return Tr(kEnds[static_cast<size_t>(t.fEnd)]);
     case TBusColumn::Notes: return Warnings(row);
     default: return fTable->Text(row, column);
     }
@@ -177,7 +177,7 @@ QVariant TQvBusModel::headerData(int section, Qt::Orientation orientation, int r
     if (orientation != Qt::Horizontal || section < 0 || section >= kBusColumns)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return kHeadings[static_cast<size_t>(section)];
+        return Tr(kHeadings[static_cast<size_t>(section)]);
     if (role == Qt::ToolTipRole)
         return TBusTable::Heading(static_cast<TBusColumn>(section));
     return {};
@@ -224,7 +224,7 @@ QString TQvBusDeviceModel::Text(qint64 row, int column) const
     if (column == kBusDeviceColumns)
         return device.fIdentity;
     if (column == int(TBusDeviceColumn::Address) && device.fAddress.IsNone())
-        return kController;
+        return Tr(kController);
     return fTable->DeviceText(row, static_cast<TBusDeviceColumn>(column));
 }
 
@@ -244,6 +244,6 @@ QVariant TQvBusDeviceModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || section < 0 || section > kBusDeviceColumns)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return kDeviceHeadings[static_cast<size_t>(section)];
+        return Tr(kDeviceHeadings[static_cast<size_t>(section)]);
     return {};
 }

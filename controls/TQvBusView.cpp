@@ -93,7 +93,7 @@ TQvBusView::TQvBusView(QWidget* parent) : QWidget(parent)
     auto* deviceLayout = new QVBoxLayout(devicePane);
     deviceLayout->setContentsMargins(0, 0, 0, 0);
     deviceLayout->setSpacing(2);
-    auto* deviceTitle = new QLabel(kDevicesTitle, devicePane);
+    auto* deviceTitle = new QLabel(Tr(kDevicesTitle), devicePane);
     deviceTitle->setContentsMargins(4, 2, 4, 0);
     fDeviceModel = new TQvBusDeviceModel(this);
     fDeviceTable = new QTableView(devicePane);
@@ -140,8 +140,8 @@ void TQvBusView::Show(const TQvGpibMon& store)
     for (TBusColumn column : {TBusColumn::Time, TBusColumn::Delta, TBusColumn::Reply})
         fTable->setColumnHidden(static_cast<int>(column), !store.HasTimes());
     const QLocale locale;
-    fSummary->setText(kSummary.arg(locale.toString(fBus->Count()), locale.toString(qint64(fBus->Notes().size())))
-                      + kActivateHint);
+    fSummary->setText(Tr(kSummary).arg(locale.toString(fBus->Count()), locale.toString(qint64(fBus->Notes().size())))
+                      + Tr(kActivateHint));
     fTable->scrollToTop();
     // The keys start from the first row; nothing is selected, so its colour shows.
     if (fBus->Count() > 0)
@@ -165,7 +165,7 @@ void TQvBusView::CopyRows()
         rows += range.height();
     if (rows > kMaxCopyRows) {
         const QLocale locale;
-        UiServices().ShowInformation(kMsgTooManyToCopy.arg(locale.toString(rows), locale.toString(kMaxCopyRows)));
+        UiServices().ShowInformation(Tr(kMsgTooManyToCopy).arg(locale.toString(rows), locale.toString(kMaxCopyRows)));
         return;
     }
     std::vector<int> selected;
@@ -198,9 +198,9 @@ void TQvBusView::SetColumnWidths()
         fTable->setColumnWidth(static_cast<int>(width.fColumn), width.fChars * unit + kCellPadding);
     }
     auto widest = [&metrics](const auto& words, TBusColumn column) {
-        int widthOf = metrics.horizontalAdvance(kHeadings[static_cast<size_t>(column)]);
-        for (const QString& word : words)
-            widthOf = std::max(widthOf, metrics.horizontalAdvance(word));
+        int widthOf = metrics.horizontalAdvance(Tr(kHeadings[static_cast<size_t>(column)]));
+        for (const char* word : words)
+            widthOf = std::max(widthOf, metrics.horizontalAdvance(Tr(word)));
         return widthOf + kCellPadding;
     };
     fTable->setColumnWidth(static_cast<int>(TBusColumn::Kind), widest(kKinds, TBusColumn::Kind));

@@ -204,6 +204,16 @@ Choose the channel that recorded each line.</translation>
         <source>中止</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>バス解析 (&amp;B)</source>
+        <translation>&amp;Bus Analysis</translation>
+    </message>
+    <message>
+        <source>ファイルが見つかりません:
+%1</source>
+        <translation>File not found:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -463,6 +473,207 @@ Choose the channel that recorded each line.</translation>
     </message>
 </context>
 <context>
+    <name>TQvBusView</name>
+    <message>
+        <source>レコード</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>間隔</source>
+        <translation>Delta</translation>
+    </message>
+    <message>
+        <source>種類</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>トーカ</source>
+        <translation>Talker</translation>
+    </message>
+    <message>
+        <source>リスナ</source>
+        <translation>Listeners</translation>
+    </message>
+    <message>
+        <source>終端</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>長さ</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>応答時間</source>
+        <translation>Reply</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warnings</translation>
+    </message>
+    <message>
+        <source>アドレス</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>メーカー</source>
+        <translation>Maker</translation>
+    </message>
+    <message>
+        <source>機種</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>送信 メッセージ</source>
+        <translation>Talked Messages</translation>
+    </message>
+    <message>
+        <source>送信 バイト</source>
+        <translation>Talked Bytes</translation>
+    </message>
+    <message>
+        <source>受信 メッセージ</source>
+        <translation>Heard Messages</translation>
+    </message>
+    <message>
+        <source>受信 バイト</source>
+        <translation>Heard Bytes</translation>
+    </message>
+    <message>
+        <source>シリアル ポール</source>
+        <translation>Serial Poll</translation>
+    </message>
+    <message>
+        <source>SRQ</source>
+        <translation>SRQ</translation>
+    </message>
+    <message>
+        <source>識別 (*IDN?)</source>
+        <translation>Identity (*IDN?)</translation>
+    </message>
+    <message>
+        <source>メッセージ</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>問い合わせ</source>
+        <translation>Query</translation>
+    </message>
+    <message>
+        <source>応答</source>
+        <translation>Response</translation>
+    </message>
+    <message>
+        <source>パラレル ポール</source>
+        <translation>Parallel Poll</translation>
+    </message>
+    <message>
+        <source>ポール設定</source>
+        <translation>Poll Config</translation>
+    </message>
+    <message>
+        <source>デバイス クリア</source>
+        <translation>Device Clear</translation>
+    </message>
+    <message>
+        <source>トリガ</source>
+        <translation>Trigger</translation>
+    </message>
+    <message>
+        <source>ローカル</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>リモート</source>
+        <translation>Remote</translation>
+    </message>
+    <message>
+        <source>ロックアウト</source>
+        <translation>Lockout</translation>
+    </message>
+    <message>
+        <source>制御権 移譲</source>
+        <translation>Take Control</translation>
+    </message>
+    <message>
+        <source>IFC</source>
+        <translation>IFC</translation>
+    </message>
+    <message>
+        <source>コマンド</source>
+        <translation>Commands</translation>
+    </message>
+    <message>
+        <source>終端なし</source>
+        <translation>not ended</translation>
+    </message>
+    <message>
+        <source>アダプタ</source>
+        <translation>by adapter</translation>
+    </message>
+    <message>
+        <source>コントローラ</source>
+        <translation>controller</translation>
+    </message>
+    <message>
+        <source>トーク オンリー</source>
+        <translation>talk-only</translation>
+    </message>
+    <message>
+        <source>リスナのいないデータ (レコード %1)</source>
+        <translation>data with no listener (record %1)</translation>
+    </message>
+    <message>
+        <source>トーカ %2 が送信せずにアドレス解除 (レコード %1)</source>
+        <translation>talker %2 addressed and unaddressed without sending (record %1)</translation>
+    </message>
+    <message>
+        <source>EOI も終端文字もなくメッセージが途切れた (レコード %1)</source>
+        <translation>message cut without EOI or terminator (record %1)</translation>
+    </message>
+    <message>
+        <source>SRQ が %2 トランザクションの間ポールされない (レコード %1)</source>
+        <translation>SRQ held across %2 transactions with no poll (record %1)</translation>
+    </message>
+    <message>
+        <source>SRQ が出ていないのに RQS (レコード %1)</source>
+        <translation>RQS while SRQ was not asserted (record %1)</translation>
+    </message>
+    <message>
+        <source>IFC 中のバスにバイト (レコード %1)</source>
+        <translation>bytes on the bus during IFC (record %1)</translation>
+    </message>
+    <message>
+        <source>不明なコマンド バイト 0x%2 (レコード %1)</source>
+        <translation>unknown command byte 0x%2 (record %1)</translation>
+    </message>
+    <message>
+        <source>機器ごとの集計</source>
+        <translation>Per-device summary</translation>
+    </message>
+    <message>
+        <source>%1 トランザクション、警告 %2 件。</source>
+        <translation>%1 transactions, %2 warnings. </translation>
+    </message>
+    <message>
+        <source>行をダブルクリック (または Enter) すると、そのレコードを詳細 ログ に表示します。</source>
+        <translation>Double-click a row (or press Enter) to show its records in the detailed log.</translation>
+    </message>
+    <message>
+        <source>%1 行が選択されていますが、コピーできるのは %2 行までです。
+すべての行は メニュー &quot;ファイル&quot; &gt; &quot;名前を付けて保存&quot; &gt; &quot;編集 データ&quot; で保存できます。</source>
+        <translation>%1 rows are selected, but at most %2 rows can be copied.
+All rows can be saved with menu &quot;File&quot; &gt; &quot;Save As&quot; &gt; &quot;Edited Data&quot;.</translation>
+    </message>
+</context>
+<context>
     <name>TQvGpibMon</name>
     <message>
         <source>システム データ と異なるので読み込みを中止しました</source>
@@ -562,6 +773,17 @@ It can still be copied, searched, and saved with the menu &quot;File&quot; &gt; 
     <message>
         <source>末尾から続けました</source>
         <translation>Continued from the bottom</translation>
+    </message>
+</context>
+<context>
+    <name>TQvLogView</name>
+    <message>
+        <source>コピー(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>すべて選択(&amp;A)</source>
+        <translation>Select &amp;All</translation>
     </message>
 </context>
 <context>

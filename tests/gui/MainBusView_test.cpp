@@ -6,10 +6,13 @@
 #include "analysis/TBusAnalysis.h"
 #include "controls/TQvBusModels.h"
 #include "controls/TQvBusView.h"
+#include "platform/qt/TUiLanguage.h"
 #include "views/TLogText.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTableView>
 
@@ -323,4 +326,20 @@ TEST_F(TMainBusViewTest, CopyGivesTheSelectedRowsAsTheyAreShown)
     ASSERT_EQ(fUi.fBoxes.size(), 1u);
     EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Information);
     EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QStringLiteral("編集 データ")));
+}
+
+TEST_F(TMainBusViewTest, TheViewSpeaksTheWindowsLanguage)
+{
+    ASSERT_TRUE(TUiLanguage::Install(TUiLanguage::kEnglish));
+    const auto japaneseAgain = qScopeGuard([] { TUiLanguage::Install(TUiLanguage::kJapanese); });
+    TForm1& form = Form();
+    Drop(&form, {CopyCapture(QStringLiteral("hp33120a-idn.sys"))});
+    EXPECT_EQ(form.Menu_Disp_Bus->text(), QStringLiteral("&Bus Analysis"));
+    form.Menu_Disp_Bus->trigger();
+    EXPECT_EQ(Model().headerData(int(TBusColumn::Kind), Qt::Horizontal).toString(), QStringLiteral("Kind"));
+    EXPECT_EQ(Cell(0, TBusColumn::Kind), QStringLiteral("Query"));
+    EXPECT_EQ(Cell(1, TBusColumn::Kind), QStringLiteral("Response"));
+    EXPECT_EQ(Devices().headerData(int(TBusDeviceColumn::Maker), Qt::Horizontal).toString(), QStringLiteral("Maker"));
+    for (QLabel* label : form.BusView1->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("トランザクション"))) << label->text().toStdString();
 }
