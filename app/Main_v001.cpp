@@ -3,6 +3,7 @@
 #include "link/TQvMpusbapiDll_v001.h"
 #include "app/Main_v001_Texts.h"
 #include "link/TMainLink_v001.h"
+#include "link/TMainLinkThread.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/TQvBusView.h"
 #include "controls/TQvLogBox.h"
@@ -73,7 +74,9 @@ TForm1::TForm1(const QString& iniPath, TFileDialogBackend* dialogs, QWidget* par
 
 TForm1::~TForm1()
 {
-    // FormDestroy: the link goes before what it works on; the channel closes its endpoints itself.
+    // FormDestroy: a run still going is stopped and waited for; the link goes before what it works
+    // on; the channel closes its endpoints itself.
+    fRunThread.reset();
     fLink.reset();
     fUsbEp1.reset();
     fGpibMon1.reset();
@@ -261,7 +264,11 @@ void TForm1::FormCreate()
 {
     fUsbEp1 = std::make_unique<TQvMpusbapiDll>();
     fGpibMon1 = std::make_unique<TQvGpibMon>();
-    fLink = std::make_unique<TMainLink>(*fUsbEp1, *fGpibMon1, *this);
+    fRunThread = std::make_unique<TMainLinkThread>(*this);
+    fLink = std::make_unique<TMainLink>(*fUsbEp1, *fGpibMon1, *fRunThread);
+    fLink->SetServices(fRunThread.get());
+    fLink->SetStoreLock(&fRunThread->StoreLock());
+    fRunThread->SetLink(*fLink);
     fLink->SetOpenFailureReason(&TForm1::AdapterOpenProblem);
 
     fhp2xx_exe = kDefault_hp2xx_exe;
@@ -307,9 +314,9 @@ void TForm1::Menu_File_EndExecute()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (fLink->IsRunning()) {
-        // The run's loop is below us on the stack: ask it to stop, let it finish its closing
-        // sequence and close the endpoints, and close once the Run command has returned.
+    if (RunInProgress()) {
+        // Ask the run to stop, let it finish its closing sequence and close the endpoints, and close
+        // once the window has taken its last lines.
         fCloseAfterRun = true;
         fLink->RequestStop();
         event->ignore();

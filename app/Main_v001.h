@@ -29,6 +29,7 @@ class TLiveLogLines;
 class TLogBoxText;
 class TLogLines;
 class TMainLink;
+class TMainLinkThread;
 class TQvGpibMon;
 class TQvBusView;
 class TQvLogBox;
@@ -78,6 +79,8 @@ public:
     TQvMpusbapiDll& QvUsbEp1() { return *fUsbEp1; }
     TQvGpibMon& QvGpibMon1() { return *fGpibMon1; }
     TMainLink& Link() { return *fLink; }
+    // From the Run command until its run has ended and the window has taken everything it showed.
+    bool RunInProgress() const;
 
     // ---- Settings (the dialogs read and change them directly) ------------------------------------
     QString fhp2xx_exe;
@@ -172,6 +175,10 @@ public:
     // the command and are shown in the standard error box.
     static void Guarded(const std::function<void()>& command);
 
+signals:
+    // A run has ended and the window is in its after-run state with the run's last lines.
+    void RunFinished();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -237,6 +244,8 @@ private:
     TIniState fIniState = TIniState::Absent;
     std::unique_ptr<TQvMpusbapiDll> fUsbEp1;
     std::unique_ptr<TQvGpibMon> fGpibMon1;
+    // The run's worker thread; the link's host and UI services, handing on to this window.
+    std::unique_ptr<TMainLinkThread> fRunThread;
     std::unique_ptr<TMainLink> fLink;
     std::unique_ptr<TFileDialogBackend> fOwnDialogs;
     TFileDialogBackend* fDialogs;

@@ -5,27 +5,36 @@
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/TQvLogBox.h"
 #include "link/TMainLink_v001.h"
+#include "link/TMainLinkThread.h"
 #include "platform/TMpusbApi.h"
 #include "simulator/TAdapterChoice.h"
 #include "views/TLiveLogLines.h"
 
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QTimer>
 
 void TForm1::Menu_File_RunExecute()
 {
-    // A close asked for during the run goes ahead however the run ended, an exception included.
-    const auto closeAfterRun = qScopeGuard([this] {
-        if (!fCloseAfterRun)
-            return;
-        fCloseAfterRun = false;
-        // Closing from inside the command that the run was started by would nest the close in the
-        // menu's signal; the event loop closes the window right after it.
-        QTimer::singleShot(0, this, &QWidget::close);
+    // The run goes on a worker thread (see TMainLinkThread for who owns what meanwhile); the window
+    // keeps handling its events and takes the run's lines as they come.
+    fRunThread->Start([this](std::exception_ptr failure) {
+        FlushLog();
+        // A close asked for during the run goes ahead however the run ended, an exception included.
+        if (fCloseAfterRun) {
+            fCloseAfterRun = false;
+            // Not from inside the handling of the run's end: the event loop closes the window after.
+            QTimer::singleShot(0, this, &QWidget::close);
+        }
+        emit RunFinished();
+        // What would have left the Run command, as if it had.
+        if (failure)
+            Guarded([&failure] { std::rethrow_exception(failure); });
     });
-    fLink->GpibMonRun();
-    FlushLog();
+}
+
+bool TForm1::RunInProgress() const
+{
+    return fRunThread->IsRunning();
 }
 
 QString TForm1::AdapterOpenProblem()
@@ -40,7 +49,7 @@ QString TForm1::AdapterOpenProblem()
 
 void TForm1::Menu_File_StopExecute()
 {
-    fLink->GpibMonStop();
+    fRunThread->StopCommand();
 }
 
 void TForm1::LogAppend(const QString& line)
@@ -59,7 +68,12 @@ void TForm1::LogAppend(const QString& line)
 void TForm1::LogAppendRecord(const TQvGpibMon& mon, qint64 index)
 {
     if (Memo1->IsEditing() || !fLiveLog || &mon != fGpibMon1.get()) {
-        LogAppend(mon.PrnLogQuick(index));
+        QString line;
+        {
+            const std::lock_guard read(fRunThread->StoreLock());
+            line = mon.PrnLogQuick(index);
+        }
+        LogAppend(line);
         return;
     }
     // The record is in the store already: the log keeps its number, not its text.
@@ -84,7 +98,7 @@ void TForm1::LogClear()
 {
     fLogTimer->stop();
     // Rendered with the name tables as they are now: a run has just set the own address.
-    fLiveLog = std::make_shared<TLiveLogLines>(*fGpibMon1);
+    fLiveLog = std::make_shared<TLiveLogLines>(*fGpibMon1, &fRunThread->StoreLock());
     ShowLogPage();
     Memo1->ShowLines(fLiveLog);
     CheckView(nullptr);

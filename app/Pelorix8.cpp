@@ -104,12 +104,12 @@ int main(int argc, char** argv)
         if (!openPath.isEmpty())
             QTimer::singleShot(0, &form, [&form, &openPath] { form.OpenCommandLineFile(openPath); });
         if (!screenshotPath.isEmpty()) {
-            QTimer::singleShot(0, &form, [&form, &screenshotPath] {
-                form.Menu_File_Run->trigger();
+            QObject::connect(&form, &TForm1::RunFinished, &form, [&form, &screenshotPath] {
                 if (!form.grab().save(screenshotPath))
                     std::fprintf(stderr, "Pelorix8: cannot write '%s'\n", qPrintable(screenshotPath));
                 form.close();
             });
+            QTimer::singleShot(0, &form, [&form] { form.Menu_File_Run->trigger(); });
         }
         result = QApplication::exec();
     }

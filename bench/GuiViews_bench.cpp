@@ -191,7 +191,10 @@ void BM_LiveLogRun(benchmark::State& state)
             QElapsedTimer timer;
             timer.start();
             state.ResumeTiming();
+            // The run goes on a worker; the window takes its lines in its event loop until it ends.
             window.fForm.Menu_File_RunExecute();
+            while (window.fForm.RunInProgress())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             window.Paint();
             state.PauseTiming();
             seconds = timer.nsecsElapsed() / 1e9;

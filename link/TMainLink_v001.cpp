@@ -15,6 +15,16 @@ TMainLink::TMainLink(TQvMpusbapiDll& usb, TQvGpibMon& mon, TMainLinkHost& host)
 {
 }
 
+TUiServices& TMainLink::Ui()
+{
+    return fServices ? *fServices : UiServices();
+}
+
+std::unique_lock<std::mutex> TMainLink::StoreWrite()
+{
+    return fStoreLock ? std::unique_lock(*fStoreLock) : std::unique_lock<std::mutex>();
+}
+
 QString TMainLink::UsbErrorText(const QString& Text, bool Pc2Usb)
 {
     return Tr(Pc2Usb ? kErrPc2Usb : kErrUsb2Pc).arg(Text);
@@ -22,12 +32,12 @@ QString TMainLink::UsbErrorText(const QString& Text, bool Pc2Usb)
 
 void TMainLink::ErrUSB(const QString& Text, bool Pc2Usb)
 {
-    UiServices().ShowMessage(UsbErrorText(Text, Pc2Usb));
+    Ui().ShowMessage(UsbErrorText(Text, Pc2Usb));
 }
 
 void TMainLink::ErrGPIB(const QString& Text, quint8 Stat)
 {
-    UiServices().ShowMessage(Tr(kErrGpib).arg(QStringLiteral("%1").arg(Stat, 2, 16, QLatin1Char('0')).toUpper(), Text));
+    Ui().ShowMessage(Tr(kErrGpib).arg(QStringLiteral("%1").arg(Stat, 2, 16, QLatin1Char('0')).toUpper(), Text));
 }
 
 void TMainLink::ErrOpen(const char* label)
@@ -36,7 +46,7 @@ void TMainLink::ErrOpen(const char* label)
     const QString reason = fOpenFailureReason ? fOpenFailureReason() : QString();
     if (!reason.isEmpty())
         text += QStringLiteral("\r\r") + reason;
-    UiServices().ShowMessage(text);
+    Ui().ShowMessage(text);
 }
 
 bool TMainLink::OpenUSB()
@@ -83,8 +93,8 @@ bool TMainLink::ReplyHolds(quint32 needed, const char* label)
     const quint32 got = fUsb.GetPointsRx();
     if (got >= needed)
         return true;
-    UiServices().ShowMessage(UsbErrorText(Tr(label), false) + u'\r'
-                             + Tr(kErrShort).arg(QString::number(got), QString::number(needed)));
+    Ui().ShowMessage(UsbErrorText(Tr(label), false) + u'\r'
+                     + Tr(kErrShort).arg(QString::number(got), QString::number(needed)));
     return false;
 }
 
@@ -108,6 +118,7 @@ bool TMainLink::OpenUSBGetROM()
         return false;
     }
     qvfTOutMs = fUsb.GetDataRx(kRomTOutSec) * kTOutMsPerSec + kTOutExtraMs;
+    const auto write = StoreWrite();
     fMon.SetMyAds(fMyAdsOverride.value_or(fUsb.GetDataRx(kRomMonMyAdrs)));
     return true;
 }

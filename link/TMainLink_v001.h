@@ -2,22 +2,25 @@
 // The main window's link operations and monitor run, kept free of widgets so the window and the CLI
 // drive the same code. The link works on the window's endpoint channel and capture store (both
 // owned by the window and outliving the link) and reaches the window's boxes through TMainLinkHost.
-// Message boxes, message pumping, the Escape key and the tick count come from UiServices().
+// Message boxes, message pumping, the Escape key and the tick count come from UiServices(), or from
+// the services set with SetServices.
 //
-// Everything runs on one thread, except RequestStop, which may be called from anywhere, a signal
-// handler included.
+// Everything runs on one thread at a time, except RequestStop, which may be called from anywhere, a
+// signal handler included. The window runs the monitor run on a worker thread (TMainLinkThread).
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <array>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 class TQvMpusbapiDll;
 class TQvGpibMon;
 class THostClock;
 class TMainLinkHost;
+class TUiServices;
 struct TEepromImage;
 
 class TMainLink {
@@ -78,6 +81,13 @@ public:
     // Not owned; it must outlive the link.
     void SetClock(THostClock& clock) { fClock = &clock; }
 
+    // The services the link shows its messages with and asks for the clock, the Escape key and the
+    // message pump (not owned; nullptr: UiServices()).
+    void SetServices(TUiServices* services) { fServices = services; }
+    // When set, every change the link makes to the store is made holding `lock`, so the store can be
+    // read on another thread during a run. Not owned.
+    void SetStoreLock(std::mutex* lock) { fStoreLock = lock; }
+
 private:
     // Writes `length` bytes of the request, then reads the reply; each failure shows its message.
     using TReply = std::array<quint8, 64>;
@@ -102,6 +112,9 @@ private:
     void FinishRun();
     bool ClosingSequence();
     bool DeadlinePassed(quint32 deadline);
+    TUiServices& Ui();
+    // Held while the store changes; holds nothing without a store lock.
+    std::unique_lock<std::mutex> StoreWrite();
 
     TQvMpusbapiDll& fUsb;
     TQvGpibMon& fMon;
@@ -111,4 +124,6 @@ private:
     std::optional<quint8> fMyAdsOverride;
     std::function<QString()> fOpenFailureReason;
     THostClock* fClock;
+    TUiServices* fServices = nullptr;
+    std::mutex* fStoreLock = nullptr;
 };

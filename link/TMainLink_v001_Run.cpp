@@ -1,4 +1,5 @@
-// The monitor run: one polling loop on the caller's thread, paced by the adapter's replies.
+// The monitor run: one polling loop on the caller's thread (the window's worker thread, or the
+// CLI's main thread), paced by the adapter's replies.
 #include "link/TMainLink_v001.h"
 
 #include "link/TQvMpusbapiDll_v001.h"
@@ -29,12 +30,15 @@ void TMainLink::AddDat()
 
 void TMainLink::AddReply(const TReply& reply, qint64 timeNs)
 {
-    fMon.AddI(reply[kRxMode]);
-    fMon.SetLastTimeNs(timeNs, TQvGpibMon::TTimeBase::UnixEpoch);
-    // A count above 30 would run past the packet into the line states and the mode byte.
-    const int count = std::min(reply[kRxCount], kRxMaxCount);
-    for (int i = 0; i < count; ++i)
-        fMon.AddJ(reply[kRxData + i], reply[kRxLines + i]);
+    {
+        const auto write = StoreWrite();
+        fMon.AddI(reply[kRxMode]);
+        fMon.SetLastTimeNs(timeNs, TQvGpibMon::TTimeBase::UnixEpoch);
+        // A count above 30 would run past the packet into the line states and the mode byte.
+        const int count = std::min(reply[kRxCount], kRxMaxCount);
+        for (int i = 0; i < count; ++i)
+            fMon.AddJ(reply[kRxData + i], reply[kRxLines + i]);
+    }
     fHost.LogAppendRecord(fMon, fMon.GetCountI() - 1);
 }
 
@@ -52,10 +56,13 @@ bool TMainLink::MacroTx()
         bytes.append(static_cast<char>(ch.unicode() & 0xFF));
     if (!TxText(bytes))
         return false;
-    fMon.AddI(kSentRecordMode);
-    fMon.SetLastTimeNs(fClock->NowNs(), TQvGpibMon::TTimeBase::UnixEpoch);
-    for (const char byte : bytes)
-        fMon.AddJ(static_cast<quint8>(byte), 0);
+    {
+        const auto write = StoreWrite();
+        fMon.AddI(kSentRecordMode);
+        fMon.SetLastTimeNs(fClock->NowNs(), TQvGpibMon::TTimeBase::UnixEpoch);
+        for (const char byte : bytes)
+            fMon.AddJ(static_cast<quint8>(byte), 0);
+    }
     fHost.LogAppendRecord(fMon, fMon.GetCountI() - 1);
     return true;
 }
@@ -82,14 +89,14 @@ void TMainLink::AftLoop()
 
 bool TMainLink::StopWanted()
 {
-    return UiServices().EscapeHeld() || fStopRequest.load(std::memory_order_relaxed);
+    return Ui().EscapeHeld() || fStopRequest.load(std::memory_order_relaxed);
 }
 
 bool TMainLink::DeadlinePassed(quint32 deadline)
 {
     // Compared as a signed distance so the 32-bit tick count may wrap between two passes; a plain
     // unsigned compare would stop flushing for 49 days once the deadline lies just below the wrap.
-    return static_cast<qint32>(UiServices().TickCount() - deadline) > 0;
+    return static_cast<qint32>(Ui().TickCount() - deadline) > 0;
 }
 
 bool TMainLink::ClosingSequence()
@@ -106,7 +113,7 @@ bool TMainLink::ClosingSequence()
 
 bool TMainLink::MonitorLoop()
 {
-    quint32 deadline = UiServices().TickCount() + kStartQuietMs;
+    quint32 deadline = Ui().TickCount() + kStartQuietMs;
     for (;;) {
         if (StopWanted())
             return ClosingSequence();
@@ -118,7 +125,7 @@ bool TMainLink::MonitorLoop()
             // Data drawn off by a flush never answer with a macro line.
             if (fUsb.GetDataRx(kRxCount) != 0)
                 AddDat();
-            deadline = UiServices().TickCount() + kQuietMs;
+            deadline = Ui().TickCount() + kQuietMs;
             continue;
         }
         fUsb.SetDataTx(kReqCmd, kCmdMonRx);
@@ -129,16 +136,16 @@ bool TMainLink::MonitorLoop()
         const qint64 arrived = fClock->NowNs();
         if (fUsb.GetDataRx(kRxStatus) != 0)
             return ClosingSequence();
-        // The Stop command may make its own exchange while messages are handled; the data taken are
-        // those of this reply as it arrived.
+        // The Stop command may make its own exchange here (on a worker thread, the Stop commands given
+        // since the last pass); the data taken are those of this reply as it arrived.
         const TReply reply = SnapshotReply();
-        UiServices().ProcessMessages();
+        Ui().ProcessMessages();
         if (reply[kRxCount] == 0)
             continue;
         AddReply(reply, arrived);
         if (fMon.Data(fMon.GetCountI() - 1).TxEnb && !MacroTx())
             return false;
-        deadline = UiServices().TickCount() + kQuietMs;
+        deadline = Ui().TickCount() + kQuietMs;
     }
 }
 
@@ -147,7 +154,10 @@ bool TMainLink::SwitchOnAndLoop()
     fUsb.SetDataTx(kReqCmd, kCmdMonOn);
     if (!Exchange(kLenCmd, kLabelMonOn, kShortTOutMs))
         return false;
-    fMon.Reset();
+    {
+        const auto write = StoreWrite();
+        fMon.Reset();
+    }
     qvfTxIndex = 0;
     return MonitorLoop();
 }
@@ -178,7 +188,7 @@ bool TMainLink::GpibMonRun()
     } catch (const std::exception& error) {
         // Something other than an exchange failed (running out of memory, say): the finishing
         // steps follow as after a failed exchange, and the capture keeps what it took so far.
-        UiServices().ShowSystemError(Tr(kErrRunAborted).arg(QString::fromUtf8(error.what())));
+        Ui().ShowSystemError(Tr(kErrRunAborted).arg(QString::fromUtf8(error.what())));
     } catch (...) {
         FinishRun();
         throw;

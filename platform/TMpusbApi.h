@@ -16,8 +16,9 @@ constexpr quint32 kMpusbRead = 1;
 constexpr quint32 kMpusbSuccess = 1;
 constexpr quint32 kMpusbFail = 0;
 
-// The contract every backend keeps. All calls come from one thread (the GUI thread or the CLI's
-// main thread); none of them may show anything to the user.
+// The contract every backend keeps. Calls come from one thread at a time, not always the same one
+// (a window's monitor run makes them on its worker thread, everything else on the GUI thread or the
+// CLI's main thread); none of them may show anything to the user.
 class TMpusbBackend {
 public:
     virtual ~TMpusbBackend() = default;

@@ -5,8 +5,29 @@
 
 #include <algorithm>
 
-TLiveLogLines::TLiveLogLines(const TQvGpibMon& mon) : fMon(mon), fNames(mon)
+namespace {
+
+std::unique_lock<std::mutex> Holding(std::mutex* lock)
 {
+    return lock ? std::unique_lock(*lock) : std::unique_lock<std::mutex>();
+}
+
+TLogNameTables NamesOf(const TQvGpibMon& mon, std::mutex* storeLock)
+{
+    const auto read = Holding(storeLock);
+    return TLogNameTables(mon);
+}
+
+} // namespace
+
+TLiveLogLines::TLiveLogLines(const TQvGpibMon& mon, std::mutex* storeLock)
+    : fMon(mon), fStoreLock(storeLock), fNames(NamesOf(mon, storeLock))
+{
+}
+
+std::unique_lock<std::mutex> TLiveLogLines::StoreRead() const
+{
+    return Holding(fStoreLock);
 }
 
 void TLiveLogLines::AppendText(const QString& text)
@@ -48,8 +69,10 @@ void TLiveLogLines::Render(QString& out, const TPiece& piece, qint64 line) const
 QString TLiveLogLines::Line(qint64 index) const
 {
     QString line;
-    if (index >= 0 && index < fCount)
+    if (index >= 0 && index < fCount) {
+        const auto read = StoreRead();
         Render(line, fPieces[static_cast<size_t>(PieceOf(index))], index);
+    }
     return line;
 }
 
@@ -57,14 +80,31 @@ void TLiveLogLines::Visit(qint64 first, qint64 end, const TTake& take) const
 {
     if (!ClampRange(first, end))
         return;
-    QString line;
-    qint64 index = first;
-    for (size_t piece = static_cast<size_t>(PieceOf(first)); index < end; ++piece) {
-        const TPiece& p = fPieces[piece];
-        for (; index < std::min(end, p.fFirstLine + p.fCount); ++index) {
-            line.resize(0);
-            Render(line, p, index);
-            if (!take(index, line))
+    // A run may be waiting to write the store: lines are rendered a stretch at a time holding the
+    // lock and handed on without it, so what `take` does (laying lines out, say) never holds the
+    // run up.
+    constexpr qint64 kStretch = 256;
+    QString text;
+    std::vector<qsizetype> starts;
+    for (qint64 from = first; from < end; from += kStretch) {
+        const qint64 to = std::min(end, from + kStretch);
+        text.resize(0);
+        starts.clear();
+        {
+            const auto read = StoreRead();
+            qint64 index = from;
+            for (size_t piece = static_cast<size_t>(PieceOf(from)); index < to; ++piece) {
+                const TPiece& p = fPieces[piece];
+                for (; index < std::min(to, p.fFirstLine + p.fCount); ++index) {
+                    starts.push_back(text.size());
+                    Render(text, p, index);
+                }
+            }
+        }
+        starts.push_back(text.size());
+        for (qint64 index = from; index < to; ++index) {
+            const size_t at = static_cast<size_t>(index - from);
+            if (!take(index, QStringView(text).mid(starts[at], starts[at + 1] - starts[at])))
                 return;
         }
     }

@@ -6,13 +6,15 @@
 #include "views/TLogLines.h"
 
 #include <QStringList>
+#include <mutex>
 #include <vector>
 
 class TLiveLogLines : public TLogLines {
 public:
     // The quick lines are rendered from `mon` with its name tables as they are now (a run sets the
-    // own address before its log starts). The store must outlive the view.
-    explicit TLiveLogLines(const TQvGpibMon& mon);
+    // own address before its log starts). The store must outlive the view. With `storeLock`, the
+    // store is read only holding it: a run may be writing the store on another thread.
+    explicit TLiveLogLines(const TQvGpibMon& mon, std::mutex* storeLock = nullptr);
 
     qint64 Count() const override { return fCount; }
     QString Line(qint64 index) const override;
@@ -35,8 +37,10 @@ private:
     };
     qint64 PieceOf(qint64 line) const;
     void Render(QString& out, const TPiece& piece, qint64 line) const;
+    std::unique_lock<std::mutex> StoreRead() const;
 
     const TQvGpibMon& fMon;
+    std::mutex* fStoreLock;
     TLogNameTables fNames;
     std::vector<TPiece> fPieces;
     QStringList fTexts;

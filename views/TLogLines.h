@@ -5,7 +5,8 @@
 // line. The log box of the main window draws, copies, finds and saves through this interface.
 //
 // Lines are what the main window's text box showed of the same text: a line never holds a line
-// break. GUI thread only, like the store.
+// break. GUI thread only; the live log, the one view shown during a run, reads the store under the
+// run's store lock.
 #include "capture/TQvGpibMon_v001_Lines.h"
 
 #include <QString>

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <atomic>
 
 class QWidget;
 
@@ -35,6 +36,7 @@ private:
     static bool IsMainWindow(const QObject* object);
 
     QElapsedTimer fClock;
-    bool fEscapeHeld = false;
+    // Set on the GUI thread, read by a monitor run on its worker.
+    std::atomic<bool> fEscapeHeld{false};
     TUiServices* fPrevious;
 };

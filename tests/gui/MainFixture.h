@@ -135,6 +135,44 @@ protected:
         return target;
     }
 
+    // The simulated adapter on a bus that never goes quiet: a command and a data record over and
+    // over, one exchange a millisecond, until the run is stopped.
+    TSimAdapter& EndlessAdapter()
+    {
+        QString error;
+        std::optional<TSimScenario> scenario = TSimScenario::Parse(
+            {QStringLiteral("$01   $3F $5F $40 $36   $06 $06 $06 $06"),
+             QStringLiteral("$0A   $2A $49 $44 $4E $3F $0D $0A   $02 $02 $02 $02 $02 $02 $02")},
+            &error);
+        EXPECT_TRUE(scenario) << error.toStdString();
+        scenario->fLoop = true;
+        TSimAdapter& adapter = Adapter(std::move(*scenario));
+        adapter.SetLatencyMs(1);
+        return adapter;
+    }
+
+    // A run goes on a worker thread; these wait for it in the window's event loop.
+    static constexpr int kRunWaitMs = 60000;
+    void RunToEnd(TForm1& form)
+    {
+        form.Menu_File_Run->trigger();
+        WaitForRunEnd(form);
+    }
+    void WaitForRunEnd(TForm1& form)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.RunInProgress(); }, kRunWaitMs));
+    }
+    // Until the window is in its running state (the run's log has been started).
+    void WaitForRunStart(TForm1& form)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&form] { return form.Menu_File_Stop->isEnabled(); }, kRunWaitMs));
+    }
+    // Until the live log shows at least `lines` lines (the empty one after the last line end counts).
+    bool WaitForLogLines(TForm1& form, qint64 lines)
+    {
+        return QTest::qWaitFor([&form, lines] { return form.Memo1->View()->LineCount() >= lines; }, kRunWaitMs);
+    }
+
     TRecordingUiServices fUi;
     TScriptedFileDialogs fDialogs;
     std::unique_ptr<TForm1> fForm;

@@ -10,17 +10,41 @@
 #include "dialogs/Service_v001.h"
 #include "platform/TUsbBackend.h"
 #include "support/TLogViewCases.h"
+#include "support/TScriptedDriver.h"
 #include "support/gui/TWhenShown.h"
 
 #include <QFileInfo>
 #include <QMenu>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QTimer>
+#include <atomic>
+#include <functional>
 #include <stdexcept>
 
 using namespace MainTexts;
 
 namespace {
+
+// Calls `seen` for every event of `type` that reaches `target`.
+class TEventWatch : public QObject {
+public:
+    TEventWatch(QObject* target, QEvent::Type type, std::function<void()> seen)
+        : fType(type), fSeen(std::move(seen))
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == fType)
+            fSeen();
+        return false;
+    }
+
+private:
+    QEvent::Type fType;
+    std::function<void()> fSeen;
+};
 const QString kAllKeysDefault = QStringLiteral(
     "!===== begin Pelorix8 =====\r\n"
     "fhp2xx_exe \"hp2xx\"\r\n"
@@ -350,25 +374,8 @@ TEST_F(TMainWindowTest, RunOnTheSimulatedAdapterCapturesTheScenarioAndEndsWithSt
     TSimAdapter& adapter = AdapterFromFile(QStringLiteral("hp33120a-idn.sys"));
     TForm1& form = Form();
     form.Memo2->setPlainText(QStringLiteral("*IDN?\n"));
+    RunToEnd(form);
 
-    int checks = 0;
-    fUi.fOnProcessMessages = [&] {
-        if (checks++)
-            return;
-        // Inside the run: only Stop is in reach, both boxes are off and the hourglass shows.
-        EXPECT_COLUMN(form, TColumn::Running);
-        EXPECT_FALSE(form.Memo1->isEnabled());
-        EXPECT_FALSE(form.Memo2->isEnabled());
-        EXPECT_EQ(form.cursor().shape(), Qt::WaitCursor);
-        EXPECT_EQ(form.Memo1->viewport()->cursor().shape(), Qt::WaitCursor);
-        // A drop while running is ignored.
-        Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"))});
-        EXPECT_TRUE(form.fSaveFPath_SYS.isEmpty());
-    };
-    form.Menu_File_Run->trigger();
-    fUi.fOnProcessMessages = nullptr;
-
-    EXPECT_GT(checks, 0);
     EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_COLUMN(form, TColumn::AfterRun);
     EXPECT_TRUE(form.Memo1->isEnabled());
@@ -415,20 +422,16 @@ TEST_F(TMainWindowTest, LiveLogFollowsTheRunUntilTheUserScrollsAway)
     ASSERT_TRUE(scenario) << error.toStdString();
     TForm1& form = Form();
     TQvLogView& view = *form.Memo1->View();
-    auto run = [&](std::function<void()> atPump1000, std::function<void()> atPump2000) {
-        Adapter(*scenario);
-        fUi.fPumpCount = 0;
-        fUi.fOnProcessMessages = [&] {
-            // The log is drawn in batches; let the batch timer fire.
-            if (fUi.fPumpCount == 1000 || fUi.fPumpCount == 2000)
-                QTest::qWait(80);
-            if (fUi.fPumpCount == 1000)
-                atPump1000();
-            if (fUi.fPumpCount == 2000)
-                atPump2000();
-        };
+    auto run = [&](std::function<void()> atLine1000, std::function<void()> atLine2000) {
+        // Paced, so the window sees the run at its thousandth and two-thousandth line.
+        Adapter(*scenario).SetLatencyMs(1);
         form.Menu_File_Run->trigger();
-        fUi.fOnProcessMessages = nullptr;
+        WaitForRunStart(form);
+        ASSERT_TRUE(WaitForLogLines(form, 1000));
+        atLine1000();
+        ASSERT_TRUE(WaitForLogLines(form, 2000));
+        atLine2000();
+        WaitForRunEnd(form);
     };
     // Left alone, the end stays in sight during the run and after it.
     run([&] { EXPECT_TRUE(view.AtEnd()); }, [&] { EXPECT_TRUE(view.AtEnd()); });
@@ -466,28 +469,96 @@ TEST_F(TMainWindowTest, ACaptureNamedOnTheCommandLineOpensAsADropDoes)
 
 TEST_F(TMainWindowTest, StopDuringARunSwitchesTheMonitorOffAndTheLoopGoesOnUntilEscape)
 {
-    TSimScenario scenario = TSimScenario::Demo();
-    scenario.fLoop = true;
-    TSimAdapter& adapter = Adapter(std::move(scenario));
+    TSimAdapter& adapter = EndlessAdapter();
     TForm1& form = Form();
-    size_t stopAt = 0;
-    fUi.fOnProcessMessages = [&] {
-        if (fUi.fPumpCount == 3) {
-            stopAt = adapter.Exchanges().size();
-            form.Menu_File_Stop->trigger();
-        } else if (fUi.fPumpCount == 6) {
-            fUi.fEscapeHeld = true;
-        }
-    };
     form.Menu_File_Run->trigger();
-    fUi.fOnProcessMessages = nullptr;
+    WaitForRunStart(form);
+    ASSERT_TRUE(WaitForLogLines(form, 10));
+    // Inside the run: only Stop is in reach, both boxes are off and the hourglass shows.
+    EXPECT_TRUE(form.RunInProgress());
+    EXPECT_COLUMN(form, TColumn::Running);
+    EXPECT_FALSE(form.Memo1->isEnabled());
+    EXPECT_FALSE(form.Memo2->isEnabled());
+    EXPECT_EQ(form.cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(form.Memo1->viewport()->cursor().shape(), Qt::WaitCursor);
+    // A drop while running is ignored.
+    Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"))});
+    EXPECT_TRUE(form.fSaveFPath_SYS.isEmpty());
+
+    // The loop goes on after the Stop command (the adapter's monitor is off), until Escape.
+    form.Menu_File_Stop->trigger();
+    QTest::qWait(200);
+    EXPECT_TRUE(form.RunInProgress());
+    fUi.fEscapeHeld = true;
+    WaitForRunEnd(form);
+
+    // The $11 went out between two receive exchanges, once, before the closing sequence.
     const std::vector<TSimExchange>& exchanges = adapter.Exchanges();
-    ASSERT_GT(stopAt, 0u);
-    ASSERT_GT(exchanges.size(), stopAt + 2);
-    EXPECT_EQ(exchanges[stopAt].fRequest, QByteArray(1, '\x11'));
-    EXPECT_EQ(quint8(exchanges[stopAt + 1].fRequest.at(0)), 0x12);
+    std::vector<size_t> monitorOffs;
+    for (size_t i = 0; i < exchanges.size(); ++i) {
+        if (exchanges[i].fRequest == QByteArray(1, '\x11'))
+            monitorOffs.push_back(i);
+    }
+    ASSERT_EQ(monitorOffs.size(), 2u);
+    EXPECT_EQ(monitorOffs[1], exchanges.size() - 1);
+    ASSERT_GT(monitorOffs[0], 0u);
+    EXPECT_EQ(quint8(exchanges[monitorOffs[0] - 1].fRequest.at(0)), 0x12);
+    EXPECT_EQ(quint8(exchanges[monitorOffs[0] + 1].fRequest.at(0)), 0x12);
     EXPECT_EQ(LogLines().constLast(), QStringLiteral("<< Stop >>"));
     EXPECT_COLUMN(form, TColumn::AfterRun);
+    EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// An adapter that leaves a receive request unanswered holds the read for its whole time-out (here
+// 2 s). The window must go on painting meanwhile: the log box is asked to repaint while the read
+// waits, and the read is let go only once a paint has arrived.
+TEST_F(TMainWindowTest, WindowPaintsWhileAReadWaitsForItsTimeOut)
+{
+    TScriptedDriver driver;
+    QByteArray rom(64, '\0');
+    rom[7] = 1; // receive time-out: 1 s, and the second the link adds
+    QByteArray data(64, '\0');
+    data[2] = 1;
+    data[3] = 0x41;
+    data[33] = 0x02;
+    data[63] = 3;
+    QByteArray ended(64, '\0');
+    ended[1] = 3;
+    driver.Expect(QByteArray("\x38\x00", 2), rom);
+    driver.Expect(QByteArray(1, '\x10'), QByteArray(64, '\0'));
+    driver.ExpectHeldReply(QByteArray(1, '\x12'), data);
+    driver.Expect(QByteArray(1, '\x12'), ended);
+    driver.Expect(QByteArray("\x14\x01", 2), QByteArray(64, '\0'));
+    driver.Expect(QByteArray(1, '\x11'), QByteArray(64, '\0'));
+    TForm1& form = Form();
+    QWidget* viewport = form.Memo1->viewport();
+
+    int paintsWhileHeld = 0;
+    TEventWatch paints(viewport, QEvent::Paint, [&] {
+        if (driver.Holding())
+            ++paintsWhileHeld;
+    });
+    QTimer poke;
+    poke.setInterval(10);
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        if (!driver.Holding())
+            return;
+        if (paintsWhileHeld > 0)
+            driver.Release();
+        else
+            viewport->update();
+    });
+    poke.start();
+    form.Menu_File_Run->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return LogLines().constLast() == QStringLiteral("<< Stop >>"); }, 10000));
+    poke.stop();
+
+    EXPECT_GT(paintsWhileHeld, 0);
+    // Released in time, the held reply became a record; the run then ended as the adapter asked.
+    EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 1);
+    EXPECT_TRUE(driver.ScriptDone());
+    EXPECT_TRUE(driver.fProblems.isEmpty()) << driver.fProblems.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TMainWindowTest, RunThatFailsAtMonitorOnEndsInTheAfterRunState)
@@ -496,7 +567,7 @@ TEST_F(TMainWindowTest, RunThatFailsAtMonitorOnEndsInTheAfterRunState)
     // Exchange 1 is the EEPROM read, exchange 2 switches the monitor on.
     adapter.InjectFault(2, TSimFault::WriteFail);
     TForm1& form = Form();
-    form.Menu_File_Run->trigger();
+    RunToEnd(form);
     ASSERT_EQ(fUi.fBoxes.size(), 1u);
     EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QStringLiteral("$10")));
     EXPECT_COLUMN(form, TColumn::AfterRun);
@@ -506,7 +577,7 @@ TEST_F(TMainWindowTest, RunThatFailsAtMonitorOnEndsInTheAfterRunState)
 TEST_F(TMainWindowTest, RunWithoutAdapterKeepsTheWindowAsItWas)
 {
     TForm1& form = Form();
-    form.Menu_File_Run->trigger();
+    RunToEnd(form);
     ASSERT_EQ(fUi.fBoxes.size(), 1u);
     EXPECT_EQ(form.Memo1->toPlainText(), kStartLine + QLatin1Char('\n'));
     EXPECT_COLUMN(form, TColumn::Creation);
@@ -518,7 +589,7 @@ TEST_F(TMainWindowTest, AnAdapterThatCannotBeOpenedIsExplainedInTheMessage)
     TSimAdapter& adapter = Adapter(TSimScenario::Demo());
     adapter.Unplug();
     TForm1& form = Form();
-    form.Menu_File_Run->trigger();
+    RunToEnd(form);
     EXPECT_EQ(fUi.Texts(), QStringList{openFailed + adapter.LastError() + QLatin1Char('\r') + kUsbAccessHint});
     EXPECT_COLUMN(form, TColumn::Creation);
 
@@ -527,7 +598,7 @@ TEST_F(TMainWindowTest, AnAdapterThatCannotBeOpenedIsExplainedInTheMessage)
     SetMpusbBackend(&usb);
     fUi.fBoxes.clear();
     fUi.fEscapeHeld = true; // a run on an attached adapter ends at once
-    form.Menu_File_Run->trigger();
+    RunToEnd(form);
     SetMpusbBackend(nullptr);
     if (fUi.fBoxes.empty())
         GTEST_SKIP() << "an adapter is attached";
@@ -540,18 +611,15 @@ TEST_F(TMainWindowTest, AnAdapterThatCannotBeOpenedIsExplainedInTheMessage)
 
 TEST_F(TMainWindowTest, ClosingDuringARunEndsTheRunAndThenCloses)
 {
-    TSimScenario scenario = TSimScenario::Demo();
-    scenario.fLoop = true;
-    TSimAdapter& adapter = Adapter(std::move(scenario));
+    TSimAdapter& adapter = EndlessAdapter();
     TForm1& form = Form();
     form.Memo2->setPlainText(QStringLiteral("macro\n"));
-    fUi.fOnProcessMessages = [&] {
-        if (fUi.fPumpCount == 5) {
-            EXPECT_FALSE(form.close());
-        }
-    };
     form.Menu_File_Run->trigger();
-    fUi.fOnProcessMessages = nullptr;
+    WaitForRunStart(form);
+    ASSERT_TRUE(WaitForLogLines(form, 10));
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    WaitForRunEnd(form);
     EXPECT_FALSE(adapter.MonitorOn());
     EXPECT_FALSE(form.QvUsbEp1().IsOpenTx());
     EXPECT_EQ(LogLines().constLast(), QStringLiteral("<< Stop >>"));
@@ -570,18 +638,21 @@ TEST_F(TMainWindowTest, ClosingDuringARunEndsTheRunAndThenCloses)
 // stayed open and the window refused every later close.
 TEST_F(TMainWindowTest, ARunEndedByAnExceptionLeavesTheWindowFreeToClose)
 {
-    TSimScenario scenario = TSimScenario::Demo();
-    scenario.fLoop = true;
-    Adapter(std::move(scenario));
-    TForm1& form = Form();
-    fUi.fOnProcessMessages = [&] {
-        if (fUi.fPumpCount == 5) {
-            EXPECT_FALSE(form.close());
+    TSimAdapter& adapter = EndlessAdapter();
+    // The adapter's clock is read on the run's thread, inside its exchanges.
+    std::atomic<bool> fail{false};
+    adapter.SetClock([this, &fail] {
+        if (fail.exchange(false))
             throw std::runtime_error("out of memory");
-        }
-    };
+        return fAdapterClock += 1000;
+    });
+    TForm1& form = Form();
     form.Menu_File_Run->trigger();
-    fUi.fOnProcessMessages = nullptr;
+    WaitForRunStart(form);
+    ASSERT_TRUE(WaitForLogLines(form, 10));
+    EXPECT_FALSE(form.close());
+    fail = true;
+    WaitForRunEnd(form);
     ASSERT_EQ(fUi.fBoxes.size(), 1u);
     EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::SystemError);
     EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QStringLiteral("out of memory"))) << fUi.fBoxes[0].fText.toStdString();

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -36,7 +37,8 @@ public:
     // Each ProcessMessages call counts here and runs the hook, if any (for checks from inside loops).
     int fPumpCount = 0;
     std::function<void()> fOnProcessMessages;
-    bool fEscapeHeld = false;
+    // Read by a run on a worker thread while the test sets it.
+    std::atomic<bool> fEscapeHeld{false};
     quint32 fTick = 0;
     // Added to fTick on every TickCount read, so loops that wait on the clock move on without sleeping.
     quint32 fTickStep = 0;

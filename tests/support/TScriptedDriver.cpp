@@ -45,6 +45,20 @@ void TScriptedDriver::ExpectReadFailure(const QByteArray& request)
     fScript.push_back({request, TScriptedStep::TOutcome::ReadFails, {}});
 }
 
+void TScriptedDriver::ExpectHeldReply(const QByteArray& request, const QByteArray& reply)
+{
+    fScript.push_back({request, TScriptedStep::TOutcome::Held, reply});
+}
+
+void TScriptedDriver::Release()
+{
+    {
+        const std::lock_guard lock(fReleaseLock);
+        fReleaseGiven = true;
+    }
+    fReleased.notify_all();
+}
+
 std::vector<QByteArray> TScriptedDriver::Requests() const
 {
     std::vector<QByteArray> requests;
@@ -110,6 +124,7 @@ quint32 TScriptedDriver::Write(TMpusbHandle handle, const void* data, quint32 le
 
     bool writeOk = true;
     fReadFails = false;
+    fReadHeld = false;
     fPendingReply.clear();
     if (!fScript.empty()) {
         const TScriptedStep step = fScript.front();
@@ -120,6 +135,7 @@ quint32 TScriptedDriver::Write(TMpusbHandle handle, const void* data, quint32 le
                                   QString::fromLatin1(call.fBytes.toHex(' ')));
         writeOk = step.fOutcome != TScriptedStep::TOutcome::WriteFails;
         fReadFails = step.fOutcome == TScriptedStep::TOutcome::ReadFails;
+        fReadHeld = step.fOutcome == TScriptedStep::TOutcome::Held;
         fPendingReply = step.fReply;
     } else if (fResponder) {
         fReadFails = !fResponder(call.fBytes, fPendingReply);
@@ -147,6 +163,13 @@ quint32 TScriptedDriver::Read(TMpusbHandle handle, void* data, quint32 length, q
     if (!fReadPending)
         fProblems << QStringLiteral("read without a request");
     fReadPending = false;
+    if (fReadHeld) {
+        std::unique_lock lock(fReleaseLock);
+        fReleaseGiven = false;
+        fHolding = true;
+        fReadFails = !fReleased.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return fReleaseGiven; });
+        fHolding = false;
+    }
     call.fOk = !fReadFails;
     if (call.fOk) {
         const quint32 count = std::min<quint32>(length, static_cast<quint32>(fPendingReply.size()));

@@ -2,13 +2,18 @@
 // A driver backend for tests: records every call with its handle, bytes, length and time-out, and
 // answers each write/read pair from a script of expected exchanges ("bytes sent -> reply bytes, or
 // which half fails"). When the script runs out, an optional responder answers; without one the
-// exchange is reported as unexpected and fails.
+// exchange is reported as unexpected and fails. A step may hold its read until the test releases it,
+// as a read waits for an adapter that does not answer; the driver may be called on another thread
+// than the test's, one call at a time.
 #include "platform/TMpusbApi.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <functional>
 #include <vector>
 
@@ -27,7 +32,9 @@ struct TScriptedCall {
 
 // One expected exchange.
 struct TScriptedStep {
-    enum class TOutcome { Reply, WriteFails, ReadFails };
+    // Held: the read waits until Release() or until its time-out has passed; released in time it
+    // delivers the reply, otherwise it fails as a read that timed out.
+    enum class TOutcome { Reply, WriteFails, ReadFails, Held };
     QByteArray fRequest; // exactly the bytes the write must carry
     TOutcome fOutcome = TOutcome::Reply;
     QByteArray fReply;   // bytes delivered by the read (at most 64)
@@ -49,6 +56,12 @@ public:
     void Expect(const QByteArray& request, const QByteArray& reply);
     void ExpectWriteFailure(const QByteArray& request);
     void ExpectReadFailure(const QByteArray& request);
+    void ExpectHeldReply(const QByteArray& request, const QByteArray& reply);
+
+    // Whether a held read is waiting now (any thread).
+    bool Holding() const { return fHolding; }
+    // Lets the held read go on with its reply (any thread).
+    void Release();
 
     // Answers when the script is empty: gets the request, fills the reply, returns false for a read
     // failure.
@@ -90,5 +103,10 @@ private:
     // The reply the next read delivers, decided at the write.
     bool fReadPending = false;
     bool fReadFails = false;
+    bool fReadHeld = false;
     QByteArray fPendingReply;
+    std::atomic<bool> fHolding{false};
+    std::mutex fReleaseLock;
+    std::condition_variable fReleased;
+    bool fReleaseGiven = false;
 };

@@ -1,0 +1,290 @@
+#include "link/TMainLinkThread.h"
+
+#include "link/TMainLink_v001.h"
+
+#include <QMetaObject>
+#include <utility>
+
+TMainLinkThread::TMainLinkThread(TMainLinkHost& window) : fWindow(window), fOwner(std::this_thread::get_id())
+{
+}
+
+TMainLinkThread::~TMainLinkThread()
+{
+    if (!fWorker.joinable())
+        return;
+    {
+        const std::lock_guard lock(fQueueLock);
+        fAbandoned = true;
+    }
+    fBoxDone.notify_all();
+    fLink->RequestStop();
+    fWorker.join();
+}
+
+void TMainLinkThread::Start(TFinished finished)
+{
+    if (fRunning)
+        return;
+    fFinished = std::move(finished);
+    fFailure = nullptr;
+    fStopCommands = 0;
+    fMacro.clear();
+    const int lines = fWindow.MacroLineCount();
+    for (int i = 0; i < lines; ++i)
+        fMacro << fWindow.MacroLine(i);
+    fWorker = std::thread([this] { RunOnWorker(); });
+    // Its end is handled on this thread, after this call has returned.
+    fRunning = true;
+}
+
+void TMainLinkThread::RunOnWorker()
+{
+    try {
+        fLink->GpibMonRun();
+    } catch (...) {
+        fFailure = std::current_exception();
+    }
+    Push({TKind::Finished, {}});
+}
+
+void TMainLinkThread::StopCommand()
+{
+    if (fRunning)
+        ++fStopCommands;
+    else
+        fLink->GpibMonStop();
+}
+
+void TMainLinkThread::Push(TEvent event)
+{
+    const std::lock_guard lock(fQueueLock);
+    PushLocked(std::move(event));
+}
+
+void TMainLinkThread::PushLocked(TEvent event)
+{
+    if (fAbandoned)
+        return;
+    // A run's records arrive in order: one event covers a whole stretch of them.
+    if (event.fKind == TKind::Records && !fQueue.empty()) {
+        TEvent& last = fQueue.back();
+        if (last.fKind == TKind::Records && last.fMon == event.fMon && last.fFirst + last.fCount == event.fFirst) {
+            last.fCount += event.fCount;
+            return;
+        }
+    }
+    fQueue.push_back(std::move(event));
+    // One drain at a time is enough: it takes everything queued by the time it runs.
+    if (!fDrainPosted) {
+        fDrainPosted = true;
+        QMetaObject::invokeMethod(&fContext, [this] { Drain(); }, Qt::QueuedConnection);
+    }
+}
+
+TYesToAll TMainLinkThread::Box(TKind kind, const QString& text)
+{
+    std::unique_lock lock(fQueueLock);
+    fBoxOpen = true;
+    PushLocked({kind, text});
+    fBoxDone.wait(lock, [this] { return !fBoxOpen || fAbandoned; });
+    fBoxOpen = false;
+    return fBoxAnswer;
+}
+
+void TMainLinkThread::Drain()
+{
+    std::vector<TEvent> events;
+    {
+        const std::lock_guard lock(fQueueLock);
+        events.swap(fQueue);
+        fDrainPosted = false;
+    }
+    for (const TEvent& event : events)
+        Handle(event);
+}
+
+void TMainLinkThread::Handle(const TEvent& event)
+{
+    switch (event.fKind) {
+    case TKind::Line:
+        fWindow.LogAppend(event.fText);
+        break;
+    case TKind::Records:
+        for (qint64 i = 0; i < event.fCount; ++i)
+            fWindow.LogAppendRecord(*event.fMon, event.fFirst + i);
+        break;
+    case TKind::Clear:
+        fWindow.LogClear();
+        break;
+    case TKind::LogEnabled:
+        fWindow.LogSetEnabled(event.fFlag);
+        break;
+    case TKind::MacroEnabled:
+        fWindow.MacroSetEnabled(event.fFlag);
+        break;
+    case TKind::Busy:
+        fWindow.SetBusyCursor(event.fFlag);
+        break;
+    case TKind::Running:
+        fWindow.SetRunningCommands(event.fFlag);
+        break;
+    case TKind::Finished:
+        Finish();
+        break;
+    default: {
+        // A box: shown and dismissed here; the worker waits for it.
+        TYesToAll answer = TYesToAll::Yes;
+        TUiServices& ui = UiServices();
+        if (event.fKind == TKind::Message)
+            ui.ShowMessage(event.fText);
+        else if (event.fKind == TKind::Error)
+            ui.ShowError(event.fText);
+        else if (event.fKind == TKind::ErrorYesToAll)
+            answer = ui.AskErrorYesToAll(event.fText);
+        else if (event.fKind == TKind::Information)
+            ui.ShowInformation(event.fText);
+        else
+            ui.ShowSystemError(event.fText);
+        {
+            const std::lock_guard lock(fQueueLock);
+            fBoxAnswer = answer;
+            fBoxOpen = false;
+        }
+        fBoxDone.notify_all();
+        break;
+    }
+    }
+}
+
+void TMainLinkThread::Finish()
+{
+    fWorker.join();
+    fRunning = false;
+    const std::exception_ptr failure = std::exchange(fFailure, nullptr);
+    if (const TFinished finished = std::exchange(fFinished, nullptr))
+        finished(failure);
+}
+
+void TMainLinkThread::LogAppend(const QString& line)
+{
+    if (OnWorker())
+        Push({TKind::Line, line});
+    else
+        fWindow.LogAppend(line);
+}
+
+void TMainLinkThread::LogAppendRecord(const TQvGpibMon& mon, qint64 index)
+{
+    if (OnWorker())
+        Push({TKind::Records, {}, index, 1, false, &mon});
+    else
+        fWindow.LogAppendRecord(mon, index);
+}
+
+void TMainLinkThread::LogClear()
+{
+    if (OnWorker())
+        Push({TKind::Clear, {}});
+    else
+        fWindow.LogClear();
+}
+
+void TMainLinkThread::LogSetEnabled(bool enabled)
+{
+    if (OnWorker())
+        Push({TKind::LogEnabled, {}, 0, 0, enabled});
+    else
+        fWindow.LogSetEnabled(enabled);
+}
+
+int TMainLinkThread::MacroLineCount()
+{
+    return OnWorker() ? static_cast<int>(fMacro.size()) : fWindow.MacroLineCount();
+}
+
+QString TMainLinkThread::MacroLine(int index)
+{
+    return OnWorker() ? fMacro.at(index) : fWindow.MacroLine(index);
+}
+
+void TMainLinkThread::MacroSetEnabled(bool enabled)
+{
+    if (OnWorker())
+        Push({TKind::MacroEnabled, {}, 0, 0, enabled});
+    else
+        fWindow.MacroSetEnabled(enabled);
+}
+
+void TMainLinkThread::SetBusyCursor(bool busy)
+{
+    if (OnWorker())
+        Push({TKind::Busy, {}, 0, 0, busy});
+    else
+        fWindow.SetBusyCursor(busy);
+}
+
+void TMainLinkThread::SetRunningCommands(bool running)
+{
+    if (OnWorker())
+        Push({TKind::Running, {}, 0, 0, running});
+    else
+        fWindow.SetRunningCommands(running);
+}
+
+void TMainLinkThread::ShowMessage(const QString& text)
+{
+    if (OnWorker())
+        Box(TKind::Message, text);
+    else
+        UiServices().ShowMessage(text);
+}
+
+void TMainLinkThread::ShowError(const QString& text)
+{
+    if (OnWorker())
+        Box(TKind::Error, text);
+    else
+        UiServices().ShowError(text);
+}
+
+TYesToAll TMainLinkThread::AskErrorYesToAll(const QString& text)
+{
+    return OnWorker() ? Box(TKind::ErrorYesToAll, text) : UiServices().AskErrorYesToAll(text);
+}
+
+void TMainLinkThread::ShowInformation(const QString& text)
+{
+    if (OnWorker())
+        Box(TKind::Information, text);
+    else
+        UiServices().ShowInformation(text);
+}
+
+void TMainLinkThread::ShowSystemError(const QString& text)
+{
+    if (OnWorker())
+        Box(TKind::SystemError, text);
+    else
+        UiServices().ShowSystemError(text);
+}
+
+void TMainLinkThread::ProcessMessages()
+{
+    if (!OnWorker()) {
+        UiServices().ProcessMessages();
+        return;
+    }
+    for (int pending = fStopCommands.exchange(0); pending > 0; --pending)
+        fLink->GpibMonStop();
+}
+
+bool TMainLinkThread::EscapeHeld()
+{
+    return UiServices().EscapeHeld();
+}
+
+quint32 TMainLinkThread::TickCount()
+{
+    return UiServices().TickCount();
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The window's monitor run on a worker thread, so a read that waits for its time-out never holds the
+// window up. The link is built with this object as its host and its UI services; whatever the run
+// asks of the window on the worker is handed to the window on the thread that made this object, in
+// order and in batches. Called on that thread, everything goes straight through, so the link's other
+// operations (the Option dialog's, AftLoop after a load) work as before.
+//
+// Threading contract of a run (Start to the `finished` call):
+// - The worker owns the device: the endpoint channel and the driver are used by it alone. The Stop
+//   command does not touch them; it is counted here and the worker makes its $11 exchange at the
+//   point of the loop where the window used to handle its messages, between two exchanges.
+// - The worker writes the capture store, each change under StoreLock(); the window reads it (the
+//   live log's lines) under the same lock. Record numbers reach the window only after their record
+//   is complete, so the live log never shows a record being written.
+// - Lines, record numbers and the window states cross as a queue drained on the window's thread.
+//   A message box is queued like a line and the worker waits until the window has shown and
+//   dismissed it, so the run goes on only after the box, as it always has.
+// - Escape and a close of the window reach the worker as RequestStop (atomic); the tick count and
+//   the Escape key come from the window's UI services, which answer on any thread.
+// - The macro lines are copied when the run starts: the macro box is disabled throughout a run.
+#include "link/TMainLinkHost_v001.h"
+#include "platform/TUiServices.h"
+
+#include <QObject>
+#include <QStringList>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TMainLink;
+
+class TMainLinkThread final : public TMainLinkHost, public TUiServices {
+public:
+    // `window` gets every call of the run, on the calling thread.
+    explicit TMainLinkThread(TMainLinkHost& window);
+    // A run still going is asked to stop and waited for; what it still had to show is dropped.
+    ~TMainLinkThread() override;
+    TMainLinkThread(const TMainLinkThread&) = delete;
+    TMainLinkThread& operator=(const TMainLinkThread&) = delete;
+
+    // The link whose run this object carries; its host and UI services must be this object.
+    void SetLink(TMainLink& link) { fLink = &link; }
+
+    // What ended a run besides its own ways out: an exception that left GpibMonRun, or null.
+    using TFinished = std::function<void(std::exception_ptr failure)>;
+    // Starts GpibMonRun on a worker thread and returns. `finished` is called on this thread once the
+    // run has ended and everything it asked of the window has been done. Nothing happens while a run
+    // is going.
+    void Start(TFinished finished);
+    // From Start until `finished` has been called.
+    bool IsRunning() const { return fRunning; }
+    // The Stop command: one $11 exchange, made at once when no run is going, by the run otherwise.
+    void StopCommand();
+    // Held by the run while it changes the store, and by every reader of the store during a run.
+    std::mutex& StoreLock() { return fStoreLock; }
+
+    void LogAppend(const QString& line) override;
+    void LogAppendRecord(const TQvGpibMon& mon, qint64 index) override;
+    void LogClear() override;
+    void LogSetEnabled(bool enabled) override;
+    int MacroLineCount() override;
+    QString MacroLine(int index) override;
+    void MacroSetEnabled(bool enabled) override;
+    void SetBusyCursor(bool busy) override;
+    void SetRunningCommands(bool running) override;
+
+    void ShowMessage(const QString& text) override;
+    void ShowError(const QString& text) override;
+    TYesToAll AskErrorYesToAll(const QString& text) override;
+    void ShowInformation(const QString& text) override;
+    void ShowSystemError(const QString& text) override;
+    // On the worker: the Stop commands given since the last call make their exchanges now.
+    void ProcessMessages() override;
+    bool EscapeHeld() override;
+    quint32 TickCount() override;
+
+private:
+    enum class TKind {
+        Line, Records, Clear, LogEnabled, MacroEnabled, Busy, Running,
+        Message, Error, ErrorYesToAll, Information, SystemError, Finished
+    };
+    struct TEvent {
+        TKind fKind;
+        QString fText;
+        qint64 fFirst = 0; // Records: the first record number and how many follow it
+        qint64 fCount = 0;
+        bool fFlag = false;
+        const TQvGpibMon* fMon = nullptr;
+    };
+
+    bool OnWorker() const { return std::this_thread::get_id() != fOwner; }
+    void Push(TEvent event);
+    // The same with fQueueLock held.
+    void PushLocked(TEvent event);
+    // Queues a box and waits until the window has dismissed it; the answer of a question.
+    TYesToAll Box(TKind kind, const QString& text);
+    void Drain();
+    void Handle(const TEvent& event);
+    void Finish();
+    void RunOnWorker();
+
+    TMainLinkHost& fWindow;
+    TMainLink* fLink = nullptr;
+    const std::thread::id fOwner;
+    // Receives the queued drains; lives on the owner thread.
+    QObject fContext;
+    std::thread fWorker;
+    bool fRunning = false;
+    TFinished fFinished;
+    std::exception_ptr fFailure;
+    QStringList fMacro;
+    std::atomic<int> fStopCommands{0};
+    std::mutex fStoreLock;
+
+    // The queue and the box handshake.
+    std::mutex fQueueLock;
+    std::condition_variable fBoxDone;
+    std::vector<TEvent> fQueue;
+    bool fDrainPosted = false;
+    bool fBoxOpen = false;
+    TYesToAll fBoxAnswer = TYesToAll::Yes;
+    bool fAbandoned = false;
+};
