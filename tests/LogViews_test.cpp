@@ -6,6 +6,7 @@
 #include "views/TLiveLogLines.h"
 
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -154,6 +155,37 @@ TEST(LiveLog, TheRunsLinesAndOneQuickLinePerRecord)
     live.AppendText(QStringLiteral("two\nlines"));
     ExpectLines(live, {"[ESC]キーを押すと停止します。", "<< START >>", "", "* UNL", "AB", "*IDN?", "", "<< Stop >>",
                        "* UNL", "two", "lines"});
+}
+
+TEST(LiveLog, LongLogsVisitAsTheirLinesWithoutHoldingTheStoreLock)
+{
+    // A run writes the store on its own thread: the log reads it only holding the lock, and hands
+    // lines on without it, so whatever the reader does with a line never holds the run up.
+    TQvGpibMon mon;
+    std::mutex storeLock;
+    TLiveLogLines live(mon, &storeLock);
+    QStringList expected;
+    live.AppendText(QStringLiteral("<< START >>"));
+    expected << QStringLiteral("<< START >>");
+    for (int i = 0; i < 700; ++i) {
+        AddRecords(mon, {{GpibMode::Closing, QByteArray(1 + i % 20, char('A' + i % 26))}});
+        live.AppendRecord(i);
+        expected << mon.PrnLogQuick(i);
+        if (i % 300 == 299) {
+            live.AppendText(QStringLiteral("text %1").arg(i));
+            expected << QStringLiteral("text %1").arg(i);
+        }
+    }
+    ExpectLines(live, expected);
+
+    qint64 last = -1;
+    live.Visit(250, live.Count(), [&](qint64 index, QStringView) {
+        EXPECT_TRUE(storeLock.try_lock()) << "line " << index;
+        storeLock.unlock();
+        last = index;
+        return index < 600;
+    });
+    EXPECT_EQ(last, 600);
 }
 
 } // namespace

@@ -567,9 +567,20 @@ TEST_F(TMainWindowTest, RunThatFailsAtMonitorOnEndsInTheAfterRunState)
     // Exchange 1 is the EEPROM read, exchange 2 switches the monitor on.
     adapter.InjectFault(2, TSimFault::WriteFail);
     TForm1& form = Form();
+    // The run waits while its message is up: the endpoints are still open, the window still running.
+    bool openAtBox = false;
+    bool runningAtBox = false;
+    fUi.fOnBox = [&] {
+        openAtBox = form.QvUsbEp1().IsOpenTx() && form.QvUsbEp1().IsOpenRx();
+        runningAtBox = form.Menu_File_Stop->isEnabled();
+    };
     RunToEnd(form);
+    fUi.fOnBox = nullptr;
     ASSERT_EQ(fUi.fBoxes.size(), 1u);
     EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QStringLiteral("$10")));
+    EXPECT_TRUE(openAtBox);
+    EXPECT_TRUE(runningAtBox);
+    EXPECT_FALSE(form.QvUsbEp1().IsOpenTx() || form.QvUsbEp1().IsOpenRx());
     EXPECT_COLUMN(form, TColumn::AfterRun);
     EXPECT_EQ(LogLines(), QStringList({"[ESC]キーを押すと停止します。", "<< START >>", "", "", "<< Stop >>"}));
 }

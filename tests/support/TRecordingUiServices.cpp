@@ -9,17 +9,17 @@ TRecordingUiServices::~TRecordingUiServices()
 
 void TRecordingUiServices::ShowMessage(const QString& text)
 {
-    fBoxes.push_back({TRecordedBox::TKind::Message, text});
+    Record(TRecordedBox::TKind::Message, text);
 }
 
 void TRecordingUiServices::ShowError(const QString& text)
 {
-    fBoxes.push_back({TRecordedBox::TKind::Error, text});
+    Record(TRecordedBox::TKind::Error, text);
 }
 
 TYesToAll TRecordingUiServices::AskErrorYesToAll(const QString& text)
 {
-    fBoxes.push_back({TRecordedBox::TKind::ErrorYesToAll, text});
+    Record(TRecordedBox::TKind::ErrorYesToAll, text);
     if (fAnswers.empty())
         return TYesToAll::Yes;
     const TYesToAll answer = fAnswers.front();
@@ -29,12 +29,12 @@ TYesToAll TRecordingUiServices::AskErrorYesToAll(const QString& text)
 
 void TRecordingUiServices::ShowInformation(const QString& text)
 {
-    fBoxes.push_back({TRecordedBox::TKind::Information, text});
+    Record(TRecordedBox::TKind::Information, text);
 }
 
 void TRecordingUiServices::ShowSystemError(const QString& text)
 {
-    fBoxes.push_back({TRecordedBox::TKind::SystemError, text});
+    Record(TRecordedBox::TKind::SystemError, text);
 }
 
 void TRecordingUiServices::ProcessMessages()
@@ -54,6 +54,13 @@ quint32 TRecordingUiServices::TickCount()
     const quint32 now = fTick;
     fTick += fTickStep;
     return now;
+}
+
+void TRecordingUiServices::Record(TRecordedBox::TKind kind, const QString& text)
+{
+    fBoxes.push_back({kind, text});
+    if (fOnBox)
+        fOnBox();
 }
 
 QStringList TRecordingUiServices::Texts() const

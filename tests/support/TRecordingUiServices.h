@@ -37,6 +37,8 @@ public:
     // Each ProcessMessages call counts here and runs the hook, if any (for checks from inside loops).
     int fPumpCount = 0;
     std::function<void()> fOnProcessMessages;
+    // Runs as each box is recorded, as if while it is up.
+    std::function<void()> fOnBox;
     // Read by a run on a worker thread while the test sets it.
     std::atomic<bool> fEscapeHeld{false};
     quint32 fTick = 0;
@@ -47,5 +49,7 @@ public:
     QStringList Texts() const;
 
 private:
+    void Record(TRecordedBox::TKind kind, const QString& text);
+
     TUiServices* fPrevious;
 };
