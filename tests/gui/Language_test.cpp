@@ -171,7 +171,7 @@ TEST_F(TLanguageTest, FilesAndLogLinesAreTheSameInEitherLanguage)
         AdapterFromFile(QStringLiteral("hp33120a-idn.sys"));
         TForm1& form = Form();
         form.Memo2->setPlainText(QStringLiteral("*IDN?\n"));
-        form.Menu_File_Run->trigger();
+        RunToEnd(form);
         TOutcome outcome;
         outcome.fLog = LogLines();
         fDialogs.fAnswers.push_back({Path(QStringLiteral("macro.mac"))});
