@@ -17,7 +17,7 @@ TMainLinkThread::~TMainLinkThread()
         const std::lock_guard lock(fQueueLock);
         fAbandoned = true;
     }
-    fBoxDone.notify_all();
+    fHandled.notify_all();
     fLink->RequestStop();
     fWorker.join();
 }
@@ -82,14 +82,15 @@ void TMainLinkThread::PushLocked(TEvent event)
     }
 }
 
-TYesToAll TMainLinkThread::Box(TKind kind, const QString& text)
+TYesToAll TMainLinkThread::PushAndWait(TEvent event)
 {
+    event.fAwaited = true;
     std::unique_lock lock(fQueueLock);
-    fBoxOpen = true;
-    PushLocked({kind, text});
-    fBoxDone.wait(lock, [this] { return !fBoxOpen || fAbandoned; });
-    fBoxOpen = false;
-    return fBoxAnswer;
+    fAwaiting = true;
+    PushLocked(std::move(event));
+    fHandled.wait(lock, [this] { return !fAwaiting || fAbandoned; });
+    fAwaiting = false;
+    return fAnswer;
 }
 
 void TMainLinkThread::Drain()
@@ -106,6 +107,7 @@ void TMainLinkThread::Drain()
 
 void TMainLinkThread::Handle(const TEvent& event)
 {
+    TYesToAll answer = TYesToAll::Yes;
     switch (event.fKind) {
     case TKind::Line:
         fWindow.LogAppend(event.fText);
@@ -134,7 +136,6 @@ void TMainLinkThread::Handle(const TEvent& event)
         break;
     default: {
         // A box: shown and dismissed here; the worker waits for it.
-        TYesToAll answer = TYesToAll::Yes;
         TUiServices& ui = UiServices();
         if (event.fKind == TKind::Message)
             ui.ShowMessage(event.fText);
@@ -146,14 +147,16 @@ void TMainLinkThread::Handle(const TEvent& event)
             ui.ShowInformation(event.fText);
         else
             ui.ShowSystemError(event.fText);
-        {
-            const std::lock_guard lock(fQueueLock);
-            fBoxAnswer = answer;
-            fBoxOpen = false;
-        }
-        fBoxDone.notify_all();
         break;
     }
+    }
+    if (event.fAwaited) {
+        {
+            const std::lock_guard lock(fQueueLock);
+            fAnswer = answer;
+            fAwaiting = false;
+        }
+        fHandled.notify_all();
     }
 }
 
@@ -185,7 +188,7 @@ void TMainLinkThread::LogAppendRecord(const TQvGpibMon& mon, qint64 index)
 void TMainLinkThread::LogClear()
 {
     if (OnWorker())
-        Push({TKind::Clear, {}});
+        PushAndWait({TKind::Clear, {}});
     else
         fWindow.LogClear();
 }
@@ -235,7 +238,7 @@ void TMainLinkThread::SetRunningCommands(bool running)
 void TMainLinkThread::ShowMessage(const QString& text)
 {
     if (OnWorker())
-        Box(TKind::Message, text);
+        PushAndWait({TKind::Message, text});
     else
         UiServices().ShowMessage(text);
 }
@@ -243,20 +246,20 @@ void TMainLinkThread::ShowMessage(const QString& text)
 void TMainLinkThread::ShowError(const QString& text)
 {
     if (OnWorker())
-        Box(TKind::Error, text);
+        PushAndWait({TKind::Error, text});
     else
         UiServices().ShowError(text);
 }
 
 TYesToAll TMainLinkThread::AskErrorYesToAll(const QString& text)
 {
-    return OnWorker() ? Box(TKind::ErrorYesToAll, text) : UiServices().AskErrorYesToAll(text);
+    return OnWorker() ? PushAndWait({TKind::ErrorYesToAll, text}) : UiServices().AskErrorYesToAll(text);
 }
 
 void TMainLinkThread::ShowInformation(const QString& text)
 {
     if (OnWorker())
-        Box(TKind::Information, text);
+        PushAndWait({TKind::Information, text});
     else
         UiServices().ShowInformation(text);
 }
@@ -264,7 +267,7 @@ void TMainLinkThread::ShowInformation(const QString& text)
 void TMainLinkThread::ShowSystemError(const QString& text)
 {
     if (OnWorker())
-        Box(TKind::SystemError, text);
+        PushAndWait({TKind::SystemError, text});
     else
         UiServices().ShowSystemError(text);
 }

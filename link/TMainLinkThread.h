@@ -14,7 +14,9 @@
 //   is complete, so the live log never shows a record being written.
 // - Lines, record numbers and the window states cross as a queue drained on the window's thread.
 //   A message box is queued like a line and the worker waits until the window has shown and
-//   dismissed it, so the run goes on only after the box, as it always has.
+//   dismissed it, so the run goes on only after the box, as it always has. The worker waits for
+//   LogClear too: the window lets go of any view that reads the store without the lock (the bus
+//   analysis) before the run empties the store.
 // - Escape and a close of the window reach the worker as RequestStop (atomic); the tick count and
 //   the Escape key come from the window's UI services, which answer on any thread.
 // - The macro lines are copied when the run starts: the macro box is disabled throughout a run.
@@ -90,14 +92,16 @@ private:
         qint64 fCount = 0;
         bool fFlag = false;
         const TQvGpibMon* fMon = nullptr;
+        // The worker waits until the window has handled it.
+        bool fAwaited = false;
     };
 
     bool OnWorker() const { return std::this_thread::get_id() != fOwner; }
     void Push(TEvent event);
     // The same with fQueueLock held.
     void PushLocked(TEvent event);
-    // Queues a box and waits until the window has dismissed it; the answer of a question.
-    TYesToAll Box(TKind kind, const QString& text);
+    // Queues `event` and waits until the window has handled it; the answer of a question.
+    TYesToAll PushAndWait(TEvent event);
     void Drain();
     void Handle(const TEvent& event);
     void Finish();
@@ -116,12 +120,12 @@ private:
     std::atomic<int> fStopCommands{0};
     std::mutex fStoreLock;
 
-    // The queue and the box handshake.
+    // The queue, and the handshake for what the worker waits for.
     std::mutex fQueueLock;
-    std::condition_variable fBoxDone;
+    std::condition_variable fHandled;
     std::vector<TEvent> fQueue;
     bool fDrainPosted = false;
-    bool fBoxOpen = false;
-    TYesToAll fBoxAnswer = TYesToAll::Yes;
+    bool fAwaiting = false;
+    TYesToAll fAnswer = TYesToAll::Yes;
     bool fAbandoned = false;
 };

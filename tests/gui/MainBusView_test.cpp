@@ -200,7 +200,7 @@ TEST_F(TMainBusViewTest, TheViewShownIsCheckedInTheMenu)
     // empties the store.
     form.Menu_Disp_Bus->trigger();
     AdapterFromFile(QStringLiteral("hp1631d-id.sys"));
-    form.Menu_File_Run->trigger();
+    RunToEnd(form);
     EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
     EXPECT_EQ(Checked(), nullptr);
