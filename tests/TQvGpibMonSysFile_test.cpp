@@ -155,8 +155,9 @@ TEST_F(TQvGpibMonSysFile, AFileOfSomethingElseIsRefusedByItsFirstByteAlone)
         EXPECT_EQ(store.GetCountI(), 0);
         EXPECT_EQ(fUi.Texts(), QStringList{kNotSystemData});
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak resident set grew by KiB";
-        if (readBefore >= 0)
+        if (readBefore >= 0) {
             EXPECT_LT(readAfter - readBefore, 1024 * 1024) << "bytes read from " << start.toHex().constData();
+        }
     }
 }
 
