@@ -407,11 +407,11 @@ void TForm1::DropFiles(const QStringList& paths)
     const QString path = paths.constFirst();
     if (OpenIfSigrok(path))
         return;
-    if (!fGpibMon1->LoadSys(path))
+    const TOutcome<TLoadSys> loaded = fGpibMon1->LoadSys(path);
+    if (loaded.Is(TLoadSys::NotAFile))
         return;
     fSaveFPath_SYS = FolderOf(path);
-    ShowLogSimple();
-    fLink->AftLoop();
+    ShowLoaded(loaded);
 }
 
 void TForm1::OpenCommandLineFile(const QString& file)

@@ -2,6 +2,7 @@
 // TForm1, the main window: the live log box, the macro box, the menu of commands with their enable
 // states, the views of the capture, the file commands and the settings the window keeps. It owns
 // the endpoint channel, the capture store and the link operations that drive a monitor run.
+#include "capture/TQvGpibMon_v001.h"
 #include "link/TMainLinkHost_v001.h"
 #include "platform/qt/TFileDialogs.h"
 
@@ -222,6 +223,9 @@ private:
     void SaveMacro(const QString& path);
     void LoadMacro(const QString& path);
     void LoadSystem(const QString& path);
+    // After LoadSys: its message box when it rejected the file, then the simple log and the
+    // after-run state.
+    void ShowLoaded(const TOutcome<TLoadSys>& loaded);
 
     // The live log takes each line at once; the box draws what came in batches, so drawing the
     // log never holds the run back.

@@ -164,7 +164,14 @@ void TForm1::LoadSystem(const QString& path)
 {
     if (OpenIfSigrok(path))
         return;
-    fGpibMon1->LoadSys(path);
+    ShowLoaded(fGpibMon1->LoadSys(path));
+}
+
+void TForm1::ShowLoaded(const TOutcome<TLoadSys>& loaded)
+{
+    // A rejected file is told, and leaves the empty store in the after-run state like a loaded one.
+    if (loaded.Is(TLoadSys::NotSystemData))
+        UiServices().ShowError(loaded.fMessage);
     ShowLogSimple();
     fLink->AftLoop();
 }

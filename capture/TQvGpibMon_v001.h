@@ -19,6 +19,7 @@
 #include "capture/TQvGpibMon_v001_Lines.h"
 #include "capture/TQvGpibMon_v001_Records.h"
 #include "capture/TQvGpibMon_v001_Times.h"
+#include "platform/TOutcome.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,6 +48,13 @@ constexpr quint8 Atn = 0x04;
 constexpr quint8 Eoi = 0x08;
 constexpr quint8 Srq = 0x10;
 } // namespace GpibLine
+
+// What LoadSys did with a file.
+enum class TLoadSys {
+    Loaded,        // the records are those of the file
+    NotAFile,      // no such file (or a folder): the store is untouched, nothing to tell
+    NotSystemData, // it does not begin with "$": the store is left empty, the message says so
+};
 
 class TQvGpibMon {
 public:
@@ -129,19 +137,19 @@ public:
     void ExeFormBin();
     // As ExeFormAsc, but only the blocks completed after the last command or sent record.
     void ExeLastBlock();
-    // Each runs its extraction and writes the file (created or replaced). Always true; a file-system
-    // failure throws TFileError. Text files carry one byte per character and CR LF per line.
-    bool SaveFormAsc(const QString& FName);
-    bool SaveFormBin(const QString& FName);
-    bool SaveLastBlock(const QString& FName);
+    // Each runs its extraction and writes the file (created or replaced); a file-system failure
+    // throws TFileError. Text files carry one byte per character and CR LF per line.
+    void SaveFormAsc(const QString& FName);
+    void SaveFormBin(const QString& FName);
+    void SaveLastBlock(const QString& FName);
 
     // ---- System data file and checksum --------------------------------------------------------
-    // Writes every record as one line "$MM   $DD ...   $CC ...". True; failures throw TFileError.
-    bool SaveSys(const QString& FName);
-    // Replaces the records by those of the file. False only when `FName` is no existing file (the
-    // store is untouched then). A file not starting with "$" shows the error box and leaves the
-    // store empty, with the result true. Failing to open or read throws TFileError.
-    bool LoadSys(const QString& FName);
+    // Writes every record as one line "$MM   $DD ...   $CC ...". Failures throw TFileError.
+    void SaveSys(const QString& FName);
+    // Replaces the records by those of the file; the outcome says whether it did (TLoadSys). Only a
+    // rejected file carries a message, for the caller to show as an error. Failing to open throws
+    // TFileError before the store is touched; failing to read throws, keeping what was read.
+    TOutcome<TLoadSys> LoadSys(const QString& FName);
     // Sum of the received bytes of the last block (ExeLastBlock; SL keeps its lines), wrapping.
     qint32 CalcCheckSum();
 

@@ -109,21 +109,19 @@ void TQvGpibMon::ExeFormBin()
     }
 }
 
-bool TQvGpibMon::SaveFormAsc(const QString& FName)
+void TQvGpibMon::SaveFormAsc(const QString& FName)
 {
     ExeFormAsc();
     WriteLines(FName, SL);
-    return true;
 }
 
-bool TQvGpibMon::SaveLastBlock(const QString& FName)
+void TQvGpibMon::SaveLastBlock(const QString& FName)
 {
     ExeLastBlock();
     WriteLines(FName, SL);
-    return true;
 }
 
-bool TQvGpibMon::SaveFormBin(const QString& FName)
+void TQvGpibMon::SaveFormBin(const QString& FName)
 {
     ExeFormBin();
     // Bytes coding writes each character U+0000-U+00FF as that byte and adds no line end.
@@ -131,5 +129,4 @@ bool TQvGpibMon::SaveFormBin(const QString& FName)
     for (qsizetype at = 0; at < BinData.size(); at += kBytePiece)
         writer.Write(QString::fromLatin1(QByteArrayView(BinData).sliced(at, std::min(kBytePiece, BinData.size() - at))));
     writer.Commit();
-    return true;
 }

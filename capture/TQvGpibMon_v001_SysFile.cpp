@@ -4,7 +4,6 @@
 #include "capture/TQvGpibMon_v001_Names.h"
 #include "capture/TQvGpibMon_v001_TimeField.h"
 #include "platform/TAnsiText.h"
-#include "platform/TUiServices.h"
 #include "settings/TQvSysUtils_v021.h"
 
 #include <QCoreApplication>
@@ -200,7 +199,7 @@ QByteArrayView LastField(QByteArrayView line)
 
 } // namespace
 
-bool TQvGpibMon::SaveSys(const QString& FName)
+void TQvGpibMon::SaveSys(const QString& FName)
 {
     TAnsiTextWriter writer(FName, TAnsiTextWriter::TMode::Replace);
     QString piece;
@@ -219,7 +218,6 @@ bool TQvGpibMon::SaveSys(const QString& FName)
     }
     writer.Write(piece);
     writer.Commit();
-    return true;
 }
 
 void TQvGpibMon::AddSysRecord(std::span<const quint8> fields, const TByteFlags& ownTalk)
@@ -235,20 +233,18 @@ void TQvGpibMon::AddSysRecord(std::span<const quint8> fields, const TByteFlags& 
     AppendBytes(fields.subspan(1, bytes), fields.subspan(1 + bytes, bytes), ownTalk);
 }
 
-bool TQvGpibMon::LoadSys(const QString& FName)
+TOutcome<TLoadSys> TQvGpibMon::LoadSys(const QString& FName)
 {
     if (!QFileInfo(FName).isFile())
-        return false;
+        return {TLoadSys::NotAFile, {}};
     // Opening may throw; the records are only dropped once the file is open.
     TAnsiTextReader reader(FName);
     Reset();
     // Only the first character of the first line tells system data from anything else, so only
     // its first byte is read: '$' is one byte in the code page and never part of a double-byte
     // character, and a CR before it would be dropped from the line.
-    if (reader.FirstByte() != '$') {
-        UiServices().ShowError(QCoreApplication::translate("TQvGpibMon", GpibNames::kNotSystemData));
-        return true;
-    }
+    if (reader.FirstByte() != '$')
+        return {TLoadSys::NotSystemData, QCoreApplication::translate("TQvGpibMon", GpibNames::kNotSystemData)};
     const TByteFlags ownTalk = OwnTalkBytes();
     std::vector<quint8> fields;
     qsizetype count = 0;
@@ -282,7 +278,7 @@ bool TQvGpibMon::LoadSys(const QString& FName)
             at = next;
         }
     }
-    return true;
+    return {TLoadSys::Loaded, {}};
 }
 
 qint32 TQvGpibMon::CalcCheckSum()

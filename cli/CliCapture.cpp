@@ -1,6 +1,7 @@
 #include "cli/CliCapture.h"
 
 #include "cli/CliCommands.h"
+#include "cli/CliMessage.h"
 #include "cli/CliProgress.h"
 #include "import/TSigrokImport.h"
 #include "import/TSigrokImportMessage.h"
@@ -61,13 +62,18 @@ int LoadCapture(TQvGpibMon& store, const TCaptureArgs& parsed, const char* usage
     // A .sys file given --channels loads as ever: scripts may pass the mapping for every file.
     if (LooksLikeSigrokSession(parsed.fFile))
         return ImportSession(store, parsed, usage);
-    if (!store.LoadSys(parsed.fFile)) {
+    const TOutcome<TLoadSys> loaded = store.LoadSys(parsed.fFile);
+    switch (loaded.fCode) {
+    case TLoadSys::Loaded:
+        return kCliOk;
+    case TLoadSys::NotAFile:
         std::fprintf(stderr, "pelorix8-cli: %s: not an existing file\n", qPrintable(parsed.fFile));
         return kCliFailed;
+    case TLoadSys::NotSystemData:
+        PrintCoreMessage(loaded.fMessage);
+        return kCliFailed;
     }
-    // An accepted file has at least one line, hence one record: an empty store means the file was
-    // rejected, and LoadSys has already shown its message.
-    return store.GetCountI() == 0 ? kCliFailed : kCliOk;
+    return kCliFailed;
 }
 
 int ImportSession(TQvGpibMon& store, const TCaptureArgs& parsed, const char* usage)

@@ -17,9 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static TQvGpibMon mon;
     static TQvGpibMon back;
     mon.SetMyAds(size ? data[0] % 32 : 0);
-    if (!mon.LoadSys(path))
+    const TOutcome<TLoadSys> loaded = mon.LoadSys(path);
+    if (loaded.Is(TLoadSys::NotAFile))
         __builtin_trap();
     const qint64 count = mon.GetCountI();
+    // A file that is taken has at least one line, hence a record; a refused one leaves none.
+    if ((count > 0) != loaded.Is(TLoadSys::Loaded))
+        __builtin_trap();
     for (qint64 i = 0; i < count; ++i) {
         const TQvGpibData rec = mon.Data(i);
         if (rec.Dat.size() != rec.Cnt.size() || qint64(rec.Dat.size()) != mon.GetCountJ(i))
@@ -37,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (count > 0) {
         mon.SaveSys(again);
         back.SetMyAds(mon.MyAdrs());
-        back.LoadSys(again);
-        if (back.GetCountI() != count)
+        if (!back.LoadSys(again) || back.GetCountI() != count)
             __builtin_trap();
         for (qint64 i = 0; i < count; ++i) {
             const TQvGpibData a = mon.Data(i);

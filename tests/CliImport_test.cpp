@@ -65,7 +65,7 @@ protected:
     static std::vector<TRecordSpec> SysRecords(const QString& path)
     {
         TQvGpibMon store;
-        EXPECT_TRUE(store.LoadSys(path)) << path.toStdString();
+        EXPECT_EQ(store.LoadSys(path).fCode, TLoadSys::Loaded) << path.toStdString();
         return RecordsOf(store);
     }
 };

@@ -32,7 +32,7 @@ TEST(LogViews, RealCapturesShowTheLinesOfTheTextBox)
 {
     for (const char* name : kRealCaptures) {
         TQvGpibMon mon;
-        ASSERT_TRUE(mon.LoadSys(TestDataPath(QString::fromLatin1(name))));
+        ASSERT_EQ(mon.LoadSys(TestDataPath(QString::fromLatin1(name))).fCode, TLoadSys::Loaded);
         ASSERT_GT(mon.GetCountI(), 0);
         for (TLogView view : kLogViews) {
             SCOPED_TRACE(std::string(name) + " " + NameOf(view));

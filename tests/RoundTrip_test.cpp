@@ -60,13 +60,13 @@ TEST_F(RoundTripTest, RandomCapturesComeBackFromTheSystemDataFile)
         saved.SetMyAds(own);
         AddRecords(saved, capture);
         const QString path = Path(QStringLiteral("round.sys"));
-        ASSERT_TRUE(saved.SaveSys(path));
+        saved.SaveSys(path);
 
         TQvGpibMon loaded;
         loaded.SetMyAds(own);
         loaded.AddI(12);
         fUi.fBoxes.clear();
-        ASSERT_TRUE(loaded.LoadSys(path));
+        ASSERT_EQ(loaded.LoadSys(path).fCode, TLoadSys::Loaded);
         // TxEnb too: loading sets it from the bytes, as the run did.
         EXPECT_EQ(RecordsOf(loaded), RecordsOf(saved)) << "round " << round;
         if (capture.empty()) {

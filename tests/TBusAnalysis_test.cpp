@@ -293,7 +293,7 @@ TEST(TBusAnalysis, RealCapturesReadAsQueryResponseAndIdentity)
     };
     for (const auto& c : cases) {
         TQvGpibMon store;
-        ASSERT_TRUE(store.LoadSys(QStringLiteral(PELORIX8_TEST_DATA_DIR "/") + QLatin1String(c.file)));
+        ASSERT_EQ(store.LoadSys(QStringLiteral(PELORIX8_TEST_DATA_DIR "/") + QLatin1String(c.file)).fCode, TLoadSys::Loaded);
         const TBusAnalysis bus = TBusAnalysis::Decode(store);
         EXPECT_EQ(Rows(store, bus), c.rows) << c.file;
         EXPECT_TRUE(bus.Notes().empty()) << c.file;
@@ -373,7 +373,7 @@ TEST(TBusAnalysis, TimesOfDayGapsAndReplyTimes)
     setenv("TZ", "UTC", 1);
     tzset();
     TQvGpibMon store;
-    ASSERT_TRUE(store.LoadSys(QStringLiteral(PELORIX8_TEST_DATA_DIR "/hp33120a-idn.sys")));
+    ASSERT_EQ(store.LoadSys(QStringLiteral(PELORIX8_TEST_DATA_DIR "/hp33120a-idn.sys")).fCode, TLoadSys::Loaded);
     // The same records again, each stamped: 2026-12-16 04:05:06.789012 UTC, then the offsets below.
     const qint64 start = 1797393906789012000LL;
     const qint64 offsetsUs[] = {0, 1000, 2000, 13500, 14000, 15000};

@@ -738,7 +738,7 @@ TEST_F(SimRunTest, RealCapturesComeBackRecordForRecord)
         // The run stamps every record; without its times the saved file is the capture itself.
         for (qint64 i = 0; i < fMon.GetCountI(); ++i)
             EXPECT_NE(fMon.TimeNs(i), TQvGpibMon::kNoTime) << name << " record " << i;
-        ASSERT_TRUE(fMon.SaveSys(Path(capture)));
+        fMon.SaveSys(Path(capture));
         const QString withoutTimes =
             QString::fromLatin1(ReadBytes(capture)).remove(QRegularExpression(QStringLiteral(" \\$[0-9A-F]{3,17}(?=\r\n)")));
         EXPECT_EQ(withoutTimes.toLatin1(), [&] {

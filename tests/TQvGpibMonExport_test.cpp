@@ -83,11 +83,11 @@ TEST_F(TQvGpibMonExport, TextFilesCarryOneBytePerCharacterAndCrLf)
     TQvGpibMon store;
     const QByteArray raw("A\x00\x7f\x80\xe9\xff", 6);
     AddRecords(store, {{12, raw}, {10, "Line 2\r\n"}, {1, "\x3f"}, {11, "last\n"}});
-    EXPECT_TRUE(store.SaveFormAsc(Path("out.asc")));
+    store.SaveFormAsc(Path("out.asc"));
     EXPECT_EQ(ReadBytes("out.asc"), raw + "\r\nLine 2\r\nlast\r\n");
-    EXPECT_TRUE(store.SaveLastBlock(Path("out.blk")));
+    store.SaveLastBlock(Path("out.blk"));
     EXPECT_EQ(ReadBytes("out.blk"), QByteArray("last\r\n"));
-    EXPECT_TRUE(store.SaveFormBin(Path("out.bin")));
+    store.SaveFormBin(Path("out.bin"));
     EXPECT_EQ(ReadBytes("out.bin"), raw + "Line 2last");
 }
 
@@ -97,13 +97,13 @@ TEST_F(TQvGpibMonExport, ExportsReplaceExistingFilesAndWriteEmptyOnes)
     WriteBytes("out.bin", "previous content");
     TQvGpibMon store;
     AddRecords(store, {{12, "A"}, {1, "\x3f"}});
-    EXPECT_TRUE(store.SaveLastBlock(Path("out.blk")));
+    store.SaveLastBlock(Path("out.blk"));
     EXPECT_EQ(ReadBytes("out.blk"), QByteArray());
     EXPECT_TRUE(QFile::exists(Path("out.blk")));
 
     TQvGpibMon onlyBytes;
     AddRecords(onlyBytes, {{12, QByteArray("\x00\xff\x0d", 3)}});
-    EXPECT_TRUE(onlyBytes.SaveFormBin(Path("out.bin")));
+    onlyBytes.SaveFormBin(Path("out.bin"));
     EXPECT_EQ(ReadBytes("out.bin"), QByteArray("\x00\xff\x0d", 3));
 }
 

@@ -23,17 +23,28 @@ const QString kNotSystemData = QString::fromUtf8("システム データ と異�
 
 class TQvGpibMonSysFile : public TTempDirTest {
 protected:
-    // Loads `bytes` from a file into a store that held one record before.
+    // Loads `bytes` from a file into a store that held one record before; the outcome is kept in
+    // fOutcome.
     std::vector<TRecordSpec> Load(const QByteArray& bytes, quint8 ownAddress = 255)
     {
         WriteBytes("in.sys", bytes);
         TQvGpibMon store;
         store.SetMyAds(ownAddress);
         AddRecords(store, {{12, "previous"}});
-        EXPECT_TRUE(store.LoadSys(Path("in.sys")));
+        fOutcome = store.LoadSys(Path("in.sys"));
         return RecordsOf(store);
     }
 
+    // The store tells its outcome and never opens a box itself.
+    void ExpectRejected(const TOutcome<TLoadSys>& outcome)
+    {
+        EXPECT_EQ(outcome.fCode, TLoadSys::NotSystemData);
+        EXPECT_EQ(outcome.fMessage, kNotSystemData);
+        EXPECT_FALSE(outcome);
+        EXPECT_TRUE(fUi.fBoxes.empty());
+    }
+
+    TOutcome<TLoadSys> fOutcome;
     TRecordingUiServices fUi;
 };
 
@@ -41,7 +52,7 @@ TEST_F(TQvGpibMonSysFile, SaveWritesOneLinePerRecord)
 {
     TQvGpibMon store;
     AddRecords(store, {{1, "\x3f", "\x04"}, {10, ""}, {12, "1,2", "\x02\x02\x08"}, {0xAB, "\xff", "\xe0"}});
-    EXPECT_TRUE(store.SaveSys(Path("out.sys")));
+    store.SaveSys(Path("out.sys"));
     EXPECT_EQ(ReadBytes("out.sys"), QByteArray("$01   $3F   $04\r\n"
                                                "$0A    \r\n"
                                                "$0C   $31 $2C $32   $02 $02 $08\r\n"
@@ -55,11 +66,8 @@ TEST_F(TQvGpibMonSysFile, SaveOfAnEmptyStoreIsAnEmptyFileThatLoadingRejects)
     EXPECT_EQ(ReadBytes("empty.sys"), QByteArray());
     EXPECT_TRUE(QFile::exists(Path("empty.sys")));
     AddRecords(store, {{12, "A"}});
-    EXPECT_TRUE(store.LoadSys(Path("empty.sys")));
+    ExpectRejected(store.LoadSys(Path("empty.sys")));
     EXPECT_EQ(store.GetCountI(), 0);
-    EXPECT_EQ(fUi.Texts(), QStringList{kNotSystemData});
-    ASSERT_EQ(fUi.fBoxes.size(), 1u);
-    EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Error);
 }
 
 TEST_F(TQvGpibMonSysFile, RealCapturesLoadAndSaveByteForByte)
@@ -69,7 +77,7 @@ TEST_F(TQvGpibMonSysFile, RealCapturesLoadAndSaveByteForByte)
         ASSERT_TRUE(original.open(QIODevice::ReadOnly)) << name;
         const QByteArray bytes = original.readAll();
         TQvGpibMon store;
-        ASSERT_TRUE(store.LoadSys(original.fileName()));
+        ASSERT_EQ(store.LoadSys(original.fileName()).fCode, TLoadSys::Loaded);
         EXPECT_EQ(store.GetCountI(), bytes.count('\n')) << name;
         store.SaveSys(Path("again.sys"));
         EXPECT_EQ(ReadBytes("again.sys"), bytes) << name;
@@ -93,7 +101,7 @@ TEST_F(TQvGpibMonSysFile, SaveAndLoadGiveBackEveryRecord)
     AddRecords(store, records);
     store.SaveSys(Path("all.sys"));
     TQvGpibMon loaded;
-    ASSERT_TRUE(loaded.LoadSys(Path("all.sys")));
+    ASSERT_EQ(loaded.LoadSys(Path("all.sys")).fCode, TLoadSys::Loaded);
     EXPECT_EQ(RecordsOf(loaded), records);
 }
 
@@ -109,9 +117,8 @@ TEST_F(TQvGpibMonSysFile, RejectedFilesLeaveAnEmptyStore)
         QByteArray(1 << 20, '\0'),
     };
     for (const QByteArray& bytes : rejected) {
-        fUi.fBoxes.clear();
         EXPECT_EQ(Load(bytes), std::vector<TRecordSpec>{}) << bytes.left(20).toHex().constData();
-        EXPECT_EQ(fUi.Texts(), QStringList{kNotSystemData});
+        ExpectRejected(fOutcome);
     }
 }
 
@@ -142,18 +149,17 @@ TEST_F(TQvGpibMonSysFile, AFileOfSomethingElseIsRefusedByItsFirstByteAlone)
             if (!file.resize(qint64(4) << 30))
                 GTEST_SKIP() << "the file system here does not take a sparse file of 4 GiB";
         }
-        fUi.fBoxes.clear();
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
         const qint64 readBefore = BytesReadSoFar();
         TQvGpibMon store;
         AddRecords(store, {{12, "A"}});
-        EXPECT_TRUE(store.LoadSys(path));
+        const TOutcome<TLoadSys> outcome = store.LoadSys(path);
         const qint64 readAfter = BytesReadSoFar();
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         EXPECT_EQ(store.GetCountI(), 0);
-        EXPECT_EQ(fUi.Texts(), QStringList{kNotSystemData});
+        ExpectRejected(outcome);
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak resident set grew by KiB";
         if (readBefore >= 0) {
             EXPECT_LT(readAfter - readBefore, 1024 * 1024) << "bytes read from " << start.toHex().constData();
@@ -195,8 +201,10 @@ TEST_F(TQvGpibMonSysFile, LoadAcceptsTheWholeFieldSyntax)
          {{12, QByteArray::fromHex("f40c0000"), QByteArray::fromHex("01020304")}}},
         {"a field running to the end of a huge value", "$0C 99999999999 $1", {{12, "\xff", "\x01"}}},
     };
-    for (const TLoadCase& c : cases)
+    for (const TLoadCase& c : cases) {
         EXPECT_EQ(Load(c.fBytes), c.fRecords) << c.fName;
+        EXPECT_EQ(fOutcome.fCode, TLoadSys::Loaded) << c.fName;
+    }
     EXPECT_TRUE(fUi.fBoxes.empty());
 }
 
@@ -251,7 +259,7 @@ TEST_F(TQvGpibMonSysFile, HostTimesSurviveSaveAndLoadInATrailingField)
                                "$03   $78   $02 $042\r\n"));
 
     TQvGpibMon loaded;
-    ASSERT_TRUE(loaded.LoadSys(Path("timed.sys")));
+    ASSERT_EQ(loaded.LoadSys(Path("timed.sys")).fCode, TLoadSys::Loaded);
     EXPECT_EQ(RecordsOf(loaded), RecordsOf(store));
     EXPECT_EQ(loaded.TimeBase(), TQvGpibMon::TTimeBase::UnixEpoch);
     EXPECT_EQ(TimesOf(loaded), TimesOf(store));
@@ -275,7 +283,7 @@ TEST_F(TQvGpibMonSysFile, RecordingTimesAreMarkedByTheirFirstField)
                                "$0C   $41   $0A $00000000000000000\r\n"
                                "$0C   $42   $0A $A12B2C\r\n"));
     TQvGpibMon loaded;
-    ASSERT_TRUE(loaded.LoadSys(Path("recording.sys")));
+    ASSERT_EQ(loaded.LoadSys(Path("recording.sys")).fCode, TLoadSys::Loaded);
     EXPECT_EQ(loaded.TimeBase(), TQvGpibMon::TTimeBase::Recording);
     EXPECT_EQ(TimesOf(loaded), TimesOf(store));
     EXPECT_EQ(RecordsOf(loaded), RecordsOf(store));
@@ -304,7 +312,7 @@ TEST_F(TQvGpibMonSysFile, OnlyATrailingFieldOfTheTimeShapeIsATime)
     for (const auto& c : cases) {
         WriteBytes("one.sys", c.fLine);
         TQvGpibMon store;
-        ASSERT_TRUE(store.LoadSys(Path("one.sys")));
+        ASSERT_EQ(store.LoadSys(Path("one.sys")).fCode, TLoadSys::Loaded);
         ASSERT_EQ(store.GetCountI(), 1) << c.fLine;
         EXPECT_EQ(store.TimeNs(0), c.fTime) << c.fLine;
         EXPECT_EQ(store.HasTimes(), c.fTime != kNo) << c.fLine;
@@ -327,7 +335,7 @@ TEST_F(TQvGpibMonSysFile, MissingFileOrFolderIsFalseAndKeepsTheRecords)
     for (const QString& name : {Path("missing.sys"), Path("folder.sys")}) {
         TQvGpibMon store;
         AddRecords(store, {{12, "kept"}});
-        EXPECT_FALSE(store.LoadSys(name));
+        EXPECT_EQ(store.LoadSys(name).fCode, TLoadSys::NotAFile);
         EXPECT_EQ(RecordsOf(store), (std::vector<TRecordSpec>{{12, "kept", QByteArray(4, 0)}}));
     }
     EXPECT_TRUE(fUi.fBoxes.empty());
@@ -468,13 +476,12 @@ TEST_F(TQvGpibMonSysFile, LoadAgreesWithTheFieldReadersOnAnyText)
     for (const QByteArray& file : files) {
         const quint8 own = quint8(rng() % 32);
         const std::vector<TRecordSpec> expected = ReadByTheFieldReaders(file, own);
-        fUi.fBoxes.clear();
         WriteBytes("random.sys", file);
         TQvGpibMon store;
         store.SetMyAds(own);
-        ASSERT_TRUE(store.LoadSys(Path("random.sys")));
+        const TOutcome<TLoadSys> outcome = store.LoadSys(Path("random.sys"));
         ASSERT_EQ(RecordsOf(store), expected) << file.left(300).toHex(' ').constData();
-        EXPECT_EQ(fUi.fBoxes.size(), expected.empty() ? 1u : 0u);
+        EXPECT_EQ(outcome.fCode, expected.empty() ? TLoadSys::NotSystemData : TLoadSys::Loaded);
         rejected += expected.empty();
     }
     // Most files start with "$" (some after CRs); the others are refused.

@@ -61,7 +61,7 @@ TEST_F(TSigrokImportTest, RealRecordingsGiveExactlyTheRecordsBesideThem)
     for (const char* name : {"hp1631d-id", "hp33120a-idn", "keithley2015-idn"}) {
         SCOPED_TRACE(name);
         TQvGpibMon expected;
-        ASSERT_TRUE(expected.LoadSys(TestDataPath(QStringLiteral("%1.sys").arg(QLatin1String(name)))));
+        ASSERT_EQ(expected.LoadSys(TestDataPath(QStringLiteral("%1.sys").arg(QLatin1String(name)))).fCode, TLoadSys::Loaded);
         TQvGpibMon store;
         const TSigrokImportResult result = ImportSigrokSession(TestDataPath(QStringLiteral("%1.sr").arg(QLatin1String(name))), store);
         ASSERT_TRUE(result.Ok()) << SigrokImportMessage(result, TMessageLanguage::English).toStdString();

@@ -225,7 +225,7 @@ TEST_P(UsbEmulated, MonitorRunOnARealCaptureAnswersWithTheMacro)
     fHost.fMacro = {QStringLiteral("PELORIX,33120A,0,1.0"), QStringLiteral("unused")};
 
     TQvGpibMon recorded;
-    ASSERT_TRUE(recorded.LoadSys(TestDataPath("hp33120a-idn.sys")));
+    ASSERT_EQ(recorded.LoadSys(TestDataPath("hp33120a-idn.sys")).fCode, TLoadSys::Loaded);
     ASSERT_GT(recorded.GetCountI(), 0);
 
     EXPECT_TRUE(fLink->GpibMonRun()) << fUi.Texts().join('\n').toStdString();
@@ -348,7 +348,7 @@ TEST_P(UsbEmulated, UnansweredTransfersTimeOutAfterTheirTimeOut)
 TEST_P(UsbEmulated, UnplugInTheMiddleOfARunKeepsTheCapture)
 {
     TQvGpibMon recorded;
-    ASSERT_TRUE(recorded.LoadSys(TestDataPath("hp33120a-idn.sys")));
+    ASSERT_EQ(recorded.LoadSys(TestDataPath("hp33120a-idn.sys")).fCode, TLoadSys::Loaded);
     ASSERT_GE(recorded.GetCountI(), 3);
     // Either way the run has taken two bursts when the adapter goes.
     const struct {

@@ -42,7 +42,7 @@ protected:
     QStringList SimpleLogOf(const QString& sysName)
     {
         TQvGpibMon store;
-        EXPECT_TRUE(store.LoadSys(TestDataPath(sysName)));
+        EXPECT_EQ(store.LoadSys(TestDataPath(sysName)).fCode, TLoadSys::Loaded);
         QStringList lines;
         for (qint64 i = 0; i < store.GetCountI(); ++i)
             lines << store.PrnLogQuick(i);

@@ -274,7 +274,7 @@ TEST_F(TServiceTest, CheckSumShowsTheLastBlockSumInHexadecimal)
         {"empty capture", [](TQvGpibMon&) {}, " 0", 0, 0},
         {"one small byte", block(GpibMode::Closing, "\x05"), " 5", 5, 0},
         {"AB CR LF", block(GpibMode::ClosingCrLf, "AB\r\n"), " 83", 0x83, 1},
-        {"captured plot", [](TQvGpibMon& mon) { ASSERT_TRUE(mon.LoadSys(TestDataPath("hpgl-plot.sys"))); },
+        {"captured plot", [](TQvGpibMon& mon) { ASSERT_EQ(mon.LoadSys(TestDataPath("hpgl-plot.sys")).fCode, TLoadSys::Loaded); },
          " DB2", 0xDB2, 1},
         {"after a command record",
          [&](TQvGpibMon& mon) {
@@ -301,7 +301,7 @@ TEST_F(TServiceTest, TheCliPrintsTheChecksumAsTheDialogShowsIt)
         GTEST_SKIP() << "pelorix8-cli is not built: " << CliPath().toStdString();
     for (const char* capture : {"hpgl-plot.sys", "keithley2015-idn.sys", "hp1631d-id.sys"}) {
         fGpibMon.Reset();
-        ASSERT_TRUE(fGpibMon.LoadSys(TestDataPath(capture)));
+        ASSERT_EQ(fGpibMon.LoadSys(TestDataPath(capture)).fCode, TLoadSys::Loaded);
         TForm2& form = Open();
         form.Button2->click();
         QProcess cli;
@@ -596,7 +596,7 @@ TEST_F(TServiceTest, EditedDataWritesTheLogBoxAsAnsiText)
 
 TEST_F(TServiceTest, ReceivedDataWritesEveryReceivedBlock)
 {
-    ASSERT_TRUE(fGpibMon.LoadSys(TestDataPath("hpgl-plot.sys")));
+    ASSERT_EQ(fGpibMon.LoadSys(TestDataPath("hpgl-plot.sys")).fCode, TLoadSys::Loaded);
     // A later command record leaves no last block, but the received data are all still there.
     fGpibMon.AddI(GpibMode::Command);
     fGpibMon.AddJ(0x3F, 0x06);
@@ -631,7 +631,7 @@ TEST_F(TServiceTest, LastBlockRunThroughTheRealHp2xxGivesAPng)
 {
     if (TConverterProcess::Locate(fProgramDir, "hp2xx").isEmpty())
         GTEST_SKIP() << "hp2xx is not installed (scripts/setup.sh installs the Debian package)";
-    ASSERT_TRUE(fGpibMon.LoadSys(TestDataPath("hpgl-plot.sys")));
+    ASSERT_EQ(fGpibMon.LoadSys(TestDataPath("hpgl-plot.sys")).fCode, TLoadSys::Loaded);
     TServiceSettings settings = DefaultSettings();
     settings.fhp2xx_exe = "hp2xx";
     TForm2& form = Open(settings);
