@@ -144,8 +144,9 @@ public:
     // the first and that line at the top.
     void ShowDetailRecords(qint64 first, qint64 last);
     // What 名前を付けて保存 > 編集 データ and the Service dialog write: the log box's text, or while
-    // the bus analysis is shown, its text listing (the CLI's `show --view bus`).
-    TLogBoxText EditDataText();
+    // the bus analysis is shown, its text listing (the CLI's `show --view bus`); with a Cancel
+    // button on its progress when `cancellable`.
+    TLogBoxText EditDataText(bool cancellable = false);
 
     // The files dropped on the window, in the order given; only the first counts.
     void DropFiles(const QStringList& paths);

@@ -2,6 +2,7 @@
 #include "app/Main_v001.h"
 
 #include "app/Main_v001_Texts.h"
+#include "link/TMacroFile.h"
 #include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/TQvLogBox.h"
@@ -53,12 +54,8 @@ void TForm1::Menu_SaveAs_EditDataExecute()
 void TForm1::SaveAsModify(const QString& path)
 {
     FlushLog();
-    TAnsiTextWriter writer(path, TAnsiTextWriter::TMode::Replace);
     // Cancelled by the user: the file stays as it was.
-    if (!(IsBusAnalysisShown() ? WriteBusListing(writer, true) : Memo1->WriteText(writer)))
-        return;
-    writer.Write(QStringLiteral("\r\n"));
-    writer.Commit();
+    EditDataText(true).SaveEditedData(path);
 }
 
 void TForm1::Menu_SaveAs_ASCExecute()
@@ -113,11 +110,7 @@ void TForm1::Menu_SaveAs_TxMacExecute()
 
 void TForm1::SaveMacro(const QString& path)
 {
-    TAnsiTextWriter writer(path, TAnsiTextWriter::TMode::Replace);
-    writer.WriteLine(kMacroHeader);
-    for (const QString& line : MacroLines())
-        writer.WriteLine(line);
-    writer.Commit();
+    MacroFile::Save(path, MacroLines());
 }
 
 void TForm1::Menu_Open_MacroExecute()
@@ -135,16 +128,11 @@ void TForm1::Menu_Open_MacroExecute()
 
 void TForm1::LoadMacro(const QString& path)
 {
-    TAnsiTextReader reader(path);
-    QString line;
-    if (!reader.ReadLine(line) || !line.startsWith(kMacroMark)) {
-        UiServices().ShowError(tr(kMsgNotMacro));
-        return;
-    }
-    Memo2->clear();
-    // Line by line, so a read that fails part-way leaves what was read so far.
-    while (reader.ReadLine(line))
-        AddLine(Memo2, line);
+    // The box keeps its lines unless the file proves to be a macro file.
+    const TOutcome<TMacroLoad> loaded =
+        MacroFile::Load(path, [this] { Memo2->clear(); }, [this](const QString& line) { AddLine(Memo2, line); });
+    if (loaded.Is(TMacroLoad::NotAMacro))
+        UiServices().ShowError(loaded.fMessage);
 }
 
 void TForm1::Menu_Open_SystemExecute()

@@ -5,6 +5,7 @@
 #include "platform/TAnsiText.h"
 #include "platform/TFileError.h"
 #include "platform/TUiServices.h"
+#include "platform/qt/TIniReports.h"
 #include "settings/TQvIniFile_v002.h"
 
 #include <QDir>
@@ -72,6 +73,7 @@ TForm1::TIniState TForm1::ReadSettings()
     while (ini.Gets(kKey_TxMacro, line) == 1)
         AddLine(Memo2, line);
     Read(ini, kKey_SigrokChannels, fSigrokChannels);
+    ShowIniReports(ini);
     return TIniState::Read;
 }
 
@@ -113,4 +115,5 @@ void TForm1::WriteSettings()
     // The XDG folder may not be there yet; when it cannot be made, the save says so.
     QDir().mkpath(QFileInfo(fIniPath).path());
     ini.Save(fIniPath, true);
+    ShowIniReports(ini);
 }

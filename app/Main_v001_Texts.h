@@ -100,9 +100,6 @@ inline const QString kUsbAccessDoc = QStringLiteral("docs/usb-access.md");
 inline constexpr char kUsbAccessHint[] = QT_TRANSLATE_NOOP("TForm1", "アダプタの接続と使用許可 (udev ルールを入れる 1 行のコマンド) は docs/usb-access.md を見てください。");
 
 // Transmit macro file.
-inline const QString kMacroHeader = QStringLiteral("*** 送信 マクロ ***");
-inline const QChar kMacroMark = QLatin1Char('*');
-inline constexpr char kMsgNotMacro[] = QT_TRANSLATE_NOOP("TForm1", "送信マクロ と異なるので読み込みを中止しました");
 
 // Reading a logic-analyser recording.
 inline constexpr char kImportProgress[] = QT_TRANSLATE_NOOP("TForm1", "%1 を読み込んでいます...");

@@ -116,12 +116,12 @@ bool TForm1::WriteBusListing(TAnsiTextWriter& writer, bool cancellable)
     return TQvLogBox::WriteLines(this, *listing, writer, cancellable);
 }
 
-TLogBoxText TForm1::EditDataText()
+TLogBoxText TForm1::EditDataText(bool cancellable)
 {
     if (!IsBusAnalysisShown())
-        return Memo1->Text();
+        return Memo1->Text(cancellable);
     return TLogBoxText([this] { return BusView1->Analysis()->Count() == 0; },
-                       [this](TAnsiTextWriter& writer) { return WriteBusListing(writer, false); });
+                       [this, cancellable](TAnsiTextWriter& writer) { return WriteBusListing(writer, cancellable); });
 }
 
 void TForm1::AddLine(QPlainTextEdit* memo, const QString& line)

@@ -62,13 +62,16 @@ void AppendSysLine(QString& out, const TQvGpibData& rec, qint64 timeNs, bool rec
     *at++ = QLatin1Char('\n');
 }
 
-// What each byte is to the line cutter. Blank-separated fields: any run of blanks, tabs and commas
-// separates them. None of these bytes occurs inside a double-byte character of the code page, so
-// lines are cut before anything is decoded.
+// What each byte is to the line cutter. Blank-separated fields: any run of the field readers'
+// separators (blanks, tabs and commas) separates them. None of these bytes occurs inside a
+// double-byte character of the code page, so lines are cut before anything is decoded.
 enum TByteKind : quint8 { kFieldByte, kSeparator, kLineFeed, kReturn };
 constexpr std::array<quint8, 256> kByteKinds = [] {
     std::array<quint8, 256> kinds{};
-    kinds[' '] = kinds['\t'] = kinds[','] = kSeparator;
+    for (int c = 0; c < 256; ++c) {
+        if (TQvSysUtils::IsBlankSeparator(static_cast<char16_t>(c)))
+            kinds[c] = kSeparator;
+    }
     kinds['\n'] = kLineFeed;
     kinds['\r'] = kReturn;
     return kinds;

@@ -1,5 +1,6 @@
 #include "cli/CliCapture.h"
 
+#include "capture/TMyAddressText.h"
 #include "cli/CliCommands.h"
 #include "cli/CliMessage.h"
 #include "cli/CliProgress.h"
@@ -53,11 +54,10 @@ bool ParseCaptureArgs(const QStringList& args, const QStringList& valueOptions, 
 int LoadCapture(TQvGpibMon& store, const TCaptureArgs& parsed, const char* usage)
 {
     if (parsed.fOptions.contains(kMyAddress)) {
-        bool ok = false;
-        const int address = parsed.fOptions.value(kMyAddress).toInt(&ok);
-        if (!ok || address < 0 || address > 255)
-            return UsageError(usage, QStringLiteral("--my-address takes a number from 0 to 255"));
-        store.SetMyAds(static_cast<quint8>(address));
+        const std::optional<quint8> address = ParseMyAddress(parsed.fOptions.value(kMyAddress));
+        if (!address)
+            return UsageError(usage, QString::fromLatin1(kMyAddressRule));
+        store.SetMyAds(*address);
     }
     // A .sys file given --channels loads as ever: scripts may pass the mapping for every file.
     if (LooksLikeSigrokSession(parsed.fFile))

@@ -1,7 +1,9 @@
 // pelorix8-cli monitor: a monitor run exactly as the Run command makes it, with the live log on
 // standard output. Escape typed on the terminal, or Ctrl-C, plays the part of holding Escape.
 #include "link/TQvMpusbapiDll_v001.h"
+#include "link/TMacroFile.h"
 #include "link/TMainLink_v001.h"
+#include "capture/TMyAddressText.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "cli/CliAdapter.h"
 #include "cli/CliCapture.h"
@@ -21,10 +23,6 @@ namespace {
 const QString kMacro = QStringLiteral("--macro");
 const QString kSave = QStringLiteral("--save");
 const QString kMyAddress = QStringLiteral("--my-address");
-
-// The macro file's header must begin with this character.
-const QChar kMacroMark = QLatin1Char('*');
-const char kNotAMacro[] = "送信マクロ と異なるので読み込みを中止しました";
 
 const char kMonitorHelp[] =
     "Runs the GPIB monitor as the Run command does: reads the adapter's settings, switches its\n"
@@ -92,14 +90,11 @@ public:
 // Reads a macro file; false (with the message on standard error) when it is not one.
 bool LoadMacro(const QString& path, QStringList& lines)
 {
-    TAnsiTextReader reader(path);
-    QString line;
-    if (!reader.ReadLine(line) || !line.startsWith(kMacroMark)) {
-        std::fprintf(stderr, "pelorix8-cli: %s: %s\n", qPrintable(path), kNotAMacro);
+    const TOutcome<TMacroLoad> loaded = MacroFile::Load(path, [] {}, [&lines](const QString& line) { lines << line; });
+    if (loaded.Is(TMacroLoad::NotAMacro)) {
+        std::fprintf(stderr, "pelorix8-cli: %s: %s\n", qPrintable(path), qPrintable(loaded.fMessage));
         return false;
     }
-    while (reader.ReadLine(line))
-        lines << line;
     return true;
 }
 
@@ -130,11 +125,9 @@ int Monitor(const TAdapterArgs& parsed)
 {
     std::optional<quint8> myAddress;
     if (parsed.fOptions.contains(kMyAddress)) {
-        bool ok = false;
-        const int address = parsed.fOptions.value(kMyAddress).toInt(&ok);
-        if (!ok || address < 0 || address > 255)
-            return AdapterUsageError(kMonitorUsage, QStringLiteral("--my-address takes a number from 0 to 255"));
-        myAddress = static_cast<quint8>(address);
+        myAddress = ParseMyAddress(parsed.fOptions.value(kMyAddress));
+        if (!myAddress)
+            return AdapterUsageError(kMonitorUsage, QString::fromLatin1(kMyAddressRule));
     }
     TConsoleLinkHost host;
     if (parsed.fOptions.contains(kMacro) && !LoadMacro(parsed.fOptions.value(kMacro), host.fMacro))

@@ -1,5 +1,7 @@
 #include "controls/QvEditInt64_v002_Number.h"
 
+#include "settings/TIntegerText.h"
+
 #include <limits>
 
 namespace QvNumber {
@@ -8,9 +10,6 @@ namespace {
 
 const QString kRangeJoint = QStringLiteral(" ～ ");
 
-constexpr quint64 kInt64Max = quint64(std::numeric_limits<qint64>::max());
-// Past this a further hexadecimal digit no longer fits in 64 bits.
-constexpr quint64 kHexShiftLimit = 0x0FFFFFFFFFFFFFFFull;
 // A "1" at this place or beyond is 2^63 or more: no signed 64-bit value holds it.
 constexpr int kBinPlaceLimit = 63;
 
@@ -51,17 +50,6 @@ QString HexDigits(quint64 m)
     return QString::number(m, 16).toUpper();
 }
 
-int HexDigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -192,57 +180,7 @@ QStringView TrimControl(QStringView text)
 
 qint64 ReadInt64(QStringView text, qint32& code)
 {
-    const qsizetype n = text.size();
-    if (n == 0) {
-        code = 1;
-        return 0;
-    }
-    qsizetype i = 0;
-    while (i < n && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < n && text[i] == u'-') {
-        negative = true;
-        ++i;
-    } else if (i < n && text[i] == u'+') {
-        ++i;
-    }
-    bool hex = false;
-    if (i < n && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
-        hex = true;
-        ++i;
-    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-        hex = true;
-        i += 2;
-    }
-
-    quint64 magnitude = 0;
-    bool anyDigit = false;
-    if (hex) {
-        // A hexadecimal text is a 64-bit pattern: $FFFFFFFFFFFFFFFF reads as -1.
-        for (; i < n; ++i) {
-            const int dig = HexDigitValue(text[i]);
-            if (dig < 0 || magnitude > kHexShiftLimit)
-                break;
-            magnitude = (magnitude << 4) | quint64(dig);
-            anyDigit = true;
-        }
-    } else {
-        // A minus sign reaches one further: -9223372036854775808 is read, 9223372036854775808 is not.
-        const quint64 limit = negative ? kInt64Max + 1 : kInt64Max;
-        for (; i < n; ++i) {
-            const char16_t u = text[i].unicode();
-            if (u < u'0' || u > u'9')
-                break;
-            const quint64 dig = u - u'0';
-            if (magnitude > (limit - dig) / 10)
-                break;
-            magnitude = magnitude * 10 + dig;
-            anyDigit = true;
-        }
-    }
-    code = (i < n || !anyDigit) ? qint32(i + 1) : 0;
-    return qint64(negative ? 0 - magnitude : magnitude);
+    return IntegerText::Read<qint64>(text, code, TDecimalOverflow::AtTheDigit);
 }
 
 qint64 ParseBin(QStringView text, bool minus, int digit, qint32& flg)

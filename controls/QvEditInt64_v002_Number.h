@@ -44,9 +44,9 @@ qint64 ParseHex(QStringView text, bool minus, int digit, qint32& flg);
 qint64 ParseDec(QStringView text, bool minus, qint32& flg);
 qint64 Parse(TQvType type, QStringView text, bool minus, int digit, qint32& flg);
 
-// The signed 64-bit integer reader: optional blanks, optional sign, then "$", "x", "X", "0x" or
-// "0X" and hexadecimal digits, or decimal digits. `code` is 0 for a complete text, else the
-// position where reading stopped (a non-digit, or a digit that would overflow 64 bits).
+// The integer reader of the field syntax (IntegerText::Read) for 64 bits, stopping at a decimal
+// digit that would overflow: `code` is 0 for a complete text, else the position where reading
+// stopped (a non-digit, or a digit that would overflow 64 bits).
 qint64 ReadInt64(QStringView text, qint32& code);
 
 // `text` without leading and trailing characters up to U+0020 (blanks and control characters).

@@ -177,10 +177,10 @@ void TQvLogBox::AppendEditedLine(const QString& line)
     AddPlainTextLine(fEditor, line);
 }
 
-TLogBoxText TQvLogBox::Text()
+TLogBoxText TQvLogBox::Text(bool cancellable)
 {
     return TLogBoxText([this] { return IsEditing() ? fEditor->document()->isEmpty() : fView->Lines()->Count() == 0; },
-                       [this](TAnsiTextWriter& writer) { return WriteText(writer, false); });
+                       [this, cancellable](TAnsiTextWriter& writer) { return WriteText(writer, cancellable); });
 }
 
 bool TQvLogBox::WriteText(TAnsiTextWriter& writer, bool cancellable)

@@ -58,9 +58,9 @@ public:
     bool WriteText(TAnsiTextWriter& writer, bool cancellable = true);
     // Writes `lines` as WriteText writes a log, the progress dialog over `parent`.
     static bool WriteLines(QWidget* parent, const TLogLines& lines, TAnsiTextWriter& writer, bool cancellable);
-    // The box's text for a file written elsewhere (the Service dialog's edited-data conversion),
-    // without a Cancel button. The box must outlive it.
-    TLogBoxText Text();
+    // The box's text for a file written from it (with a Cancel button when `cancellable`). The box
+    // must outlive it.
+    TLogBoxText Text(bool cancellable = false);
 
     // The font of the text (the find bar keeps the window's).
     void SetTextFont(const QFont& font);

@@ -4,7 +4,6 @@
 #include "controls/QvEditInt64_v002.h"
 #include "controls/TDialogFont.h"
 #include "controls/TDialogPlace.h"
-#include "platform/TAnsiText.h"
 #include "platform/TConverterProcess.h"
 #include "platform/TFileError.h"
 #include "platform/TUiServices.h"
@@ -57,7 +56,6 @@ const char* const kTimedOut = QT_TRANSLATE_NOOP("TForm2", "%1 が %2 秒たっ�
 const char* const kDone = QT_TRANSLATE_NOOP("TForm2", "正常終了");
 
 const QString kPltExt = QStringLiteral(".plt");
-const QString kLineEnd = QStringLiteral("\r\n");
 
 // The designed client area; the edit boxes keep their right margin to it when the dialog grows.
 constexpr int kClientWidth = 328;
@@ -321,21 +319,12 @@ void TForm2::Button4Click()
         UiServices().ShowError(tr(kNoEditData));
         return;
     }
-    ConvertWith([this](const QString& name) { SaveEditData(name); });
+    ConvertWith([this](const QString& name) { fLogText.SaveEditedData(name); });
 }
 
 void TForm2::Button5Click()
 {
     ConvertWith([this](const QString& name) { fGpibMon.SaveFormAsc(name); });
-}
-
-void TForm2::SaveEditData(const QString& name) const
-{
-    TAnsiTextWriter writer(name, TAnsiTextWriter::TMode::Replace);
-    if (!fLogText.Write(writer))
-        return;
-    writer.Write(kLineEnd);
-    writer.Commit();
 }
 
 QString TForm2::LocateConverter() const
@@ -397,7 +386,8 @@ void TForm2::ExeHp2xx(const QString& Plt)
     const QDateTime modifiedBefore = before.lastModified();
 
     SetConverting(true);
-    const TConverterRun run = TConverterProcess::Run(converter, Edit2->text(), Plt, fTimeLimitMs);
+    const TConverterRun run =
+        TConverterProcess::Run(converter, Edit2->text(), Plt, fTimeLimitMs, [] { UiServices().ProcessMessages(); });
     SetConverting(false);
 
     QString message = RunProblem(run);

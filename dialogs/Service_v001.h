@@ -109,7 +109,6 @@ private:
     // Writes the .plt with `save` and converts it; a file-system failure ends here in the standard
     // error box, and the converter is not started.
     void ConvertWith(const std::function<void(const QString&)>& save);
-    void SaveEditData(const QString& name) const;
     QString ProgramDir() const;
     QString DefaultPlotDir() const;
     // The converter named in Edit1, or empty when it is nowhere to be found.

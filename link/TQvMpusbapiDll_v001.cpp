@@ -1,7 +1,5 @@
 #include "link/TQvMpusbapiDll_v001.h"
 
-#include "platform/TUiServices.h"
-
 #include <QCoreApplication>
 #include <QString>
 #include <cstdio>
@@ -33,13 +31,12 @@ TQvMpusbapiDll::~TQvMpusbapiDll()
     CloseRx();
 }
 
-void TQvMpusbapiDll::SetEPNoInt(quint8 btEPNo)
+TOutcome<TEndpointNumber> TQvMpusbapiDll::SetEPNoInt(quint8 btEPNo)
 {
-    if (btEPNo < kFirstEp || btEPNo > kLastEp) {
-        UiServices().ShowMessage(QCoreApplication::translate("TQvMpusbapiDll", kEpRange).arg(QString::number(btEPNo)));
-        return;
-    }
+    if (btEPNo < kFirstEp || btEPNo > kLastEp)
+        return {TEndpointNumber::OutOfRange, QCoreApplication::translate("TQvMpusbapiDll", kEpRange).arg(QString::number(btEPNo))};
     std::snprintf(fQvEp, sizeof fQvEp, "%s%u", fpQvEP_Orig, static_cast<unsigned>(btEPNo));
+    return {TEndpointNumber::Set, {}};
 }
 
 bool TQvMpusbapiDll::OpenTx()

@@ -3,9 +3,15 @@
 // directions and a 64-byte buffer for each; callers build a request byte by byte, Write it, Read
 // the reply and pick bytes out of the receive buffer. It knows nothing of what the bytes mean.
 #include "platform/TMpusbApi.h"
+#include "platform/TOutcome.h"
 
 #include <QString>
 #include <QtGlobal>
+
+enum class TEndpointNumber {
+    Set,
+    OutOfRange, // the message is for a plain box
+};
 
 class TQvMpusbapiDll {
 public:
@@ -19,8 +25,8 @@ public:
     TQvMpusbapiDll& operator=(const TQvMpusbapiDll&) = delete;
 
     // Names the endpoint "\MCHP_EP<btEPNo>" for the next open (1 to 16); any other number keeps the
-    // old name and shows the range message.
-    void SetEPNoInt(quint8 btEPNo);
+    // old name and comes back with the range message.
+    TOutcome<TEndpointNumber> SetEPNoInt(quint8 btEPNo);
     const char* GetEPNoPCh() const { return fQvEp; }
 
     // Index must be below 64.

@@ -1,6 +1,5 @@
 #include "platform/TConverterProcess.h"
 
-#include "platform/TUiServices.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -117,7 +116,7 @@ std::optional<QStringList> TConverterProcess::SplitWords(QStringView text)
 }
 
 TConverterRun TConverterProcess::Run(const QString& converter, const QString& options, const QString& pltPath,
-                                     int timeLimitMs)
+                                     int timeLimitMs, const std::function<void()>& whileWaiting)
 {
     TConverterRun run;
     std::optional<QStringList> arguments = SplitWords(options);
@@ -157,7 +156,7 @@ TConverterRun TConverterProcess::Run(const QString& converter, const QString& op
             process.waitForFinished(-1);
             break;
         }
-        UiServices().ProcessMessages();
+        whileWaiting();
     }
     keepErrorTail();
     run.fErrorOutput = LastLines(QString::fromLocal8Bit(errorOutput));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <optional>
 
 // How one run of the converter ended.
@@ -40,9 +41,10 @@ public:
     static std::optional<QStringList> SplitWords(QStringView text);
 
     // Starts `converter` with the words of `options` followed by `pltPath` and waits for it to
-    // end, pumping the window messages meanwhile; after `timeLimitMs` it is killed. Its standard
+    // end, calling `whileWaiting` between looks (the window pumps its messages there); after
+    // `timeLimitMs` it is killed. Its standard
     // input is empty (a converter that reads it sees its end at once), its standard output goes
     // to ours, and the tail of its standard error comes back in the result.
     static TConverterRun Run(const QString& converter, const QString& options, const QString& pltPath,
-                             int timeLimitMs);
+                             int timeLimitMs, const std::function<void()>& whileWaiting);
 };

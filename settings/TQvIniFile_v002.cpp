@@ -1,7 +1,6 @@
 #include "settings/TQvIniFile_v002.h"
 
 #include "platform/TAnsiText.h"
-#include "platform/TUiServices.h"
 #include "settings/TQvIniFile_v002_Texts.h"
 #include "settings/TQvSysUtils_v021.h"
 
@@ -84,7 +83,7 @@ void TQvIniFile::SetTop(const QString& Header)
 void TQvIniFile::AddLine(const QString& line)
 {
     if (fData.isEmpty()) {
-        UiServices().ShowError(Tr(kMsgHeaderNotSet));
+        Report(TIniReport::TKind::ProgramFix, Tr(kMsgHeaderNotSet));
         return;
     }
     fData.append(line);
@@ -180,16 +179,14 @@ void TQvIniFile::ShowErrDlgGet()
 {
     if (fSkipON || !fErrDlgON)
         return;
-    const QString text = Tr(kMsgReadFailed).arg(QString::number(fDataCount + fDataCountOffset), fFileName);
-    if (UiServices().AskErrorYesToAll(text) == TYesToAll::YesToAll)
-        fSkipON = true;
+    Report(TIniReport::TKind::ReadFailed, Tr(kMsgReadFailed).arg(QString::number(fDataCount + fDataCountOffset), fFileName));
 }
 
 void TQvIniFile::ShowErrDlgLoad(const QString& text)
 {
     if (fSkipON || !fErrDlgON)
         return;
-    UiServices().ShowError(text);
+    Report(TIniReport::TKind::LoadFailed, text);
 }
 
 bool TQvIniFile::Save(const QString& FName, bool OverWrite)
@@ -201,7 +198,7 @@ bool TQvIniFile::Save(const QString& FName, bool OverWrite)
     if (fData.isEmpty())
         return false;
     if (IsReadOnlyFile(FName)) {
-        UiServices().ShowMessage(Tr(kMsgWriteProtected));
+        Report(TIniReport::TKind::WriteProtected, Tr(kMsgWriteProtected));
         return false;
     }
 
@@ -285,7 +282,7 @@ qint32 TQvIniFile::Load(const QString& FName, const QString& Header)
 QString TQvIniFile::Get(qint64 N)
 {
     if (N < 0 || N >= fData.size()) {
-        UiServices().ShowError(Tr(kMsgIndex).arg(QString::number(N), QString::number(fData.size())));
+        Report(TIniReport::TKind::ProgramFix, Tr(kMsgIndex).arg(QString::number(N), QString::number(fData.size())));
         return {};
     }
     return fData.at(N);

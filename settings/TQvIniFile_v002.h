@@ -9,6 +9,23 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <utility>
+#include <vector>
+
+// A message the settings file has for the user. The file opens no box itself: it keeps its messages
+// in the order its operations raise them, and its owner shows them (TQvIniFile::TakeReports).
+struct TIniReport {
+    enum class TKind {
+        LoadFailed,     // error box with OK; raised only while ErrDlgON and not SkipON
+        ReadFailed,     // error box with Yes and Yes to All, which sets SkipON; as LoadFailed
+        ProgramFix,     // error box with OK; always raised (a misuse of the class)
+        WriteProtected, // plain box with OK; always raised
+    };
+    TKind fKind;
+    QString fText;
+
+    bool operator==(const TIniReport&) const = default;
+};
 
 class TQvIniFile {
 public:
@@ -18,7 +35,7 @@ public:
     // Discards all lines and stores the begin line for `Header` as line 0.
     void SetTop(const QString& Header);
 
-    // Appending. Before SetTop a line is dropped with the program-fix message.
+    // Appending. Before SetTop a line is dropped with the program-fix report.
     void Add(const QString& Text, qint32 Value);
     void Add(const QString& Text, qint64 Value);
     void Add(const QString& Text, qint8 Value);
@@ -44,14 +61,14 @@ public:
 
     // Writes the lines and the end line: `OverWrite` replaces the file, otherwise the section is
     // added at the end of the existing file. False for an empty name, a read-only file (with its
-    // message) or an object without lines. File-system failures throw TFileError. A line end or a
+    // report) or an object without lines. File-system failures throw TFileError. A line end or a
     // 0x1A in a line would cut the file for its reader; each is written as "?".
     bool Save(const QString& FName, bool OverWrite);
     // Reads the first section `Header` of `FName`: 1 on success, 0 for a missing file, -1 for a file
     // that is empty or not readable as such a section, -2 for an empty name.
     qint32 Load(const QString& FName, const QString& Header);
 
-    // Key lookups: false (with the read error message) when the key is missing or its value does
+    // Key lookups: false (with the read error report) when the key is missing or its value does
     // not convert. Number outputs are written whenever the key was found.
     bool Get(const QString& Text, qint32& Value);
     bool Get(const QString& Text, quint8& Value);
@@ -82,7 +99,7 @@ public:
     qint32 Gets(const QString& Marker, qint32& itVal);
     qint32 Gets(const QString& Marker, bool& blVal);
 
-    // Stored line `N` (0 is the begin line); out of range: the range message and an empty string.
+    // Stored line `N` (0 is the begin line); out of range: the range report and an empty string.
     QString Get(qint64 N);
     qint64 GetMaxCount() const;
     // How many different first fields beginning with `Text` the lines have; -1 for an empty `Text`.
@@ -98,20 +115,24 @@ public:
     bool SkipON() const { return fSkipON; }
     void SetSkipON(bool value) { fSkipON = value; }
 
+    // The messages raised since the last call, oldest first; the list is emptied.
+    std::vector<TIniReport> TakeReports() { return std::exchange(fReports, {}); }
+
 private:
     void AddLine(const QString& line);
     // Raises the call counter and moves the cursor to the first line whose key is `Text`.
     bool FindKey(const QString& Text);
-    // Runs `convert` on the key's line; the read error message on any false result.
+    // Runs `convert` on the key's line; the read error report on any false result.
     template <typename Convert>
     bool GetLine(const QString& Text, Convert convert);
     // The common series step; the cursor is on the member when the result is 1.
     qint32 SeriesStep(const QString& Marker);
-    // The series step, then `convert` on the member; -2 with the read error message when it fails.
+    // The series step, then `convert` on the member; -2 with the read error report when it fails.
     template <typename Convert>
     qint32 GetsLine(const QString& Marker, Convert convert);
     void ShowErrDlgGet();
     void ShowErrDlgLoad(const QString& text);
+    void Report(TIniReport::TKind kind, const QString& text) { fReports.push_back({kind, text}); }
 
     qint64 fDataIndex = -1;
     qint64 fDataCount = 0;
@@ -121,4 +142,5 @@ private:
     bool fSkipON = false;
     QString fFileName;
     bool fErrDlgON = false;
+    std::vector<TIniReport> fReports;
 };

@@ -1,42 +1,53 @@
 #include "settings/TQvSysUtils_v021.h"
 
+#include "settings/TIntegerText.h"
+
 #include <QByteArray>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <locale.h>
-#include <type_traits>
 
 namespace {
 
 bool IsSeparator(QChar c)
 {
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u',';
+    return TQvSysUtils::IsBlankSeparator(c.unicode());
 }
 
-// Blank-separated field `n` (from 1) of `text` as a view into it; empty when there are fewer fields.
-// The system data reader calls this per byte field over large files, so it is one scan without
-// copies.
-QStringView BlankField(QStringView text, qint64 n)
+// Calls `field` with each blank-separated field of `text` as a view into it, in order, until it
+// returns false. One scan without copies: the field readers run it for every field they read.
+template <typename Field>
+void ForEachBlankField(QStringView text, Field field)
 {
-    if (n < 1)
-        return {};
     const qsizetype len = text.size();
     qsizetype i = 0;
-    qint64 field = 0;
     while (i < len) {
         while (i < len && IsSeparator(text[i]))
             ++i;
         if (i == len)
-            break;
+            return;
         const qsizetype start = i;
         while (i < len && !IsSeparator(text[i]))
             ++i;
-        if (++field == n)
-            return text.sliced(start, i - start);
+        if (!field(text.sliced(start, i - start)))
+            return;
     }
-    return {};
+}
+
+// Blank-separated field `n` (from 1) of `text` as a view into it; empty when there are fewer fields.
+QStringView BlankField(QStringView text, qint64 n)
+{
+    QStringView found;
+    if (n < 1)
+        return found;
+    qint64 number = 0;
+    ForEachBlankField(text, [&](QStringView field) {
+        if (++number < n)
+            return true;
+        found = field;
+        return false;
+    });
+    return found;
 }
 
 // Delimiter-separated field `n` (an `n` below 1 counting as 1); empty when there are fewer fields.
@@ -65,92 +76,6 @@ QStringView QuotedText(QStringView text)
     const QStringView rest = text.sliced(open + 1);
     const qsizetype close = rest.indexOf(u'"');
     return close < 0 ? rest : rest.first(close);
-}
-
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
-// Character code of a text's character: UTF-16, or a Latin-1 byte.
-char16_t CodeOf(QChar c)
-{
-    return c.unicode();
-}
-char16_t CodeOf(char c)
-{
-    return static_cast<uchar>(c);
-}
-
-// The integer field syntax for a signed type S (32 or 64 bits): blanks, a sign, then "$", "x",
-// "X", "0x" or "0X" with hexadecimal digits (a bit pattern of S, negated by "-"), or decimal digits
-// within the signed range. On failure the result is the unsigned number of the digits taken so far
-// (without the sign) and `code` the 1-based position where the conversion stopped. `Text` is a
-// QStringView, or a QByteArrayView of Latin-1 (the system data reader's undecoded fields).
-template <typename S, typename Text>
-S ConvertInteger(Text s, qint32& code)
-{
-    using U = std::make_unsigned_t<S>;
-    constexpr U kMax = static_cast<U>(std::numeric_limits<S>::max());
-    // A value above these takes no further digit.
-    constexpr U kDecimalLimit = kMax / 10;
-    constexpr U kHexLimit = kMax >> 3;
-
-    const qsizetype len = s.size();
-    const auto at = [&](qsizetype k) -> char16_t { return k < len ? CodeOf(s[k]) : u'\0'; };
-    const auto fail = [&](qsizetype index, U value) {
-        code = static_cast<qint32>(index + 1);
-        return static_cast<S>(value);
-    };
-
-    qsizetype i = 0;
-    while (i < len && CodeOf(s[i]) == u' ')
-        ++i;
-    bool negative = false;
-    if (at(i) == u'-') {
-        negative = true;
-        ++i;
-    } else if (at(i) == u'+') {
-        ++i;
-    }
-    bool hex = false;
-    const char16_t first = at(i);
-    if (first == u'$' || first == u'x' || first == u'X') {
-        hex = true;
-        i += 1;
-    } else if (first == u'0' && (at(i + 1) == u'x' || at(i + 1) == u'X')) {
-        hex = true;
-        i += 2;
-    }
-    if (i >= len)
-        return fail(i, 0);
-
-    U value = 0;
-    if (hex) {
-        for (; i < len; ++i) {
-            const int digit = HexDigit(CodeOf(s[i]));
-            if (digit < 0 || value > kHexLimit)
-                return fail(i, value);
-            value = value * 16 + static_cast<U>(digit);
-        }
-    } else {
-        for (; i < len; ++i) {
-            const char16_t c = CodeOf(s[i]);
-            if (c < u'0' || c > u'9' || value > kDecimalLimit)
-                return fail(i, value);
-            value = value * 10 + static_cast<U>(c - u'0');
-        }
-        if (value > (negative ? kMax + 1 : kMax))
-            return fail(len, value);
-    }
-    code = 0;
-    return static_cast<S>(negative ? U(0) - value : value);
 }
 
 locale_t CLocale()
@@ -218,7 +143,7 @@ template <typename Text>
 qint32 Integer32(Text field, bool& ok)
 {
     qint32 code = 0;
-    const qint32 value = ConvertInteger<qint32>(field, code);
+    const qint32 value = IntegerText::Read<qint32>(field, code);
     ok = code == 0;
     return value;
 }
@@ -226,7 +151,7 @@ qint32 Integer32(Text field, bool& ok)
 qint64 Integer64(QStringView field, bool& ok)
 {
     qint32 code = 0;
-    const qint64 value = ConvertInteger<qint64>(field, code);
+    const qint64 value = IntegerText::Read<qint64>(field, code);
     ok = code == 0;
     return value;
 }
@@ -272,16 +197,21 @@ QString TQvSysUtils::ExtractString1st(QStringView OrigText)
 qint32 TQvSysUtils::ExtractStringMaxN(QStringView OrigText)
 {
     qint32 count = 0;
-    bool inField = false;
-    for (const QChar c : OrigText) {
-        if (IsSeparator(c)) {
-            inField = false;
-        } else if (!inField) {
-            inField = true;
-            ++count;
-        }
-    }
+    ForEachBlankField(OrigText, [&count](QStringView) {
+        ++count;
+        return true;
+    });
     return count;
+}
+
+QList<QStringView> TQvSysUtils::BlankFields(QStringView Text)
+{
+    QList<QStringView> fields;
+    ForEachBlankField(Text, [&fields](QStringView field) {
+        fields.append(field);
+        return true;
+    });
+    return fields;
 }
 
 QString TQvSysUtils::ExtractString(QStringView Text, qint32 N, QChar Delimit)
@@ -308,7 +238,7 @@ bool TQvSysUtils::ExtractInteger(QStringView Text, qint32 N, qint32& Value, quin
 
 qint32 TQvSysUtils::ExtractInteger(QStringView OrigText, qint32 N, qint32& Flg)
 {
-    return ConvertInteger<qint32>(BlankField(OrigText, N), Flg);
+    return IntegerText::Read<qint32>(BlankField(OrigText, N), Flg);
 }
 
 bool TQvSysUtils::ExtractIntegerA(QStringView Text, qint32 N, qint32& Value)
@@ -327,7 +257,7 @@ bool TQvSysUtils::ExtractInt64(QStringView Text, qint32 N, qint64& Value)
 
 qint64 TQvSysUtils::ExtractInt64(QStringView OrigText, qint32 N, qint32& Flg)
 {
-    return ConvertInteger<qint64>(BlankField(OrigText, N), Flg);
+    return IntegerText::Read<qint64>(BlankField(OrigText, N), Flg);
 }
 
 bool TQvSysUtils::ExtractCardinalA(QStringView Text, qint32 N, quint32& Value)

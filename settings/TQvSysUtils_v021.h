@@ -9,6 +9,7 @@
 // out too early, so 1 for an empty field).
 #include <QByteArrayView>
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -16,6 +17,9 @@
 class TQvSysUtils {
 public:
     TQvSysUtils() = delete;
+
+    // The characters that separate blank-separated fields.
+    static constexpr bool IsBlankSeparator(char16_t c) { return c == u' ' || c == u'\t' || c == u','; }
 
     // Copy of `Text` with every `SourceChar` replaced by `DistinationChar`.
     static QString ChangeChar(const QString& Text, QChar SourceChar, QChar DistinationChar);
@@ -27,6 +31,8 @@ public:
     static QString ExtractString1st(QStringView OrigText);
     // Number of blank-separated fields.
     static qint32 ExtractStringMaxN(QStringView OrigText);
+    // Every blank-separated field, in order, as views into `Text`.
+    static QList<QStringView> BlankFields(QStringView Text);
     // Delimiter-separated field `N` at `Delimit`, an `N` below 1 counting as 1; empty when there are
     // fewer fields.
     static QString ExtractString(QStringView Text, qint32 N, QChar Delimit);

@@ -2,67 +2,21 @@
 
 #include "capture/TQvGpibMon_v001_TimeField.h"
 #include "platform/TAnsiText.h"
+#include "settings/TIntegerText.h"
+#include "settings/TQvSysUtils_v021.h"
 
 
 namespace {
 
-// A record line is read like a line of the system data file: fields separated by runs of blanks,
-// tabs or commas.
-QList<QStringView> Fields(QStringView line)
-{
-    QList<QStringView> fields;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= line.size(); ++i) {
-        const bool separator = i == line.size() || line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t')
-                               || line[i] == QLatin1Char(',');
-        if (!separator) {
-            if (start < 0)
-                start = i;
-        } else if (start >= 0) {
-            fields.append(line.mid(start, i - start));
-            start = -1;
-        }
-    }
-    return fields;
-}
-
-// The integer field syntax of the system data file: an optional sign, then "$", "x", "X", "0x" or
-// "0X" and hexadecimal digits, or decimal digits. Hexadecimal is a 32-bit pattern; decimal must fit
-// a signed 32-bit number.
+// The integer field syntax of the system data file, for 32 bits: hexadecimal is a bit pattern,
+// decimal must fit a signed 32-bit number.
 std::optional<qint64> IntegerField(QStringView field)
 {
-    qsizetype i = 0;
-    while (i < field.size() && field[i] == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < field.size() && (field[i] == QLatin1Char('+') || field[i] == QLatin1Char('-'))) {
-        negative = field[i] == QLatin1Char('-');
-        ++i;
-    }
-    QStringView rest = field.mid(i);
-    int base = 10;
-    for (const char* prefix : {"$", "0x", "0X", "x", "X"}) {
-        if (rest.startsWith(QLatin1String(prefix))) {
-            rest = rest.mid(qsizetype(qstrlen(prefix)));
-            base = 16;
-            break;
-        }
-    }
-    if (rest.isEmpty() || rest.size() > (base == 16 ? 8 : 10))
+    qint32 code = 0;
+    const qint32 value = IntegerText::Read<qint32>(field, code);
+    if (code != 0)
         return std::nullopt;
-    qint64 magnitude = 0;
-    for (QChar c : rest) {
-        const int digit = c.isDigit() ? c.digitValue()
-                          : base == 16 && c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')
-                              ? c.toLower().unicode() - 'a' + 10
-                              : -1;
-        if (digit < 0 || c.unicode() > 0x7F)
-            return std::nullopt;
-        magnitude = magnitude * base + digit;
-    }
-    if (base == 10 && magnitude > (negative ? 2147483648LL : 2147483647LL))
-        return std::nullopt;
-    return negative ? -magnitude : magnitude;
+    return value;
 }
 
 enum class TArgument { None, Required, Optional };
@@ -188,7 +142,7 @@ std::optional<TSimScenario> TSimScenario::Parse(const QStringList& lines, QStrin
             }
             continue;
         }
-        QList<QStringView> fields = Fields(line);
+        QList<QStringView> fields = TQvSysUtils::BlankFields(line);
         if (fields.isEmpty())
             continue;
         // A saved capture's record time, after the state bytes, plays no part in the scenario.

@@ -35,8 +35,8 @@ void FillCapture(TQvGpibMon& mon)
 
 struct TWriter {
     const char* fName;
-    // Writes the file; false when the writer declined with a message of its own.
-    std::function<bool(const QString& path)> fWrite;
+    // Writes the file; when the writer declines, the message it has for the user (never empty then).
+    std::function<QString(const QString& path)> fWrite;
 };
 
 std::vector<TWriter> Writers(TQvGpibMon& mon)
@@ -50,23 +50,26 @@ std::vector<TWriter> Writers(TQvGpibMon& mon)
              ini.Add(QStringLiteral("fhp2xx_opt"), QStringLiteral("-m png"));
              for (int i = 0; i < 300; ++i)
                  ini.Adds(QStringLiteral("TxMacro"), QStringLiteral("MEAS:VOLT:DC? %1").arg(i));
-             return ini.Save(path, true);
+             if (ini.Save(path, true))
+                 return QString();
+             const std::vector<TIniReport> reports = ini.TakeReports();
+             return reports.size() == 1 ? reports[0].fText : QStringLiteral("declined without one report");
          }},
         {"system data", [&mon](const QString& path) {
              mon.SaveSys(path);
-             return true;
+             return QString();
          }},
         {"received text", [&mon](const QString& path) {
              mon.SaveFormAsc(path);
-             return true;
+             return QString();
          }},
         {"received bytes", [&mon](const QString& path) {
              mon.SaveFormBin(path);
-             return true;
+             return QString();
          }},
         {"last block", [&mon](const QString& path) {
              mon.SaveLastBlock(path);
-             return true;
+             return QString();
          }},
     };
 }
@@ -282,10 +285,8 @@ void CheckReadOnlyFolder(const QString& folder)
         // A file nobody may write stays as it was: the settings file says so itself, the others
         // throw.
         const QString locked = folder + QStringLiteral("/locked ") + name;
-        ui.fBoxes.clear();
         try {
-            EXPECT_FALSE(w.fWrite(locked)) << w.fName;
-            EXPECT_EQ(ui.fBoxes.size(), 1u) << w.fName;
+            EXPECT_EQ(w.fWrite(locked), QStringLiteral("TQvIniFile(): 書き込み禁止")) << w.fName;
         } catch (const TFileError& error) {
             EXPECT_TRUE(error.Text().contains(QStringLiteral("is not writable"))) << error.Text().toStdString();
         }
@@ -293,7 +294,7 @@ void CheckReadOnlyFolder(const QString& folder)
 
         // A file this user may write is written in place, although no temporary file fits beside it.
         const QString writable = folder + QStringLiteral("/writable ") + name;
-        EXPECT_NO_THROW(EXPECT_TRUE(w.fWrite(writable))) << w.fName;
+        EXPECT_NO_THROW(EXPECT_EQ(w.fWrite(writable), QString())) << w.fName;
         EXPECT_NE(FileBytes(writable), PreviousSettings()) << w.fName;
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);

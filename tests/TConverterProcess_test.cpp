@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <unistd.h>
 
@@ -76,7 +77,17 @@ protected:
         ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
     }
 
+    // What the window does while it waits: pump its messages (here counted, with a hook).
+    int fPumpCount = 0;
+    std::function<void()> fOnPump;
+    const std::function<void()> fPump = [this] {
+        ++fPumpCount;
+        if (fOnPump)
+            fOnPump();
+    };
+    // The run itself opens no box.
     TRecordingUiServices fUi;
+    void TearDown() override { EXPECT_TRUE(fUi.fBoxes.empty()); }
 };
 
 TEST_F(TConverterProcessTest, LocatesBareNamesBesideTheProgramThenOnPath)
@@ -124,15 +135,15 @@ TEST_F(TConverterProcessTest, PassesEachWordAndThePlotPathAsOneArgumentAndPumpsW
     WriteScript(converter, "while [ ! -e '" + QFile::encodeName(goFile) + "' ]; do sleep 0.01; done\n"
                            "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + QFile::encodeName(argsFile) + "'\n");
     const QString plt = MakeDir("plot dir") + "/a b.plt";
-    fUi.fOnProcessMessages = [&] {
+    fOnPump = [&] {
         QFile go(goFile);
         go.open(QIODevice::WriteOnly);
     };
 
-    const TConverterRun run = TConverterProcess::Run(converter, "-m png -o 'x y' \"$HOME\" *", plt, kTimeLimitMs);
+    const TConverterRun run = TConverterProcess::Run(converter, "-m png -o 'x y' \"$HOME\" *", plt, kTimeLimitMs, fPump);
     ASSERT_TRUE(run.ExitedCleanly());
 
-    EXPECT_GE(fUi.fPumpCount, 1);
+    EXPECT_GE(fPumpCount, 1);
     EXPECT_EQ(QString::fromUtf8(ReadBytes("args.txt")),
               "[-m]\n[png]\n[-o]\n[x y]\n[$HOME]\n[*]\n[" + plt + "]\n");
 }
@@ -145,26 +156,26 @@ TEST_F(TConverterProcessTest, ReportsHowTheConverterEnded)
     WriteScript(converter, "touch '" + QFile::encodeName(marker) + "'\n");
     WriteBytes("plain", "#!/bin/sh\nexit 0\n");
 
-    TConverterRun run = TConverterProcess::Run(Path("plain"), kDefaultOptions, Path("a.plt"), kTimeLimitMs);
+    TConverterRun run = TConverterProcess::Run(Path("plain"), kDefaultOptions, Path("a.plt"), kTimeLimitMs, fPump);
     EXPECT_EQ(run.fOutcome, TOutcome::NotStarted);
     EXPECT_FALSE(run.fError.isEmpty());
-    EXPECT_EQ(TConverterProcess::Run(Path("missing"), kDefaultOptions, Path("a.plt"), kTimeLimitMs).fOutcome,
+    EXPECT_EQ(TConverterProcess::Run(Path("missing"), kDefaultOptions, Path("a.plt"), kTimeLimitMs, fPump).fOutcome,
               TOutcome::NotStarted);
     // Options that do not split start nothing.
-    EXPECT_EQ(TConverterProcess::Run(converter, "-m 'png", Path("a.plt"), kTimeLimitMs).fOutcome, TOutcome::BadOptions);
+    EXPECT_EQ(TConverterProcess::Run(converter, "-m 'png", Path("a.plt"), kTimeLimitMs, fPump).fOutcome, TOutcome::BadOptions);
     EXPECT_FALSE(QFileInfo::exists(marker));
 
-    run = TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), kTimeLimitMs);
+    run = TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), kTimeLimitMs, fPump);
     EXPECT_TRUE(run.ExitedCleanly());
     EXPECT_TRUE(QFileInfo::exists(marker));
     WriteScript(converter, "echo 'first' >&2\n\necho '  second  ' >&2\nexit 3\n");
-    run = TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), kTimeLimitMs);
+    run = TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), kTimeLimitMs, fPump);
     EXPECT_EQ(run.fOutcome, TOutcome::Exited);
     EXPECT_EQ(run.fExitCode, 3);
     EXPECT_FALSE(run.ExitedCleanly());
     EXPECT_EQ(run.fErrorOutput, "first\n  second");
     WriteScript(converter, "kill -KILL $$\n");
-    EXPECT_EQ(TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), kTimeLimitMs).fOutcome,
+    EXPECT_EQ(TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), kTimeLimitMs, fPump).fOutcome,
               TOutcome::Crashed);
 }
 
@@ -174,7 +185,7 @@ TEST_F(TConverterProcessTest, KeepsTheLastLinesOfALongErrorOutput)
     // Far more than is kept, in lines of every length.
     WriteScript(converter, "awk 'BEGIN { for (i = 0; i < 3000; i++) "
                            "printf \"line %d %\" (i % 50) \"sx\\n\", i, \"\" > \"/dev/stderr\" }'\n");
-    const TConverterRun run = TConverterProcess::Run(converter, QString(), Path("a.plt"), kTimeLimitMs);
+    const TConverterRun run = TConverterProcess::Run(converter, QString(), Path("a.plt"), kTimeLimitMs, fPump);
     ASSERT_TRUE(run.ExitedCleanly());
     const QStringList lines = run.fErrorOutput.split('\n');
     ASSERT_EQ(lines.size(), 12);
@@ -217,7 +228,7 @@ TEST_F(TConverterProcessTest, AConverterThatReadsItsInputFindsItEmpty)
     const QString converter = Path("conv");
     WriteScript(converter, "cat > '" + QFile::encodeName(Path("input")) + "'\n");
 
-    const TConverterRun run = TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), kTimeLimitMs);
+    const TConverterRun run = TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), kTimeLimitMs, fPump);
 
     EXPECT_TRUE(run.ExitedCleanly()) << int(run.fOutcome);
     EXPECT_TRUE(QFileInfo::exists(Path("input")));
@@ -229,10 +240,10 @@ TEST_F(TConverterProcessTest, AConverterStillRunningAtTheTimeLimitIsStopped)
     const QString converter = Path("conv");
     WriteScript(converter, "echo $$ > '" + QFile::encodeName(Path("pid")) + "'\nwhile :; do sleep 0.05; done\n");
 
-    const TConverterRun run = TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), 300);
+    const TConverterRun run = TConverterProcess::Run(converter, kDefaultOptions, Path("a.plt"), 300, fPump);
 
     EXPECT_EQ(run.fOutcome, TConverterRun::TOutcome::TimedOut);
-    EXPECT_GE(fUi.fPumpCount, 1);
+    EXPECT_GE(fPumpCount, 1);
     // Stopped for good, not left running behind the dialog.
     bool ok = false;
     const pid_t pid = static_cast<pid_t>(ReadBytes("pid").trimmed().toInt(&ok));
@@ -271,7 +282,7 @@ TEST_F(TConverterProcessTest, RealHp2xxTurnsAPlotIntoAPngBesideIt)
     MakeDir("plot dir");
     WriteBytes("plot dir/a b.plt", kPlot);
 
-    ASSERT_TRUE(TConverterProcess::Run(hp2xx, kDefaultOptions, Path("plot dir/a b.plt"), kTimeLimitMs).ExitedCleanly());
+    ASSERT_TRUE(TConverterProcess::Run(hp2xx, kDefaultOptions, Path("plot dir/a b.plt"), kTimeLimitMs, fPump).ExitedCleanly());
 
     const std::optional<QSize> size = PngSize(ReadBytes("plot dir/a b.png"));
     ASSERT_TRUE(size.has_value()) << "no valid PNG written";

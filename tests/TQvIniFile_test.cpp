@@ -43,8 +43,27 @@ protected:
         return fIni.Load(Path(u"s.ini"_s), header);
     }
 
+    // The reports fIni raised so far (each taken from it once).
+    std::vector<TIniReport>& Reports()
+    {
+        for (TIniReport& report : fIni.TakeReports())
+            fReports.push_back(std::move(report));
+        return fReports;
+    }
+    QStringList Texts()
+    {
+        QStringList texts;
+        for (const TIniReport& report : Reports())
+            texts.append(report.fText);
+        return texts;
+    }
+
+    // The settings file opens no box of its own: its owner shows its reports.
     TRecordingUiServices fUi;
     TQvIniFile fIni;
+    std::vector<TIniReport> fReports;
+
+    void TearDown() override { EXPECT_TRUE(fUi.fBoxes.empty()); }
 };
 
 TEST_F(TQvIniFileTest, FreshObjectState)
@@ -70,7 +89,7 @@ TEST_F(TQvIniFileTest, WritesTheExampleSectionByteForByte)
     ASSERT_TRUE(fIni.Save(Path(u"s.ini"_s), true));
     EXPECT_EQ(ReadBytes(u"s.ini"_s), kExample);
     EXPECT_EQ(fIni.DataCount(), 6);
-    EXPECT_TRUE(fUi.fBoxes.empty());
+    EXPECT_TRUE(Reports().empty());
 
     // Saving again writes the same file.
     ASSERT_TRUE(fIni.Save(Path(u"s.ini"_s), true));
@@ -104,7 +123,7 @@ TEST_F(TQvIniFileTest, ReadsTheExampleSection)
     member = u"unchanged"_s;
     EXPECT_EQ(fIni.Gets(u"TxMacro"_s, member), 0);
     EXPECT_EQ(member, u"unchanged"_s);
-    EXPECT_TRUE(fUi.fBoxes.empty());
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(TQvIniFileTest, StringValues)
@@ -129,14 +148,14 @@ TEST_F(TQvIniFileTest, StringValues)
     EXPECT_TRUE(fIni.Get(u"dup"_s, text));
     EXPECT_EQ(text, u"first"_s);
     EXPECT_EQ(fIni.DataIndex(), 5);
-    EXPECT_TRUE(fUi.fBoxes.empty());
+    EXPECT_TRUE(Reports().empty());
 
     // A quoted number is no integer: the output is still written, the result is false.
     qint32 number = 77;
     EXPECT_FALSE(fIni.Get(u"num"_s, number));
     EXPECT_EQ(number, 0);
-    ASSERT_EQ(fUi.fBoxes.size(), 1u);
-    EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::ErrorYesToAll);
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0].fKind, TIniReport::TKind::ReadFailed);
 }
 
 TEST_F(TQvIniFileTest, ReadErrorMessageCountsCallsFromTheBeginLine)
@@ -153,20 +172,20 @@ TEST_F(TQvIniFileTest, ReadErrorMessageCountsCallsFromTheBeginLine)
     EXPECT_EQ(fIni.DataIndex(), fIni.MaxCount());
     EXPECT_FALSE(fIni.Get(u"missing"_s, text));
     EXPECT_EQ(text, u"kept"_s);
-    EXPECT_EQ(fUi.Texts(), (QStringList{ReadError(5, file), ReadError(6, file)}));
+    EXPECT_EQ(Texts(), (QStringList{ReadError(5, file), ReadError(6, file)}));
 
-    // Yes to All silences the rest until the next Load.
-    fUi.fAnswers.push_back(TYesToAll::YesToAll);
+    // Yes to All (the owner sets SkipON) silences the rest until the next Load.
     EXPECT_FALSE(fIni.Get(u"missing"_s, value));
-    EXPECT_TRUE(fIni.SkipON());
+    EXPECT_EQ(Reports().size(), 3u);
+    fIni.SetSkipON(true);
     EXPECT_FALSE(fIni.Get(u"missing"_s, value));
     EXPECT_EQ(fIni.Gets(QString(), text), -3);
-    EXPECT_EQ(fUi.fBoxes.size(), 3u);
+    EXPECT_EQ(Reports().size(), 3u);
 
     ASSERT_EQ(fIni.Load(file, kHeader), 1);
     EXPECT_FALSE(fIni.SkipON());
     EXPECT_FALSE(fIni.Get(u"missing"_s, value));
-    EXPECT_EQ(fUi.Texts().last(), ReadError(5, file));
+    EXPECT_EQ(Texts().last(), ReadError(5, file));
 }
 
 TEST_F(TQvIniFileTest, MessagesOnlyWhileErrDlgON)
@@ -178,7 +197,7 @@ TEST_F(TQvIniFileTest, MessagesOnlyWhileErrDlgON)
     QString text;
     EXPECT_EQ(fIni.Gets(QString(), text), -3);
     EXPECT_EQ(fIni.Load(Path(u"none.ini"_s), kHeader), 0);
-    EXPECT_TRUE(fUi.fBoxes.empty());
+    EXPECT_TRUE(Reports().empty());
 }
 
 struct TLoadCase {
@@ -221,14 +240,14 @@ TEST_F(TQvIniFileTest, LoadFailures)
     };
     for (const TLoadCase& c : cases) {
         SCOPED_TRACE(c.fName);
-        fUi.fBoxes.clear();
+        Reports().clear();
         EXPECT_EQ(LoadBytes(c.fBytes, c.fHeader), c.fResult);
         if (c.fMessage.isEmpty()) {
-            EXPECT_TRUE(fUi.fBoxes.empty());
+            EXPECT_TRUE(Reports().empty());
         } else {
-            ASSERT_EQ(fUi.fBoxes.size(), 1u);
-            EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Error);
-            EXPECT_EQ(fUi.fBoxes[0].fText, QString(c.fMessage).replace(u"%1"_s, Path(u"s.ini"_s)));
+            ASSERT_EQ(Reports().size(), 1u);
+            EXPECT_EQ(Reports()[0], (TIniReport{TIniReport::TKind::LoadFailed,
+                                                QString(c.fMessage).replace(u"%1"_s, Path(u"s.ini"_s))}));
         }
     }
 }
@@ -241,7 +260,7 @@ TEST_F(TQvIniFileTest, LoadWithoutFile)
     EXPECT_EQ(fIni.Load(missing, kHeader), 0);
     // A folder is no settings file.
     EXPECT_EQ(fIni.Load(fDir.path(), kHeader), 0);
-    EXPECT_EQ(fUi.Texts(), (QStringList{u"引数(ファイル名) が指定されていません"_s,
+    EXPECT_EQ(Texts(), (QStringList{u"引数(ファイル名) が指定されていません"_s,
                                         u"ファイル ("_s + missing + u") が見つかりません"_s,
                                         u"ファイル ("_s + fDir.path() + u") が見つかりません"_s}));
 }
@@ -265,7 +284,7 @@ TEST_F(TQvIniFileTest, LoadPicksTheFirstMatchingSectionAndKeepsLinesAsRead)
     // fDataCountOffset is file line 5: a first failing Get reports line 5 + 2.
     qint32 value = 0;
     EXPECT_FALSE(fIni.Get(u"nothing"_s, value));
-    EXPECT_EQ(fUi.Texts(), QStringList{ReadError(7, Path(u"s.ini"_s))});
+    EXPECT_EQ(Texts(), QStringList{ReadError(7, Path(u"s.ini"_s))});
 }
 
 TEST_F(TQvIniFileTest, ShiftJisTextRoundTrips)
@@ -358,7 +377,7 @@ TEST_F(TQvIniFileTest, SeriesRuns)
     EXPECT_EQ(fIni.Gets(u"absent"_s, text), -1);
     EXPECT_EQ(fIni.DataIndex(), fIni.MaxCount());
     EXPECT_EQ(fIni.Gets(QString(), text), -3);
-    EXPECT_EQ(fUi.Texts(), QStringList{ReadError(fIni.DataCount() + 1, Path(u"s.ini"_s))});
+    EXPECT_EQ(Texts(), QStringList{ReadError(fIni.DataCount() + 1, Path(u"s.ini"_s))});
 }
 
 TEST_F(TQvIniFileTest, SeriesCallCounterAndSharedCursor)
@@ -511,14 +530,14 @@ TEST_F(TQvIniFileTest, TypedReadFailures)
     EXPECT_FALSE(fIni.Get(u"nine"_s, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]));
     EXPECT_EQ(a[1], 2.0L);
     EXPECT_EQ(a[3], -1.0L); // stopped at the third
-    EXPECT_EQ(fUi.fBoxes.size(), 1u);
+    EXPECT_EQ(Reports().size(), 1u);
 
     // A member that does not convert ends the series with -2; the next call starts over.
     qint32 value = 0;
     EXPECT_EQ(fIni.Gets(u"S"_s, value), 1);
     EXPECT_EQ(value, 1);
     EXPECT_EQ(fIni.Gets(u"S"_s, value), -2);
-    EXPECT_EQ(fUi.fBoxes.size(), 2u);
+    EXPECT_EQ(Reports().size(), 2u);
     EXPECT_EQ(fIni.Gets(u"S"_s, value), 1);
     EXPECT_EQ(value, 1);
 
@@ -534,9 +553,8 @@ TEST_F(TQvIniFileTest, AddBeforeSetTopIsRefused)
     fIni.Adds(u"M"_s, u"v"_s);
     EXPECT_EQ(fIni.MaxCount(), 0);
     EXPECT_EQ(fIni.DataIndex(), -1);
-    ASSERT_EQ(fUi.fBoxes.size(), 2u);
-    EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Error);
-    EXPECT_EQ(fUi.fBoxes[0].fText, kProgramFix);
+    ASSERT_EQ(Reports().size(), 2u);
+    EXPECT_EQ(Reports()[0], (TIniReport{TIniReport::TKind::ProgramFix, kProgramFix}));
     // Nothing to save without a begin line.
     EXPECT_FALSE(fIni.Save(Path(u"s.ini"_s), true));
     EXPECT_FALSE(QFile::exists(Path(u"s.ini"_s)));
@@ -567,7 +585,7 @@ TEST_F(TQvIniFileTest, SaveRefusals)
     fIni.SetTop(kHeader);
     fIni.Add(u"k"_s, 1);
     EXPECT_FALSE(fIni.Save(QString(), true));
-    EXPECT_TRUE(fUi.fBoxes.empty());
+    EXPECT_TRUE(Reports().empty());
 
     // The owner-write bit decides even for root.
     const QByteArray original = "do not touch\r\n";
@@ -578,8 +596,8 @@ TEST_F(TQvIniFileTest, SaveRefusals)
     EXPECT_FALSE(fIni.Save(Path(u"ro.ini"_s), false));
     EXPECT_EQ(fIni.DataCount(), 0);
     EXPECT_EQ(ReadBytes(u"ro.ini"_s), original);
-    EXPECT_EQ(fUi.Texts(), (QStringList{kReadOnly, kReadOnly}));
-    EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Message);
+    EXPECT_EQ(Texts(), (QStringList{kReadOnly, kReadOnly}));
+    EXPECT_EQ(Reports()[0].fKind, TIniReport::TKind::WriteProtected);
 }
 
 TEST_F(TQvIniFileTest, FileSystemFailuresThrow)
@@ -590,7 +608,7 @@ TEST_F(TQvIniFileTest, FileSystemFailuresThrow)
     EXPECT_THROW(fIni.Save(Path(u"absent.ini"_s), false), TFileError);
     EXPECT_FALSE(QFile::exists(Path(u"absent.ini"_s)));
     EXPECT_THROW(fIni.Save(Path(u"no/such/folder.ini"_s), true), TFileError);
-    EXPECT_TRUE(fUi.fBoxes.empty());
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(TQvIniFileTest, UnreadableFileThrowsOnLoad)
@@ -620,13 +638,13 @@ TEST_F(TQvIniFileTest, GetByIndexAndCounts)
     EXPECT_EQ(fIni.GetMaxCountSeries(u"tx"_s), 1);
     EXPECT_EQ(fIni.GetMaxCountSeries(u"Zz"_s), 0);
     EXPECT_EQ(fIni.GetMaxCountSeries(QString()), -1);
-    EXPECT_TRUE(fUi.fBoxes.empty());
+    EXPECT_TRUE(Reports().empty());
 
     EXPECT_EQ(fIni.Get(qint64(6)), QString());
     EXPECT_EQ(fIni.Get(qint64(-1)), QString());
-    EXPECT_EQ(fUi.Texts(), (QStringList{u"引数N=6がfDataの配列数=6 を超えています\rデバッグ必要"_s,
+    EXPECT_EQ(Texts(), (QStringList{u"引数N=6がfDataの配列数=6 を超えています\rデバッグ必要"_s,
                                         u"引数N=-1がfDataの配列数=6 を超えています\rデバッグ必要"_s}));
-    EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Error);
+    EXPECT_EQ(Reports()[0].fKind, TIniReport::TKind::ProgramFix);
 }
 
 TEST_F(TQvIniFileTest, CompareLineByLine)

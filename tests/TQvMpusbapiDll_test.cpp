@@ -171,7 +171,7 @@ TEST_F(ChannelTest, DestroyClosesTransmitThenReceive)
     EXPECT_TRUE(fUi.fBoxes.empty());
 }
 
-TEST_F(ChannelTest, EndpointNumberOutsideOneToSixteenShowsRangeMessageAndKeepsName)
+TEST_F(ChannelTest, EndpointNumberOutsideOneToSixteenGivesTheRangeMessageAndKeepsName)
 {
     TQvMpusbapiDll usb;
     const struct {
@@ -189,17 +189,12 @@ TEST_F(ChannelTest, EndpointNumberOutsideOneToSixteenShowsRangeMessageAndKeepsNa
         {2, "\\MCHP_EP2", std::nullopt},
     };
     for (const auto& c : cases) {
-        fUi.fBoxes.clear();
-        usb.SetEPNoInt(c.fNumber);
+        const TOutcome<TEndpointNumber> set = usb.SetEPNoInt(c.fNumber);
         EXPECT_STREQ(usb.GetEPNoPCh(), c.fName);
-        if (c.fMessage) {
-            ASSERT_EQ(fUi.fBoxes.size(), 1u);
-            EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Message);
-            EXPECT_EQ(fUi.fBoxes[0].fText, *c.fMessage);
-        } else {
-            EXPECT_TRUE(fUi.fBoxes.empty());
-        }
+        EXPECT_EQ(set.fCode, c.fMessage ? TEndpointNumber::OutOfRange : TEndpointNumber::Set);
+        EXPECT_EQ(set.fMessage, c.fMessage.value_or(QString()));
     }
+    EXPECT_TRUE(fUi.fBoxes.empty());
     usb.OpenTx();
     EXPECT_EQ(fDriver.CallsOf(TKind::Open).back().fEndpoint, QByteArray("\\MCHP_EP2"));
 }

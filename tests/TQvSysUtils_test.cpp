@@ -1,5 +1,7 @@
 #include "settings/TQvSysUtils_v021.h"
 
+#include "settings/TIntegerText.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -48,7 +50,7 @@ TEST(TQvSysUtilsFields, BlankSeparatedFields)
     }
 }
 
-TEST(TQvSysUtilsFields, FirstFieldAndFieldCountAgreeWithExtractString)
+TEST(TQvSysUtilsFields, FirstFieldFieldCountAndAllFieldsAgreeWithExtractString)
 {
     const QString texts[] = {
         u""_s,           u" ,\t, "_s,      u"$01 $41 $42"_s, u"  a,,b\tc "_s,
@@ -61,8 +63,12 @@ TEST(TQvSysUtilsFields, FirstFieldAndFieldCountAgreeWithExtractString)
         SCOPED_TRACE(text.toStdString());
         const qint32 count = Sys::ExtractStringMaxN(text);
         EXPECT_EQ(count, counts[i]);
-        for (qint32 n = 1; n <= count; ++n)
+        const QList<QStringView> fields = Sys::BlankFields(text);
+        ASSERT_EQ(fields.size(), count);
+        for (qint32 n = 1; n <= count; ++n) {
             EXPECT_FALSE(Sys::ExtractString(text, n).isEmpty());
+            EXPECT_EQ(fields[n - 1], Sys::ExtractString(text, n));
+        }
         EXPECT_TRUE(Sys::ExtractString(text, count + 1).isEmpty());
         EXPECT_EQ(Sys::ExtractString1st(text), Sys::ExtractString(text, 1));
     }
@@ -225,30 +231,50 @@ TEST(TQvSysUtilsIntegers, FieldNumberBelowOneFailsOrReadsFieldOne)
     EXPECT_FALSE(Sys::ExtractReal(u"2.5 6"_s, -1, dbl));
 }
 
+// The field readers and the integer edit box read with the same reader; they differ only where a
+// decimal number too large stops (the edit box's rows are marked AtTheDigit).
 TEST(TQvSysUtilsIntegers, SixtyFourBitRule)
 {
     constexpr qint64 kMin = std::numeric_limits<qint64>::min();
     constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr auto kField = TDecimalOverflow::AfterAllDigits;
+    constexpr auto kEditBox = TDecimalOverflow::AtTheDigit;
     const struct {
         QString fField;
+        TDecimalOverflow fOverflow;
         qint64 fValue;
         qint32 fCode;
     } cases[] = {
-        {u"2147483648"_s, 2147483648LL, 0},
-        {u"-1"_s, -1, 0},
-        {u"9223372036854775807"_s, kMax, 0},
-        {u"-9223372036854775808"_s, kMin, 0},
-        {u"$FFFFFFFFFFFFFFFF"_s, -1, 0},
-        {u"-0x7FFFFFFFFFFFFFFF"_s, -kMax, 0},
-        {u"9223372036854775808"_s, kMin, 20},
-        {u"-9223372036854775809"_s, kMin + 1, 21},
-        {u"92233720368547758070"_s, kMax, 20},
-        {u"$10000000000000000"_s, 0x1000000000000000LL, 18},
-        {u"12x"_s, 12, 3},
-        {u""_s, 0, 1},
+        {u"2147483648"_s, kField, 2147483648LL, 0},
+        {u"-1"_s, kField, -1, 0},
+        {u"9223372036854775807"_s, kField, kMax, 0},
+        {u"-9223372036854775808"_s, kField, kMin, 0},
+        {u"$FFFFFFFFFFFFFFFF"_s, kField, -1, 0},
+        {u"-0x7FFFFFFFFFFFFFFF"_s, kField, -kMax, 0},
+        {u"9223372036854775808"_s, kField, kMin, 20},
+        {u"-9223372036854775809"_s, kField, kMin + 1, 21},
+        {u"92233720368547758070"_s, kField, kMax, 20},
+        {u"$10000000000000000"_s, kField, 0x1000000000000000LL, 18},
+        {u"12x"_s, kField, 12, 3},
+        {u""_s, kField, 0, 1},
+        {u"9223372036854775807"_s, kEditBox, kMax, 0},
+        {u"-9223372036854775808"_s, kEditBox, kMin, 0},
+        {u"  -$10"_s, kEditBox, -16, 0},
+        {u"9223372036854775808"_s, kEditBox, 922337203685477580LL, 19},
+        {u"-9223372036854775809"_s, kEditBox, 922337203685477580LL, 20},
+        {u"99999999999999999999"_s, kEditBox, 999999999999999999LL, 19},
+        {u"$10000000000000000"_s, kEditBox, 0x1000000000000000LL, 18},
+        {u"12x"_s, kEditBox, 12, 3},
+        {u"0x"_s, kEditBox, 0, 3},
+        {u""_s, kEditBox, 0, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.fField.toStdString());
+        SCOPED_TRACE(c.fField.toStdString() + (c.fOverflow == kEditBox ? " (edit box)" : " (field)"));
+        qint32 code = -99;
+        EXPECT_EQ(IntegerText::Read<qint64>(QStringView(c.fField), code, c.fOverflow), c.fValue);
+        EXPECT_EQ(code, c.fCode);
+        if (c.fOverflow != kField)
+            continue;
         qint32 flg = -99;
         EXPECT_EQ(Sys::ExtractInt64(c.fField, 1, flg), c.fValue);
         EXPECT_EQ(flg, c.fCode);

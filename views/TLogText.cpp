@@ -94,3 +94,13 @@ TLogBoxText::TLogBoxText(std::function<bool()> isEmpty, TWrite write)
     : fIsEmpty(std::move(isEmpty)), fWrite(std::move(write))
 {
 }
+
+bool TLogBoxText::SaveEditedData(const QString& path) const
+{
+    TAnsiTextWriter writer(path, TAnsiTextWriter::TMode::Replace);
+    if (!Write(writer))
+        return false;
+    writer.Write(u"\r\n");
+    writer.Commit();
+    return true;
+}

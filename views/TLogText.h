@@ -40,6 +40,9 @@ public:
     bool IsEmpty() const { return fIsEmpty(); }
     // Writes the text; false when the user stopped the writing. File failures throw TFileError.
     bool Write(TAnsiTextWriter& writer) const { return fWrite(writer); }
+    // Writes the edited data file `path` (created or replaced): the text and one more line end.
+    // False when the user stopped the writing: the file stays as it was. File failures throw.
+    bool SaveEditedData(const QString& path) const;
 
 private:
     std::function<bool()> fIsEmpty;

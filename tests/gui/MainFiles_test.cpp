@@ -304,6 +304,32 @@ TEST_F(TMainFilesTest, OpenSystemShowsTheSimpleLogAndEnablesTheCommandsWhateverT
     EXPECT_TRUE(fUi.fBoxes.empty());
 }
 
+TEST_F(TMainFilesTest, AFileOfOtherDataIsRefusedWithItsBoxFromTheMenuAndByADrop)
+{
+    TForm1& form = LoadedForm();
+    WriteBytes(QStringLiteral("notes.sys"), "hello\r\n$01\r\n");
+    const std::function<void()> opens[] = {
+        [&] {
+            Answer(Path(QStringLiteral("notes.sys")));
+            form.Menu_Open_System->trigger();
+        },
+        [&] { Drop(&form, {Path(QStringLiteral("notes.sys"))}); },
+    };
+    for (const auto& open : opens) {
+        Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"), QStringLiteral("loaded.sys"))});
+        ASSERT_GT(form.QvGpibMon1().GetCountI(), 0);
+        fUi.fBoxes.clear();
+        open();
+        ASSERT_EQ(fUi.fBoxes.size(), 1u);
+        EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Error);
+        EXPECT_EQ(fUi.fBoxes[0].fText, QStringLiteral("システム データ と異なるので読み込みを中止しました"));
+        // The capture is gone, and the window is after a run, with nothing to show.
+        EXPECT_EQ(form.QvGpibMon1().GetCountI(), 0);
+        EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+        EXPECT_COLUMN(form, TColumn::AfterRun);
+    }
+}
+
 TEST_F(TMainFilesTest, TheWindowsOwnDialogsProposeExactlyTheCommandsName)
 {
     // The desktop's shared dialogs, as the user gets them.

@@ -115,6 +115,24 @@ TEST_F(MainSettingsTest, AFileNotReadToItsEndIsKeptBesideTheNewOne)
     ExpectCompleteSettings(0);
 }
 
+// A settings file nobody may write: read as usual, and the close says so in a plain box and leaves it.
+TEST_F(MainSettingsTest, AWriteProtectedFileIsToldAtCloseAndKept)
+{
+    WriteIni(kSettings);
+    const QByteArray before = ReadBytes(QStringLiteral("Pelorix8.ini"));
+    ASSERT_TRUE(QFile::setPermissions(IniPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    auto form = Start();
+    EXPECT_EQ(form->fServ_Top, 120);
+    EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join('|').toStdString();
+    form->fServ_Top = 33;
+    EXPECT_TRUE(form->close());
+    ASSERT_EQ(fUi.fBoxes.size(), 1u) << fUi.Texts().join('|').toStdString();
+    EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Message);
+    EXPECT_EQ(fUi.fBoxes[0].fText, QStringLiteral("TQvIniFile(): 書き込み禁止"));
+    ASSERT_TRUE(QFile::setPermissions(IniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(ReadBytes(QStringLiteral("Pelorix8.ini")), before);
+}
+
 // A settings file that cannot be read: the standard error box with the system's reason at
 // creation, the defaults, and the file left alone at close.
 class UnreadableSettingsTest : public MainSettingsTest {
