@@ -3,6 +3,7 @@
 #include "MainFixture.h"
 
 #include "app/Main_v001_Texts.h"
+#include "link/TMacroFile.h"
 #include "settings/TQvIniFile_v002.h"
 #include "support/TChildTest.h"
 
@@ -41,7 +42,7 @@ TEST_F(MainSettingsTest, AnUndecodableByteInTheMacroNoLongerCutsTheSettingsFile)
 {
     WriteIni(kSettings);
     WriteBytes(QStringLiteral("utf8.mac"),
-               AnsiText::Encode(kMacroHeader) + "\r\n*IDN?\r\nCONF:VOLT \xe2\x80\x94\xff\r\nREAD?\r\n");
+               AnsiText::Encode(MacroFile::kHeader) + "\r\n*IDN?\r\nCONF:VOLT \xe2\x80\x94\xff\r\nREAD?\r\n");
     QString macroFolder;
     {
         auto form = Start();
