@@ -6,7 +6,6 @@
 #include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/TQvLogBox.h"
-#include "platform/TAnsiText.h"
 #include "platform/TUiServices.h"
 
 #include <QPlainTextEdit>

@@ -99,8 +99,6 @@ inline const QString kExt_MAC = QStringLiteral("mac");
 inline const QString kUsbAccessDoc = QStringLiteral("docs/usb-access.md");
 inline constexpr char kUsbAccessHint[] = QT_TRANSLATE_NOOP("TForm1", "アダプタの接続と使用許可 (udev ルールを入れる 1 行のコマンド) は docs/usb-access.md を見てください。");
 
-// Transmit macro file.
-
 // Reading a logic-analyser recording.
 inline constexpr char kImportProgress[] = QT_TRANSLATE_NOOP("TForm1", "%1 を読み込んでいます...");
 inline constexpr char kImportCancel[] = QT_TRANSLATE_NOOP("TForm1", "中止");

@@ -9,7 +9,6 @@
 #include "cli/CliCapture.h"
 #include "cli/CliCommands.h"
 #include "cli/TTerminalEscape.h"
-#include "platform/TAnsiText.h"
 #include "simulator/TAdapterChoice.h"
 
 #include <QStringList>

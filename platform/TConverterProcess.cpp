@@ -1,6 +1,5 @@
 #include "platform/TConverterProcess.h"
 
-
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>

@@ -42,9 +42,9 @@ public:
 
     // Starts `converter` with the words of `options` followed by `pltPath` and waits for it to
     // end, calling `whileWaiting` between looks (the window pumps its messages there); after
-    // `timeLimitMs` it is killed. Its standard
-    // input is empty (a converter that reads it sees its end at once), its standard output goes
-    // to ours, and the tail of its standard error comes back in the result.
+    // `timeLimitMs` it is killed. Its standard input is empty (a converter that reads it sees its
+    // end at once), its standard output goes to ours, and the tail of its standard error comes
+    // back in the result.
     static TConverterRun Run(const QString& converter, const QString& options, const QString& pltPath,
                              int timeLimitMs, const std::function<void()>& whileWaiting);
 };

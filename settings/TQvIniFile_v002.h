@@ -130,6 +130,7 @@ private:
     // The series step, then `convert` on the member; -2 with the read error report when it fails.
     template <typename Convert>
     qint32 GetsLine(const QString& Marker, Convert convert);
+    // The read and load error reports, raised only while ErrDlgON and not SkipON.
     void ShowErrDlgGet();
     void ShowErrDlgLoad(const QString& text);
     void Report(TIniReport::TKind kind, const QString& text) { fReports.push_back({kind, text}); }

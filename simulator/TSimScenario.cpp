@@ -5,7 +5,6 @@
 #include "settings/TIntegerText.h"
 #include "settings/TQvSysUtils_v021.h"
 
-
 namespace {
 
 // The integer field syntax of the system data file, for 32 bits: hexadecimal is a bit pattern,
