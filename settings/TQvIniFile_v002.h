@@ -115,7 +115,8 @@ public:
     bool SkipON() const { return fSkipON; }
     void SetSkipON(bool value) { fSkipON = value; }
 
-    // The messages raised since the last call, oldest first; the list is emptied.
+    // The messages raised since the last call, oldest first; the list is emptied. Its owner shows
+    // them before the next Load: Yes to All (SkipON) holds for the file as it is loaded now.
     std::vector<TIniReport> TakeReports() { return std::exchange(fReports, {}); }
 
 private:
