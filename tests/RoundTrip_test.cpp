@@ -65,18 +65,14 @@ TEST_F(RoundTripTest, RandomCapturesComeBackFromTheSystemDataFile)
         TQvGpibMon loaded;
         loaded.SetMyAds(own);
         loaded.AddI(12);
-        fUi.fBoxes.clear();
-        ASSERT_EQ(loaded.LoadSys(path).fCode, TLoadSys::Loaded);
+        const TOutcome<TLoadSys> outcome = loaded.LoadSys(path);
         // TxEnb too: loading sets it from the bytes, as the run did.
         EXPECT_EQ(RecordsOf(loaded), RecordsOf(saved)) << "round " << round;
-        if (capture.empty()) {
-            // An empty capture is an empty file, which is not taken for system data.
-            ++empty;
-            EXPECT_EQ(fUi.fBoxes.size(), 1u);
-        } else {
-            EXPECT_TRUE(fUi.fBoxes.empty()) << "round " << round;
-        }
+        // An empty capture is an empty file, which is not taken for system data.
+        EXPECT_EQ(outcome.fCode, capture.empty() ? TLoadSys::NotSystemData : TLoadSys::Loaded) << "round " << round;
+        empty += capture.empty();
     }
+    EXPECT_TRUE(fUi.fBoxes.empty());
     EXPECT_GT(empty, 0);
 }
 
