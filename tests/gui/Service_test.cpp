@@ -4,6 +4,7 @@
 #include "controls/QvEditInt64_v002.h"
 #include "platform/TAnsiText.h"
 #include "platform/TConverterProcess.h"
+#include "support/TChildTest.h"
 #include "support/TRecordingUiServices.h"
 #include "support/TTempDir.h"
 
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -420,6 +422,11 @@ TEST_F(TServiceTest, AnOutputLeftByAnEarlierPlotOfTheSameNameIsNoSuccess)
 
 TEST_F(TServiceTest, AnOutputThatCannotBeRemovedCountsOnlyWhenWrittenAnew)
 {
+    // Root may remove files from any folder.
+    if (::geteuid() == 0) {
+        RunCurrentTestAs(TChildUser::Nobody);
+        return;
+    }
     // An old image in a folder where it cannot be removed; the plot beside it.
     WriteConverter("stale conv", "exit 0\n");
     ASSERT_TRUE(QDir(fProgramDir).mkpath("ro"));
@@ -433,8 +440,7 @@ TEST_F(TServiceTest, AnOutputThatCannotBeRemovedCountsOnlyWhenWrittenAnew)
         QFileDevice::Permissions fPermissions;
         ~TRestore() { QFile::setPermissions(fDir, fPermissions); }
     } restore{roDir, writable};
-    if (QFileInfo(roDir).isWritable())
-        GTEST_SKIP() << "this user may write into any folder (root)";
+    ASSERT_FALSE(QFileInfo(roDir).isWritable());
 
     TServiceSettings settings = DefaultSettings();
     settings.fhp2xx_exe = "stale conv";
