@@ -18,6 +18,7 @@ packages=(
   xvfb xauth
   umockdev libumockdev-dev
   clang libclang-rt-14-dev
+  locales-all
   desktop-file-utils appstream librsvg2-bin groff-base dpkg-dev
   qt6-tools-dev qt6-l10n-tools
 )
