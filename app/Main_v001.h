@@ -82,6 +82,8 @@ public:
     TMainLink& Link() { return *fLink; }
     // From the Run command until its run has ended and the window has taken everything it showed.
     bool RunInProgress() const;
+    // The Stop command was given during the run and its exchange is still to come.
+    bool StopCommandPending() const;
 
     // ---- Settings (the dialogs read and change them directly) ------------------------------------
     QString fhp2xx_exe;

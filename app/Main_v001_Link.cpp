@@ -37,6 +37,11 @@ bool TForm1::RunInProgress() const
     return fRunThread->IsRunning();
 }
 
+bool TForm1::StopCommandPending() const
+{
+    return fRunThread->StopCommandPending();
+}
+
 QString TForm1::AdapterOpenProblem()
 {
     // The same reason the CLI gives (not attached, no permission, held by another program), and

@@ -57,6 +57,8 @@ public:
     bool IsRunning() const { return fRunning; }
     // The Stop command: one $11 exchange, made at once when no run is going, by the run otherwise.
     void StopCommand();
+    // A Stop command given during the run whose exchange the run has not made yet.
+    bool StopCommandPending() const { return fStopCommands > 0; }
     // Held by the run while it changes the store, and by every reader of the store during a run.
     std::mutex& StoreLock() { return fStoreLock; }
 

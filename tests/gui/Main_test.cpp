@@ -487,7 +487,8 @@ TEST_F(TMainWindowTest, StopDuringARunSwitchesTheMonitorOffAndTheLoopGoesOnUntil
 
     // The loop goes on after the Stop command (the adapter's monitor is off), until Escape.
     form.Menu_File_Stop->trigger();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.StopCommandPending(); }, 10000));
+    QTest::qWait(50);
     EXPECT_TRUE(form.RunInProgress());
     fUi.fEscapeHeld = true;
     WaitForRunEnd(form);
