@@ -146,11 +146,17 @@ void BusConversations::PairQueries(const TQvGpibMon& store, TBusAnalysis::TParts
     for (size_t t = 1; t < parts.fTransactions.size(); ++t) {
         TBusTransaction& query = parts.fTransactions[t - 1];
         TBusTransaction& response = parts.fTransactions[t];
-        if (query.fKind != TBusKind::Message || response.fKind != TBusKind::Message || query.fTalker != controller
-            || response.fTalker == controller)
+        if (query.fKind != TBusKind::Message || response.fKind != TBusKind::Message || response.fTalker == controller
+            || response.fTalker == query.fTalker)
             continue;
         const std::span<const TBusAddress> heard = parts.Set(query.fListeners);
         if (std::find(heard.begin(), heard.end(), response.fTalker) == heard.end())
+            continue;
+        // The controller asks; so does any address that the answer goes back to (a controller that
+        // sends some data without addressing itself and some with its own talk address).
+        const std::span<const TBusAddress> answered = parts.Set(response.fListeners);
+        if (query.fTalker != controller
+            && (query.fTalker.IsNone() || std::find(answered.begin(), answered.end(), query.fTalker) == answered.end()))
             continue;
         query.fKind = TBusKind::Query;
         response.fKind = TBusKind::Response;

@@ -153,6 +153,22 @@ TEST(TBusAnalysis, TalkOnlyDataBeforeAnyAddressing)
               (TRows{"message 0 talk-only> CR LF #16 | PA 100,200;PD;[CR][LF]"}));
 }
 
+TEST(TBusAnalysis, AQueryFromAControllerThatSometimesTalksWithoutItsAddress)
+{
+    // Data without a talker belongs to the controller; later it talks as address 0 and device 10
+    // answers it: still a query and its response, and the answer names the device.
+    EXPECT_EQ(Decoded({
+                  Cmd({0x3F, 0x2A}), // UNL LAD10
+                  Dat("A\n", GpibMode::Closing, 0),
+                  Cmd({0x3F, 0x2A, 0x40}), // UNL LAD10 TAD0
+                  Dat("*idn?\n", GpibMode::Closing, 0),
+                  Cmd({0x3F, 0x5F, 0x4A, 0x20}), // UNL UNT TAD10 LAD0
+                  Dat("HP,33\n"),
+              }),
+              (TRows{"message 0 controller>10 LF #2 | A[LF]", "query 2 0>10 LF #6 | *idn?[LF]",
+                     "response 4 10 (HP 33)>0 EOI+LF #6 | HP,33[LF]"}));
+}
+
 TEST(TBusAnalysis, IfcInTheMiddleOfATransfer)
 {
     EXPECT_EQ(Decoded({
