@@ -10,7 +10,11 @@
 
 namespace {
 
-const TXdgEnvironment kPlainHome{QStringLiteral("/home/ann"), {}, {}};
+// A made-up home folder: the functions only put paths together, nothing is made there.
+const QString kHome = QDir::tempPath() + QStringLiteral("/ann");
+const TXdgEnvironment kPlainHome{kHome, {}, {}};
+const QString kHomeSettings = kHome + QStringLiteral("/.config/pelorix8/Pelorix8.ini");
+const QString kHomePlots = kHome + QStringLiteral("/.local/share/pelorix8/plots");
 
 class TWritablePlacesTest : public TTempDirTest {
 protected:
@@ -27,17 +31,18 @@ TEST(TWritablePlacesSystem, SystemFoldersAreKnownByTheirTopFolder)
     for (const char* dir : {"/", "/usr", "/usr/bin", "/usr/local/bin", "/bin", "/sbin", "/lib/x86_64-linux-gnu",
                             "/opt/pelorix8/bin", "/etc", "/nix/store/x", "/snap/bin", "/app/bin"})
         EXPECT_TRUE(TWritablePlaces::IsSystemFolder(QString::fromLatin1(dir))) << dir;
-    for (const char* dir : {"/home/ann/bin", "/tmp", "/tmp/usr/bin", "/usrx", "/optical", "/var/tmp", "/srv/lab"})
-        EXPECT_FALSE(TWritablePlaces::IsSystemFolder(QString::fromLatin1(dir))) << dir;
+    for (const QString& dir : {kHome + QStringLiteral("/bin"), QDir::tempPath(), QDir::tempPath() + QStringLiteral("/usr/bin"),
+                               QStringLiteral("/usrx"), QStringLiteral("/optical"), QStringLiteral("/var/tmp"), QStringLiteral("/srv/lab")})
+        EXPECT_FALSE(TWritablePlaces::IsSystemFolder(dir)) << dir.toStdString();
 }
 
 // Root may write into /usr/bin, and the installed program must not write there all the same.
 TEST(TWritablePlacesSystem, AnInstalledProgramKeepsItsFilesInTheXdgFolders)
 {
-    EXPECT_EQ(TWritablePlaces::SettingsFile("/usr/bin/Pelorix8", kPlainHome), "/home/ann/.config/pelorix8/Pelorix8.ini");
-    EXPECT_EQ(TWritablePlaces::PlotFolder("/usr/bin", kPlainHome), "/home/ann/.local/share/pelorix8/plots");
+    EXPECT_EQ(TWritablePlaces::SettingsFile("/usr/bin/Pelorix8", kPlainHome), kHomeSettings);
+    EXPECT_EQ(TWritablePlaces::PlotFolder("/usr/bin", kPlainHome), kHomePlots);
     EXPECT_EQ(TWritablePlaces::SettingsFile("/usr/local/bin/Pelorix8", kPlainHome),
-              "/home/ann/.config/pelorix8/Pelorix8.ini");
+              kHomeSettings);
 }
 
 TEST(TWritablePlacesSystem, XdgVariablesCountOnlyWithAnAbsolutePath)
@@ -45,16 +50,16 @@ TEST(TWritablePlacesSystem, XdgVariablesCountOnlyWithAnAbsolutePath)
     struct TCase {
         const char* fConfigHome;
         const char* fDataHome;
-        const char* fSettings;
-        const char* fPlots;
+        QString fSettings;
+        QString fPlots;
     };
     const TCase cases[] = {
-        {"", "", "/home/ann/.config/pelorix8/Pelorix8.ini", "/home/ann/.local/share/pelorix8/plots"},
-        {"/cfg", "/data/", "/cfg/pelorix8/Pelorix8.ini", "/data/pelorix8/plots"},
-        {"cfg", "data", "/home/ann/.config/pelorix8/Pelorix8.ini", "/home/ann/.local/share/pelorix8/plots"},
+        {"", "", kHomeSettings, kHomePlots},
+        {"/cfg", "/data/", QStringLiteral("/cfg/pelorix8/Pelorix8.ini"), QStringLiteral("/data/pelorix8/plots")},
+        {"cfg", "data", kHomeSettings, kHomePlots},
     };
     for (const TCase& c : cases) {
-        const TXdgEnvironment env{QStringLiteral("/home/ann"), QString::fromLatin1(c.fConfigHome),
+        const TXdgEnvironment env{kHome, QString::fromLatin1(c.fConfigHome),
                                   QString::fromLatin1(c.fDataHome)};
         EXPECT_EQ(TWritablePlaces::SettingsFile("/usr/bin/Pelorix8", env), c.fSettings) << c.fConfigHome;
         EXPECT_EQ(TWritablePlaces::PlotFolder("/usr/bin", env), c.fPlots) << c.fDataHome;
@@ -73,11 +78,11 @@ TEST_F(TWritablePlacesTest, AProgramInAFolderOfItsOwnKeepsItsFilesBesideIt)
 TEST_F(TWritablePlacesTest, AFolderThatIsNotThereOrLeadsIntoTheSystemIsNotTheProgramsOwn)
 {
     EXPECT_EQ(TWritablePlaces::SettingsFile(Path("gone/Pelorix8"), kPlainHome),
-              "/home/ann/.config/pelorix8/Pelorix8.ini");
+              kHomeSettings);
     const QString link = Path("looks-like-mine");
     ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin"), link));
-    EXPECT_EQ(TWritablePlaces::SettingsFile(link + "/Pelorix8", kPlainHome), "/home/ann/.config/pelorix8/Pelorix8.ini");
-    EXPECT_EQ(TWritablePlaces::PlotFolder(link, kPlainHome), "/home/ann/.local/share/pelorix8/plots");
+    EXPECT_EQ(TWritablePlaces::SettingsFile(link + "/Pelorix8", kPlainHome), kHomeSettings);
+    EXPECT_EQ(TWritablePlaces::PlotFolder(link, kPlainHome), kHomePlots);
 }
 
 TEST_F(TWritablePlacesTest, AFolderThisUserMayNotWriteIsNotTheProgramsOwn)
@@ -89,8 +94,8 @@ TEST_F(TWritablePlacesTest, AFolderThisUserMayNotWriteIsNotTheProgramsOwn)
     }
     const QString dir = Folder("read-only");
     ASSERT_TRUE(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
-    EXPECT_EQ(TWritablePlaces::SettingsFile(dir + "/Pelorix8", kPlainHome), "/home/ann/.config/pelorix8/Pelorix8.ini");
-    EXPECT_EQ(TWritablePlaces::PlotFolder(dir, kPlainHome), "/home/ann/.local/share/pelorix8/plots");
+    EXPECT_EQ(TWritablePlaces::SettingsFile(dir + "/Pelorix8", kPlainHome), kHomeSettings);
+    EXPECT_EQ(TWritablePlaces::PlotFolder(dir, kPlainHome), kHomePlots);
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
