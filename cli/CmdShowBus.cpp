@@ -11,6 +11,9 @@
 #include <QByteArray>
 #include <cstdio>
 
+using BusListing::Chopped;
+using BusListing::Padded;
+
 namespace {
 
 const QString kFormat = QStringLiteral("--format");
@@ -79,21 +82,6 @@ QString Json(const QString& text)
 QString Number(qint64 value, bool present, bool json)
 {
     return present ? QString::number(value) : json ? QStringLiteral("null") : QString();
-}
-
-QString Padded(const QString& text, int width)
-{
-    return text.leftJustified(width) + QLatin1Char(' ');
-}
-
-// A text listing's line without the blanks its last empty columns left at its end.
-QString Chopped(QString line)
-{
-    qsizetype end = line.size();
-    while (end > 0 && line[end - 1] == QLatin1Char(' '))
-        --end;
-    line.truncate(end);
-    return line;
 }
 
 bool IsMessage(TBusKind kind)

@@ -2,17 +2,21 @@
 
 #include <algorithm>
 
+using BusListing::Chopped;
+using BusListing::Padded;
+
 namespace {
 
 constexpr int kMaxPartyWidth = 40;
 
-QString Padded(const QString& text, int width)
+} // namespace
+
+QString BusListing::Padded(const QString& text, int width)
 {
     return text.leftJustified(width) + QLatin1Char(' ');
 }
 
-// A line without the blanks its last empty columns left at its end.
-QString Chopped(QString line)
+QString BusListing::Chopped(QString line)
 {
     qsizetype end = line.size();
     while (end > 0 && line[end - 1] == QLatin1Char(' '))
@@ -20,8 +24,6 @@ QString Chopped(QString line)
     line.truncate(end);
     return line;
 }
-
-} // namespace
 
 TBusListingLines::TBusListingLines(const TQvGpibMon& store, const TBusAnalysis& bus)
     : fTable(store, bus), fTimes(store.HasTimes())

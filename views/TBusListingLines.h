@@ -10,6 +10,14 @@
 #include "analysis/TBusTable.h"
 #include "views/TLogLines.h"
 
+// Columns of the text listings (this one and `pelorix8-cli devices`).
+namespace BusListing {
+// `text` filled with blanks to `width`, and one blank after it.
+QString Padded(const QString& text, int width);
+// A line without the blanks its last empty columns left at its end.
+QString Chopped(QString line);
+} // namespace BusListing
+
 class TBusListingLines : public TLogLines {
 public:
     TBusListingLines(const TQvGpibMon& store, const TBusAnalysis& bus);
