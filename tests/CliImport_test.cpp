@@ -3,7 +3,6 @@
 #include "capture/TQvGpibMon_v001.h"
 #include "support/TCaptureRecords.h"
 #include "support/TTempDir.h"
-#include "support/sigrok/TGpibBusSamples.h"
 #include "support/sigrok/TSigrokWriter.h"
 
 #include <QFileInfo>
@@ -45,20 +44,9 @@ protected:
     // A short exchange recorded with the analyser's own channel names D0..D15.
     QString AnalyserNamedSession()
     {
-        TGpibBusSamples bus;
-        bus.Idle(4);
-        for (const char c : QByteArray("?*@"))
-            bus.Byte(quint8(c), GpibLine::Atn | GpibLine::Ren);
-        for (const char c : QByteArray("VOLT 1.5\r\n"))
-            bus.Byte(quint8(c), GpibLine::Ren);
-        QStringList names;
-        for (int i = 0; i < 16; ++i)
-            names << QStringLiteral("D%1").arg(i);
         const QString path = Path(QStringLiteral("analyser.sr"));
-        TSigrokWriter writer(path, names, 1'000'000);
-        writer.Append(bus.Samples());
         QString error;
-        EXPECT_TRUE(writer.Finish(&error)) << error.toStdString();
+        EXPECT_TRUE(TSigrokWriter::WriteAnalyserNamedSession(path, &error)) << error.toStdString();
         return path;
     }
 

@@ -2,6 +2,9 @@
 
 #include "support/sigrok/TSigrokWriter.h"
 
+#include "capture/TQvGpibMon_v001.h"
+#include "support/sigrok/TGpibBusSamples.h"
+
 #include <QFile>
 #include <map>
 #include <vector>
@@ -118,4 +121,20 @@ bool TSigrokWriter::WriteAnalogOnly(const QString& path, quint64 sampleRate, QSt
         return false;
     }
     return true;
+}
+
+bool TSigrokWriter::WriteAnalyserNamedSession(const QString& path, QString* error)
+{
+    TGpibBusSamples bus;
+    bus.Idle(4);
+    for (const char c : QByteArray("?*@"))
+        bus.Byte(quint8(c), GpibLine::Atn | GpibLine::Ren);
+    for (const char c : QByteArray("VOLT 1.5\r\n"))
+        bus.Byte(quint8(c), GpibLine::Ren);
+    QStringList names;
+    for (int i = 0; i < 16; ++i)
+        names << QStringLiteral("D%1").arg(i);
+    TSigrokWriter writer(path, names, 1'000'000);
+    writer.Append(bus.Samples());
+    return writer.Finish(error);
 }

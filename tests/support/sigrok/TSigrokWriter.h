@@ -28,6 +28,9 @@ public:
 
     // A session whose only channel is an analog one, with a few values.
     static bool WriteAnalogOnly(const QString& path, quint64 sampleRate, QString* error);
+    // "VOLT 1.5" sent to address 10, recorded with the analyser's channel names D0..D15 (which name
+    // no GPIB line, so a mapping must be given).
+    static bool WriteAnalyserNamedSession(const QString& path, QString* error);
 
 private:
     struct TImpl;
