@@ -34,7 +34,9 @@ size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-void BM_AppendRecords(benchmark::State& state)
+// Appending records to a fresh store, with the heap it takes; records `stepNs` apart, or without
+// times when 0.
+void AppendRecords(benchmark::State& state, qint64 stepNs)
 {
     const qint64 records = state.range(0);
     double heapBytes = 0;
@@ -43,7 +45,7 @@ void BM_AppendRecords(benchmark::State& state)
         const size_t before = HeapInUse();
         auto store = std::make_unique<TQvGpibMon>();
         state.ResumeTiming();
-        FillBenchCapture(*store, records);
+        FillBenchCapture(*store, records, stepNs);
         state.PauseTiming();
         heapBytes = double(HeapInUse() - before);
         store.reset();
@@ -52,6 +54,11 @@ void BM_AppendRecords(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * records);
     state.counters["heap_MB"] = heapBytes / 1e6;
     state.counters["heap_bytes_per_record"] = heapBytes / double(records);
+}
+
+void BM_AppendRecords(benchmark::State& state)
+{
+    AppendRecords(state, 0);
 }
 BENCHMARK(BM_AppendRecords)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
@@ -207,22 +214,7 @@ TQvGpibMon& LargeTimedCapture()
 
 void BM_AppendTimedRecords(benchmark::State& state)
 {
-    const qint64 records = state.range(0);
-    double heapBytes = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const size_t before = HeapInUse();
-        auto store = std::make_unique<TQvGpibMon>();
-        state.ResumeTiming();
-        FillBenchCapture(*store, records, kStepNs);
-        state.PauseTiming();
-        heapBytes = double(HeapInUse() - before);
-        store.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * records);
-    state.counters["heap_MB"] = heapBytes / 1e6;
-    state.counters["heap_bytes_per_record"] = heapBytes / double(records);
+    AppendRecords(state, kStepNs);
 }
 BENCHMARK(BM_AppendTimedRecords)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
