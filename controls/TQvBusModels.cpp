@@ -56,9 +56,7 @@ int Rows(qint64 count)
 
 } // namespace
 
-// ---- Transactions ---------------------------------------------------------------------------------
-
-void TQvBusModel::Show(const TQvGpibMon* store, const TBusAnalysis* bus)
+void TQvBusAnalysisModel::Show(const TQvGpibMon* store, const TBusAnalysis* bus)
 {
     beginResetModel();
     fStore = store && bus ? store : nullptr;
@@ -68,6 +66,8 @@ void TQvBusModel::Show(const TQvGpibMon* store, const TBusAnalysis* bus)
         fTable.emplace(*fStore, *fBus);
     endResetModel();
 }
+
+// ---- Transactions ---------------------------------------------------------------------------------
 
 bool TQvBusModel::Current() const
 {
@@ -194,17 +194,6 @@ qint64 TQvBusModel::LastRecord(qint64 row) const
 }
 
 // ---- Devices --------------------------------------------------------------------------------------
-
-void TQvBusDeviceModel::Show(const TQvGpibMon* store, const TBusAnalysis* bus)
-{
-    beginResetModel();
-    fStore = store && bus ? store : nullptr;
-    fBus = fStore ? bus : nullptr;
-    fTable.reset();
-    if (fBus)
-        fTable.emplace(*fStore, *fBus);
-    endResetModel();
-}
 
 int TQvBusDeviceModel::rowCount(const QModelIndex& parent) const
 {

@@ -12,14 +12,25 @@
 #include <QFont>
 #include <optional>
 
-class TQvBusModel : public QAbstractTableModel {
-    Q_OBJECT
-
+// What both models show: an analysis, its store and its table.
+class TQvBusAnalysisModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // Shows `bus`, decoded from `store`; null shows nothing.
     void Show(const TQvGpibMon* store, const TBusAnalysis* bus);
+
+protected:
+    const TQvGpibMon* fStore = nullptr;
+    const TBusAnalysis* fBus = nullptr;
+    std::optional<TBusTable> fTable;
+};
+
+class TQvBusModel : public TQvBusAnalysisModel {
+    Q_OBJECT
+
+public:
+    using TQvBusAnalysisModel::TQvBusAnalysisModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -40,19 +51,14 @@ private:
     QString Party(TBusAddress address, qint64 row) const;
     QString Warnings(qint64 row) const;
 
-    const TQvGpibMon* fStore = nullptr;
-    const TBusAnalysis* fBus = nullptr;
-    std::optional<TBusTable> fTable;
     QVariant fTextFont;
 };
 
-class TQvBusDeviceModel : public QAbstractTableModel {
+class TQvBusDeviceModel : public TQvBusAnalysisModel {
     Q_OBJECT
 
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void Show(const TQvGpibMon* store, const TBusAnalysis* bus);
+    using TQvBusAnalysisModel::TQvBusAnalysisModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -61,9 +67,4 @@ public:
 
     // The cell's text as the view shows it (the last column the whole identity).
     QString Text(qint64 row, int column) const;
-
-private:
-    const TQvGpibMon* fStore = nullptr;
-    const TBusAnalysis* fBus = nullptr;
-    std::optional<TBusTable> fTable;
 };
