@@ -144,15 +144,20 @@ void BM_CalcCheckSum(benchmark::State& state)
 }
 BENCHMARK(BM_CalcCheckSum)->Unit(benchmark::kMillisecond);
 
-void BM_SaveSys(benchmark::State& state)
+// Saving `store` as a system data file again and again.
+void SaveSys(benchmark::State& state, TQvGpibMon& store)
 {
-    TQvGpibMon& store = LargeCapture();
     QTemporaryDir dir;
-    const QString path = dir.filePath("large.sys");
+    const QString path = dir.filePath("capture.sys");
     for (auto _ : state)
         store.SaveSys(path);
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
     state.SetItemsProcessed(state.iterations() * store.GetCountI());
+}
+
+void BM_SaveSys(benchmark::State& state)
+{
+    SaveSys(state, LargeCapture());
 }
 BENCHMARK(BM_SaveSys)->Unit(benchmark::kMillisecond);
 
@@ -220,13 +225,7 @@ BENCHMARK(BM_AppendTimedRecords)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
 void BM_SaveSysTimed(benchmark::State& state)
 {
-    TQvGpibMon& store = LargeTimedCapture();
-    QTemporaryDir dir;
-    const QString path = dir.filePath("timed.sys");
-    for (auto _ : state)
-        store.SaveSys(path);
-    state.SetBytesProcessed(state.iterations() * QFile(path).size());
-    state.SetItemsProcessed(state.iterations() * store.GetCountI());
+    SaveSys(state, LargeTimedCapture());
 }
 BENCHMARK(BM_SaveSysTimed)->Unit(benchmark::kMillisecond);
 
