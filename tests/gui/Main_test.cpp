@@ -1,6 +1,5 @@
 // The main window: creation, settings, command states, views, drops and the monitor run.
 #include "MainFixture.h"
-#include "support/gui/TWhenShown.h"
 
 #include "link/TQvMpusbapiDll_v001.h"
 #include "app/Main_v001_Texts.h"
@@ -19,8 +18,10 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 using namespace MainTexts;
 
@@ -651,19 +652,29 @@ TEST_F(TMainWindowTest, ClosingDuringARunEndsTheRunAndThenCloses)
 TEST_F(TMainWindowTest, ARunEndedByAnExceptionLeavesTheWindowFreeToClose)
 {
     TSimAdapter& adapter = EndlessAdapter();
-    // The adapter's clock is read on the run's thread, inside its exchanges.
-    std::atomic<bool> fail{false};
-    adapter.SetClock([this, &fail] {
-        if (fail.exchange(false))
+    // The adapter's clock is read on the run's thread, inside its exchanges. Once armed, it holds
+    // the run inside an exchange until released and then throws, so the close below is asked for
+    // while the run is surely still going and the run surely ends by the exception, not by the close.
+    std::atomic<bool> armed{false};
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+    adapter.SetClock([this, &armed, &held, &released] {
+        if (armed.exchange(false)) {
+            held = true;
+            while (!released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             throw std::runtime_error("out of memory");
+        }
         return fAdapterClock += 1000;
     });
     TForm1& form = Form();
     form.Menu_File_Run->trigger();
     WaitForRunStart(form);
     ASSERT_TRUE(WaitForLogLines(form, 10));
+    armed = true;
+    ASSERT_TRUE(QTest::qWaitFor([&held] { return held.load(); }));
     EXPECT_FALSE(form.close());
-    fail = true;
+    released = true;
     WaitForRunEnd(form);
     ASSERT_EQ(fUi.fBoxes.size(), 1u);
     EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::SystemError);
