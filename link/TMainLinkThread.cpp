@@ -195,10 +195,7 @@ void TMainLinkThread::LogClear()
 
 void TMainLinkThread::LogSetEnabled(bool enabled)
 {
-    if (OnWorker())
-        Push({TKind::LogEnabled, {}, 0, 0, enabled});
-    else
-        fWindow.LogSetEnabled(enabled);
+    PassFlag(TKind::LogEnabled, enabled, &TMainLinkHost::LogSetEnabled);
 }
 
 int TMainLinkThread::MacroLineCount()
@@ -213,42 +210,35 @@ QString TMainLinkThread::MacroLine(int index)
 
 void TMainLinkThread::MacroSetEnabled(bool enabled)
 {
-    if (OnWorker())
-        Push({TKind::MacroEnabled, {}, 0, 0, enabled});
-    else
-        fWindow.MacroSetEnabled(enabled);
+    PassFlag(TKind::MacroEnabled, enabled, &TMainLinkHost::MacroSetEnabled);
 }
 
 void TMainLinkThread::SetBusyCursor(bool busy)
 {
-    if (OnWorker())
-        Push({TKind::Busy, {}, 0, 0, busy});
-    else
-        fWindow.SetBusyCursor(busy);
+    PassFlag(TKind::Busy, busy, &TMainLinkHost::SetBusyCursor);
 }
 
 void TMainLinkThread::SetRunningCommands(bool running)
 {
+    PassFlag(TKind::Running, running, &TMainLinkHost::SetRunningCommands);
+}
+
+void TMainLinkThread::PassFlag(TKind kind, bool flag, void (TMainLinkHost::*set)(bool))
+{
     if (OnWorker())
-        Push({TKind::Running, {}, 0, 0, running});
+        Push({kind, {}, 0, 0, flag});
     else
-        fWindow.SetRunningCommands(running);
+        (fWindow.*set)(flag);
 }
 
 void TMainLinkThread::ShowMessage(const QString& text)
 {
-    if (OnWorker())
-        PushAndWait({TKind::Message, text});
-    else
-        UiServices().ShowMessage(text);
+    ShowBox(TKind::Message, text, &TUiServices::ShowMessage);
 }
 
 void TMainLinkThread::ShowError(const QString& text)
 {
-    if (OnWorker())
-        PushAndWait({TKind::Error, text});
-    else
-        UiServices().ShowError(text);
+    ShowBox(TKind::Error, text, &TUiServices::ShowError);
 }
 
 TYesToAll TMainLinkThread::AskErrorYesToAll(const QString& text)
@@ -258,18 +248,20 @@ TYesToAll TMainLinkThread::AskErrorYesToAll(const QString& text)
 
 void TMainLinkThread::ShowInformation(const QString& text)
 {
-    if (OnWorker())
-        PushAndWait({TKind::Information, text});
-    else
-        UiServices().ShowInformation(text);
+    ShowBox(TKind::Information, text, &TUiServices::ShowInformation);
 }
 
 void TMainLinkThread::ShowSystemError(const QString& text)
 {
+    ShowBox(TKind::SystemError, text, &TUiServices::ShowSystemError);
+}
+
+void TMainLinkThread::ShowBox(TKind kind, const QString& text, void (TUiServices::*show)(const QString&))
+{
     if (OnWorker())
-        PushAndWait({TKind::SystemError, text});
+        PushAndWait({kind, text});
     else
-        UiServices().ShowSystemError(text);
+        (UiServices().*show)(text);
 }
 
 void TMainLinkThread::ProcessMessages()

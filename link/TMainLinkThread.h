@@ -100,6 +100,10 @@ private:
 
     bool OnWorker() const { return std::this_thread::get_id() != fOwner; }
     void Push(TEvent event);
+    // A window state set on the worker is queued; on this thread it is set at once.
+    void PassFlag(TKind kind, bool flag, void (TMainLinkHost::*set)(bool));
+    // A box asked for on the worker is shown by the window while the worker waits.
+    void ShowBox(TKind kind, const QString& text, void (TUiServices::*show)(const QString&));
     // The same with fQueueLock held.
     void PushLocked(TEvent event);
     // Queues `event` and waits until the window has handled it; the answer of a question.

@@ -6,6 +6,7 @@
 #include "link/TMainLinkProtocol_v001.h"
 #include "link/THostClock.h"
 #include "capture/TQvGpibMon_v001.h"
+#include "platform/TSharedLock.h"
 #include "platform/TUiServices.h"
 
 using namespace LinkProtocol;
@@ -18,11 +19,6 @@ TMainLink::TMainLink(TQvMpusbapiDll& usb, TQvGpibMon& mon, TMainLinkHost& host)
 TUiServices& TMainLink::Ui()
 {
     return fServices ? *fServices : UiServices();
-}
-
-std::unique_lock<std::mutex> TMainLink::StoreWrite()
-{
-    return fStoreLock ? std::unique_lock(*fStoreLock) : std::unique_lock<std::mutex>();
 }
 
 QString TMainLink::UsbErrorText(const QString& Text, bool Pc2Usb)
@@ -118,7 +114,7 @@ bool TMainLink::OpenUSBGetROM()
         return false;
     }
     qvfTOutMs = fUsb.GetDataRx(kRomTOutSec) * kTOutMsPerSec + kTOutExtraMs;
-    const auto write = StoreWrite();
+    const auto write = LockIfShared(fStoreLock);
     fMon.SetMyAds(fMyAdsOverride.value_or(fUsb.GetDataRx(kRomMonMyAdrs)));
     return true;
 }

@@ -113,8 +113,6 @@ private:
     bool ClosingSequence();
     bool DeadlinePassed(quint32 deadline);
     TUiServices& Ui();
-    // Held while the store changes; holds nothing without a store lock.
-    std::unique_lock<std::mutex> StoreWrite();
 
     TQvMpusbapiDll& fUsb;
     TQvGpibMon& fMon;

@@ -7,6 +7,7 @@
 #include "link/TMainLinkProtocol_v001.h"
 #include "link/THostClock.h"
 #include "capture/TQvGpibMon_v001.h"
+#include "platform/TSharedLock.h"
 #include "platform/TUiServices.h"
 
 #include <QScopeGuard>
@@ -31,7 +32,7 @@ void TMainLink::AddDat()
 void TMainLink::AddReply(const TReply& reply, qint64 timeNs)
 {
     {
-        const auto write = StoreWrite();
+        const auto write = LockIfShared(fStoreLock);
         fMon.AddI(reply[kRxMode]);
         fMon.SetLastTimeNs(timeNs, TQvGpibMon::TTimeBase::UnixEpoch);
         // A count above 30 would run past the packet into the line states and the mode byte.
@@ -57,7 +58,7 @@ bool TMainLink::MacroTx()
     if (!TxText(bytes))
         return false;
     {
-        const auto write = StoreWrite();
+        const auto write = LockIfShared(fStoreLock);
         fMon.AddI(kSentRecordMode);
         fMon.SetLastTimeNs(fClock->NowNs(), TQvGpibMon::TTimeBase::UnixEpoch);
         for (const char byte : bytes)
@@ -155,7 +156,7 @@ bool TMainLink::SwitchOnAndLoop()
     if (!Exchange(kLenCmd, kLabelMonOn, kShortTOutMs))
         return false;
     {
-        const auto write = StoreWrite();
+        const auto write = LockIfShared(fStoreLock);
         fMon.Reset();
     }
     qvfTxIndex = 0;

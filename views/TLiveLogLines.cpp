@@ -1,20 +1,16 @@
 #include "views/TLiveLogLines.h"
 
 #include "capture/TQvGpibMon_v001.h"
+#include "platform/TSharedLock.h"
 #include "views/TLogText.h"
 
 #include <algorithm>
 
 namespace {
 
-std::unique_lock<std::mutex> Holding(std::mutex* lock)
-{
-    return lock ? std::unique_lock(*lock) : std::unique_lock<std::mutex>();
-}
-
 TLogNameTables NamesOf(const TQvGpibMon& mon, std::mutex* storeLock)
 {
-    const auto read = Holding(storeLock);
+    const auto read = LockIfShared(storeLock);
     return TLogNameTables(mon);
 }
 
@@ -23,11 +19,6 @@ TLogNameTables NamesOf(const TQvGpibMon& mon, std::mutex* storeLock)
 TLiveLogLines::TLiveLogLines(const TQvGpibMon& mon, std::mutex* storeLock)
     : fMon(mon), fStoreLock(storeLock), fNames(NamesOf(mon, storeLock))
 {
-}
-
-std::unique_lock<std::mutex> TLiveLogLines::StoreRead() const
-{
-    return Holding(fStoreLock);
 }
 
 void TLiveLogLines::AppendText(const QString& text)
@@ -70,7 +61,7 @@ QString TLiveLogLines::Line(qint64 index) const
 {
     QString line;
     if (index >= 0 && index < fCount) {
-        const auto read = StoreRead();
+        const auto read = LockIfShared(fStoreLock);
         Render(line, fPieces[static_cast<size_t>(PieceOf(index))], index);
     }
     return line;
@@ -91,7 +82,7 @@ void TLiveLogLines::Visit(qint64 first, qint64 end, const TTake& take) const
         text.resize(0);
         starts.clear();
         {
-            const auto read = StoreRead();
+            const auto read = LockIfShared(fStoreLock);
             qint64 index = from;
             for (size_t piece = static_cast<size_t>(PieceOf(from)); index < to; ++piece) {
                 const TPiece& p = fPieces[piece];

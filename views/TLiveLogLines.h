@@ -37,7 +37,6 @@ private:
     };
     qint64 PieceOf(qint64 line) const;
     void Render(QString& out, const TPiece& piece, qint64 line) const;
-    std::unique_lock<std::mutex> StoreRead() const;
 
     const TQvGpibMon& fMon;
     std::mutex* fStoreLock;
