@@ -50,6 +50,12 @@ enum class TBusKind : quint8 {
 };
 constexpr int kBusKinds = 14;
 
+// The kinds that carry a talker's bytes.
+constexpr bool BusKindIsMessage(TBusKind kind)
+{
+    return kind == TBusKind::Message || kind == TBusKind::Query || kind == TBusKind::Response;
+}
+
 // How a message ended, from its last bytes.
 enum class TBusEnd : quint8 {
     None,      // not a message

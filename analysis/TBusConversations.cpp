@@ -16,11 +16,6 @@ quint16 Key(TBusAddress address)
     return quint16(address.fPrimary << 8 | address.fSecondary);
 }
 
-bool IsMessage(const TBusTransaction& t)
-{
-    return t.fKind == TBusKind::Message || t.fKind == TBusKind::Query || t.fKind == TBusKind::Response;
-}
-
 // Who controls the bus, as far as the messages tell: the controller talking without an address of
 // its own, if it ever does; otherwise the address that takes part in the most messages (a
 // controller takes part in all of its conversations), then the one that asks the most (a last byte
@@ -35,7 +30,7 @@ TBusAddress Controller(const TQvGpibMon& store, const TBusAnalysis::TParts& part
     std::unordered_map<quint16, TScore> scores;
     for (qint64 t = 0; t < qint64(parts.fTransactions.size()); ++t) {
         const TBusTransaction& tr = parts.fTransactions[size_t(t)];
-        if (!IsMessage(tr))
+        if (!BusKindIsMessage(tr.fKind))
             continue;
         if (tr.fTalker.IsNone()) {
             if (!tr.fTalkOnly)
@@ -73,7 +68,7 @@ public:
     {
         for (qint64 t = 0; t < qint64(fParts.fTransactions.size()); ++t) {
             const TBusTransaction& tr = fParts.fTransactions[size_t(t)];
-            if (IsMessage(tr)) {
+            if (BusKindIsMessage(tr.fKind)) {
                 TBusDevice& talker = DeviceOf(tr.fTalker);
                 ++talker.fTalkedMessages;
                 talker.fTalkedBytes += tr.fLength;

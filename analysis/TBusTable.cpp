@@ -8,28 +8,14 @@ const char* const kHeadings[kBusColumns] = {
     "record", "time", "delta", "kind", "talker", "listeners", "end", "length", "text", "reply", "notes",
 };
 
-const char* const kDeviceHeadings[kBusDeviceColumns] = {
-    "address", "maker", "model", "talked_messages", "talked_bytes", "heard_messages", "heard_bytes", "polls", "srqs",
-};
-
 const char* const kController = "controller";
 const char* const kTalkOnly = "talk-only";
-
-bool IsMessage(TBusKind kind)
-{
-    return kind == TBusKind::Message || kind == TBusKind::Query || kind == TBusKind::Response;
-}
 
 } // namespace
 
 QString TBusTable::Heading(TBusColumn column)
 {
     return QLatin1String(kHeadings[static_cast<int>(column)]);
-}
-
-QString TBusTable::DeviceHeading(TBusDeviceColumn column)
-{
-    return QLatin1String(kDeviceHeadings[static_cast<int>(column)]);
 }
 
 QString TBusTable::Party(TBusAddress address, qint64 row) const
@@ -52,7 +38,7 @@ QString TBusTable::Text(qint64 row, TBusColumn column) const
     }
     case TBusColumn::Kind: return BusText::KindName(t.fKind);
     case TBusColumn::Talker:
-        if (IsMessage(t.fKind) && t.fTalker.IsNone())
+        if (BusKindIsMessage(t.fKind) && t.fTalker.IsNone())
             return QLatin1String(t.fTalkOnly ? kTalkOnly : kController);
         return Party(t.fTalker, row);
     case TBusColumn::Listeners: {
@@ -63,7 +49,7 @@ QString TBusTable::Text(qint64 row, TBusColumn column) const
     }
     case TBusColumn::End: return BusText::EndName(t.fEnd);
     case TBusColumn::Length:
-        return IsMessage(t.fKind) || t.fKind == TBusKind::SerialPoll ? QString::number(t.fLength) : QString();
+        return BusKindIsMessage(t.fKind) || t.fKind == TBusKind::SerialPoll ? QString::number(t.fLength) : QString();
     case TBusColumn::Text: return BusText::Text(fStore, fBus, row, kRowTextBytes);
     case TBusColumn::Reply: return BusText::Span(BusText::ReplyNs(fStore, fBus, row));
     case TBusColumn::Notes: return BusText::Notes(fBus, row);

@@ -49,17 +49,9 @@ public:
     // The column's heading ("record", "time", ...): a key for the window's own words.
     static QString Heading(TBusColumn column);
 
-    TBusKind Kind(qint64 row) const { return fBus.At(row).fKind; }
-    TBusWarningFlags Warnings(qint64 row) const { return fBus.At(row).fWarnings; }
-    qint64 FirstRecord(qint64 row) const { return fBus.FirstRecord(row); }
-    qint64 LastRecord(qint64 row) const { return fBus.LastRecord(row); }
-    // The row that shows record `record`; -1 outside the records.
-    qint64 RowOfRecord(qint64 record) const { return fBus.TransactionOf(record); }
-
     // The per-device summary, one row per address (the controller in charge last).
     qint64 DeviceRowCount() const { return static_cast<qint64>(fBus.Devices().size()); }
     QString DeviceText(qint64 row, TBusDeviceColumn column) const;
-    static QString DeviceHeading(TBusDeviceColumn column);
 
 private:
     QString Party(TBusAddress address, qint64 row) const;

@@ -200,15 +200,22 @@ QString BusText::Text(const TQvGpibMon& store, const TBusAnalysis& bus, qint64 i
     return events.join(QLatin1String(kSeparator));
 }
 
+QString BusText::WarningValue(const TBusNote& note)
+{
+    switch (note.fKind) {
+    case TBusWarning::TalkerIdle: return Address(note.fAddress);
+    case TBusWarning::SrqUnserved: return QString::number(kSrqPatience);
+    case TBusWarning::UnknownCommand: return Hex2(note.fByte);
+    default: return {};
+    }
+}
+
 QString BusText::Warning(const TBusNote& note)
 {
     QString text = QLatin1String(kWarnings[static_cast<int>(note.fKind)]);
-    switch (note.fKind) {
-    case TBusWarning::TalkerIdle: text = text.arg(Address(note.fAddress)); break;
-    case TBusWarning::SrqUnserved: text = text.arg(kSrqPatience); break;
-    case TBusWarning::UnknownCommand: text = text.arg(Hex2(note.fByte)); break;
-    default: break;
-    }
+    const QString value = WarningValue(note);
+    if (!value.isEmpty())
+        text = text.arg(value);
     return text + QString::fromLatin1(kAtRecord).arg(note.fRecord);
 }
 

@@ -33,6 +33,9 @@ QString Text(const TQvGpibMon& store, const TBusAnalysis& bus, qint64 index, qsi
 
 // One warning with the record it points at: "data with no listener (record 12)".
 QString Warning(const TBusNote& note);
+// What a warning names besides its record (the talker, the SRQ patience or the byte in hex); empty
+// for the warnings that name nothing else.
+QString WarningValue(const TBusNote& note);
 // The warnings of a transaction, separated by "; ".
 QString Notes(const TBusAnalysis& bus, qint64 index);
 

@@ -238,6 +238,9 @@ private:
     void ShowView(std::shared_ptr<const TLogLines> lines, QAction* command);
     // Brings the log box forward, letting go of the bus analysis.
     void ShowLogPage();
+    // Shows `page` (the log box or the bus view) in place of the other; the focus goes along when the
+    // page left had it. False when `page` was on show already.
+    bool TurnLogPage(QWidget* page);
     // Checks the 表示 command of what is shown; null: none (the live log).
     void CheckView(QAction* command);
     static QStringList DroppedPaths(const QMimeData* mime);

@@ -36,13 +36,20 @@ void TForm1::ShowView(std::shared_ptr<const TLogLines> lines, QAction* command)
 
 void TForm1::ShowLogPage()
 {
-    if (LogPages->currentWidget() == Memo1)
-        return;
-    const bool focused = BusView1->isAncestorOf(QApplication::focusWidget());
-    LogPages->setCurrentWidget(Memo1);
-    BusView1->Clear();
+    if (TurnLogPage(Memo1))
+        BusView1->Clear();
+}
+
+bool TForm1::TurnLogPage(QWidget* page)
+{
+    QWidget* left = LogPages->currentWidget();
+    if (left == page)
+        return false;
+    const bool focused = left->isAncestorOf(QApplication::focusWidget());
+    LogPages->setCurrentWidget(page);
     if (focused)
-        Memo1->setFocus();
+        page->setFocus();
+    return true;
 }
 
 void TForm1::CheckView(QAction* command)
@@ -81,10 +88,7 @@ void TForm1::ShowBusAnalysis()
     // The log box lets go of its view (and of an edited text) as it does for any other view.
     Memo1->clear();
     BusView1->Show(*fGpibMon1);
-    const bool focused = Memo1->isAncestorOf(QApplication::focusWidget());
-    LogPages->setCurrentWidget(BusView1);
-    if (focused)
-        BusView1->setFocus();
+    TurnLogPage(BusView1);
     CheckView(Menu_Disp_Bus);
 }
 

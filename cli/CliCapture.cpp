@@ -1,18 +1,16 @@
 #include "cli/CliCapture.h"
 
-#include "capture/TMyAddressText.h"
 #include "cli/CliCommands.h"
-#include "cli/CliMessage.h"
 #include "cli/CliProgress.h"
 #include "import/TSigrokImport.h"
 #include "import/TSigrokImportMessage.h"
 #include "platform/TFileError.h"
+#include "platform/TUiServices.h"
 
 #include <cstdio>
 
 namespace {
 
-const QString kMyAddress = QStringLiteral("--my-address");
 const QString kChannels = QStringLiteral("--channels");
 
 int UsageError(const char* usage, const QString& problem)
@@ -51,6 +49,15 @@ bool ParseCaptureArgs(const QStringList& args, const QStringList& valueOptions, 
     return true;
 }
 
+std::optional<quint8> ParseMyAddress(const QString& text)
+{
+    bool ok = false;
+    const int address = text.toInt(&ok);
+    if (!ok || address < 0 || address > 255)
+        return std::nullopt;
+    return static_cast<quint8>(address);
+}
+
 int LoadCapture(TQvGpibMon& store, const TCaptureArgs& parsed, const char* usage)
 {
     if (parsed.fOptions.contains(kMyAddress)) {
@@ -70,7 +77,7 @@ int LoadCapture(TQvGpibMon& store, const TCaptureArgs& parsed, const char* usage
         std::fprintf(stderr, "pelorix8-cli: %s: not an existing file\n", qPrintable(parsed.fFile));
         return kCliFailed;
     case TLoadSys::NotSystemData:
-        PrintCoreMessage(loaded.fMessage);
+        PrintToConsole(loaded.fMessage);
         return kCliFailed;
     }
     return kCliFailed;

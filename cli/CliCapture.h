@@ -7,6 +7,15 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+
+// The own bus address as the user types it (--my-address, taken by the capture commands and the
+// monitor): a decimal number from 0 to 255. SetMyAds marks 0 to 30; a larger number only clears the
+// marking.
+inline const QString kMyAddress = QStringLiteral("--my-address");
+inline constexpr char kMyAddressRule[] = "--my-address takes a number from 0 to 255";
+// The address, or nullopt for any other text (kMyAddressRule says what is wanted).
+std::optional<quint8> ParseMyAddress(const QString& text);
 
 struct TCaptureArgs {
     QString fFile;                   // the first FILE

@@ -3,7 +3,6 @@
 #include "link/TQvMpusbapiDll_v001.h"
 #include "link/TMacroFile.h"
 #include "link/TMainLink_v001.h"
-#include "capture/TMyAddressText.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "cli/CliAdapter.h"
 #include "cli/CliCapture.h"
@@ -21,7 +20,6 @@ namespace {
 
 const QString kMacro = QStringLiteral("--macro");
 const QString kSave = QStringLiteral("--save");
-const QString kMyAddress = QStringLiteral("--my-address");
 
 const char kMonitorHelp[] =
     "Runs the GPIB monitor as the Run command does: reads the adapter's settings, switches its\n"

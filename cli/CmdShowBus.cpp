@@ -84,18 +84,13 @@ QString Number(qint64 value, bool present, bool json)
     return present ? QString::number(value) : json ? QStringLiteral("null") : QString();
 }
 
-bool IsMessage(TBusKind kind)
-{
-    return kind == TBusKind::Message || kind == TBusKind::Query || kind == TBusKind::Response;
-}
-
 // One transaction as a CSV or JSON line: the record, the time in microseconds, the kind, plain
 // addresses (empty where none was given), the end, the length, the whole text and the warnings.
 QString MachineLine(const TQvGpibMon& store, const TBusAnalysis& bus, qint64 t, bool json)
 {
     const TBusTransaction& tr = bus.At(t);
     const qint64 ns = BusText::TimeNs(store, bus, t);
-    const bool hasLength = IsMessage(tr.fKind) || tr.fKind == TBusKind::SerialPoll;
+    const bool hasLength = BusKindIsMessage(tr.fKind) || tr.fKind == TBusKind::SerialPoll;
     const QString values[] = {
         QString::number(tr.fFirst),
         Number(ns >= 0 ? ns / 1000 : -((-ns + 999) / 1000), ns != TQvGpibMon::kNoTime, json),
@@ -179,10 +174,8 @@ int ShowBus(const TQvGpibMon& store, const TCaptureArgs& parsed)
     TOutput out;
     if (format == QLatin1String("text")) {
         const TBusListingLines listing(store, bus);
-        listing.Visit(0, listing.Count(), [&out](qint64, QStringView line) {
-            out.Line(line.toString());
-            return true;
-        });
+        for (qint64 i = 0; i < listing.Count(); ++i)
+            out.Line(listing.Line(i));
         return out.Finish();
     }
     const bool json = format == QLatin1String("json");

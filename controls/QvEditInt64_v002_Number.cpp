@@ -50,7 +50,6 @@ QString HexDigits(quint64 m)
     return QString::number(m, 16).toUpper();
 }
 
-
 } // namespace
 
 int Base(TQvType type)

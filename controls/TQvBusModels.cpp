@@ -44,11 +44,6 @@ const QColor kWarningText(0xA0, 0x00, 0x00);
 // Addressing that led to nothing is there for completeness: it steps back.
 const QColor kQuietText(0x80, 0x80, 0x80);
 
-bool IsMessage(TBusKind kind)
-{
-    return kind == TBusKind::Message || kind == TBusKind::Query || kind == TBusKind::Response;
-}
-
 int Rows(qint64 count)
 {
     return static_cast<int>(std::min<qint64>(count, std::numeric_limits<int>::max()));
@@ -91,22 +86,17 @@ QString TQvBusModel::Party(TBusAddress address, qint64 row) const
     return name.isEmpty() ? text : kParty.arg(text, name);
 }
 
-QString TQvBusModel::Warnings(qint64 row) const
+QString TQvBusModel::Warnings(qint64 row, const QString& separator) const
 {
     QStringList texts;
     for (const TBusNote& note : fBus->Notes(row)) {
         QString text = Tr(kWarnings[static_cast<size_t>(note.fKind)]).arg(note.fRecord);
-        switch (note.fKind) {
-        case TBusWarning::TalkerIdle: text = text.arg(BusText::Address(note.fAddress)); break;
-        case TBusWarning::SrqUnserved: text = text.arg(kSrqPatience); break;
-        case TBusWarning::UnknownCommand:
-            text = text.arg(QStringLiteral("%1").arg(note.fByte, 2, 16, QLatin1Char('0')).toUpper());
-            break;
-        default: break;
-        }
+        const QString value = BusText::WarningValue(note);
+        if (!value.isEmpty())
+            text = text.arg(value);
         texts << text;
     }
-    return texts.join(kWarningSeparator);
+    return texts.join(separator);
 }
 
 QString TQvBusModel::Text(qint64 row, TBusColumn column) const
@@ -117,7 +107,7 @@ QString TQvBusModel::Text(qint64 row, TBusColumn column) const
     switch (column) {
     case TBusColumn::Kind: return Tr(kKinds[static_cast<size_t>(t.fKind)]);
     case TBusColumn::Talker:
-        if (IsMessage(t.fKind) && t.fTalker.IsNone())
+        if (BusKindIsMessage(t.fKind) && t.fTalker.IsNone())
             return Tr(t.fTalkOnly ? kTalkOnly : kController);
         return Party(t.fTalker, row);
     case TBusColumn::Listeners: {
@@ -127,7 +117,7 @@ QString TQvBusModel::Text(qint64 row, TBusColumn column) const
         return parties.join(QLatin1Char(' '));
     }
     case TBusColumn::End: return Tr(kEnds[static_cast<size_t>(t.fEnd)]);
-    case TBusColumn::Notes: return Warnings(row);
+    case TBusColumn::Notes: return Warnings(row, kWarningSeparator);
     default: return fTable->Text(row, column);
     }
 }
@@ -149,7 +139,7 @@ QVariant TQvBusModel::data(const QModelIndex& index, int role) const
         if (column == TBusColumn::Kind)
             return BusText::KindName(t.fKind);
         if (column == TBusColumn::Notes && t.fWarnings)
-            return Warnings(row).replace(kWarningSeparator, QStringLiteral("\n"));
+            return Warnings(row, QStringLiteral("\n"));
         return {};
     case Qt::BackgroundRole:
         if (t.fWarnings && (column == TBusColumn::Notes || column == TBusColumn::Record))

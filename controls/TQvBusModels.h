@@ -49,7 +49,7 @@ public:
 private:
     bool Current() const;
     QString Party(TBusAddress address, qint64 row) const;
-    QString Warnings(qint64 row) const;
+    QString Warnings(qint64 row, const QString& separator) const;
 
     QVariant fTextFont;
 };

@@ -8,28 +8,20 @@ namespace {
 class TConsoleUiServices final : public TUiServices {
 public:
     TConsoleUiServices() { fClock.start(); }
-    void ShowMessage(const QString& text) override { Print(text); }
-    void ShowError(const QString& text) override { Print(text); }
+    void ShowMessage(const QString& text) override { PrintToConsole(text); }
+    void ShowError(const QString& text) override { PrintToConsole(text); }
     TYesToAll AskErrorYesToAll(const QString& text) override
     {
-        Print(text);
+        PrintToConsole(text);
         return TYesToAll::Yes;
     }
-    void ShowInformation(const QString& text) override { Print(text); }
-    void ShowSystemError(const QString& text) override { Print(text); }
+    void ShowInformation(const QString& text) override { PrintToConsole(text); }
+    void ShowSystemError(const QString& text) override { PrintToConsole(text); }
     void ProcessMessages() override {}
     bool EscapeHeld() override { return false; }
     quint32 TickCount() override { return static_cast<quint32>(fClock.elapsed()); }
 
 private:
-    static void Print(const QString& text)
-    {
-        // Message texts use CR for their line breaks; a terminal wants LF.
-        QString shown = text;
-        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        std::fprintf(stderr, "%s\n", shown.toLocal8Bit().constData());
-        std::fflush(stderr);
-    }
     QElapsedTimer fClock;
 };
 
@@ -42,6 +34,15 @@ TConsoleUiServices& ConsoleServices()
 TUiServices* gServices = nullptr;
 
 } // namespace
+
+void PrintToConsole(const QString& text)
+{
+    // Message texts use CR for their line breaks; a terminal wants LF.
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    std::fprintf(stderr, "%s\n", shown.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
 
 TUiServices& UiServices()
 {

@@ -30,6 +30,9 @@ public:
     virtual quint32 TickCount() = 0;
 };
 
+// A message on standard error as the console services show it (CR line breaks become LF).
+void PrintToConsole(const QString& text);
+
 // The process-wide services. Until a front end installs its own, a console implementation writes
 // messages to standard error and answers every question with Yes.
 TUiServices& UiServices();
