@@ -256,6 +256,12 @@ void TForm1::SetCreationCommands()
 
 void TForm1::SetRunningCommands(bool running)
 {
+    fRunReachedLoop = true;
+    ApplyRunningCommands(running);
+}
+
+void TForm1::ApplyRunningCommands(bool running)
+{
     for (QAction* action : fCommands)
         SetCommandEnabled(action, action == Menu_File_Stop ? running : !running);
 }
@@ -362,7 +368,7 @@ QStringList TForm1::DroppedPaths(const QMimeData* mime)
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!DroppedPaths(event->mimeData()).isEmpty())
+    if (AcceptsDrop(event->mimeData()))
         event->acceptProposedAction();
 }
 
@@ -384,6 +390,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         auto* drag = static_cast<QDragMoveEvent*>(event);
         if (DroppedPaths(drag->mimeData()).isEmpty())
             break;
+        // Taken here either way, so a box never offers to take the file as text.
+        if (!AcceptsDrop(drag->mimeData())) {
+            drag->ignore();
+            return true;
+        }
         drag->acceptProposedAction();
         return true;
     }
@@ -400,6 +411,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+bool TForm1::AcceptsDrop(const QMimeData* mime) const
+{
+    // While a run goes the drop is refused from the start, so the pointer never promises a copy.
+    return Menu_Open_System->isEnabled() && !DroppedPaths(mime).isEmpty();
+}
+
 void TForm1::DropFiles(const QStringList& paths)
 {
     if (!Menu_Open_System->isEnabled() || paths.isEmpty())
@@ -407,7 +424,7 @@ void TForm1::DropFiles(const QStringList& paths)
     const QString path = paths.constFirst();
     if (OpenIfSigrok(path))
         return;
-    const TOutcome<TLoadSys> loaded = fGpibMon1->LoadSys(path);
+    const TOutcome<TLoadSys> loaded = fGpibMon1->LoadSys(path, TSysRefusal::Keeps);
     if (loaded.Is(TLoadSys::NotAFile))
         return;
     fSaveFPath_SYS = FolderOf(path);

@@ -159,7 +159,8 @@ public:
     // loaded as a drop loads it; a file that is not there is reported.
     void OpenCommandLineFile(const QString& file);
 
-    // The macro box's displayed lines (word wrap splits a long line; a last empty line does not count).
+    // The macro box's lines as typed: a long line stays one line however the box wraps it; a last
+    // empty line does not count.
     QStringList MacroLines();
     // Adds `line` at the end of `memo` followed by a line end, as the boxes' line lists always added.
     static void AddLine(QPlainTextEdit* memo, const QString& line);
@@ -199,6 +200,8 @@ private:
     void Bind(QAction* action, void (TForm1::*handler)());
     void SetCommandEnabled(QAction* action, bool enabled);
     void SetCreationCommands();
+    // The enabled states of a run (only Stop) or of after a run (all but Stop).
+    void ApplyRunningCommands(bool running);
 
     // How far the settings file was read at creation; it decides what the close does with it.
     enum class TIniState {
@@ -244,6 +247,8 @@ private:
     // Checks the 表示 command of what is shown; null: none (the live log).
     void CheckView(QAction* command);
     static QStringList DroppedPaths(const QMimeData* mime);
+    // Files are dropped where a capture may be opened now.
+    bool AcceptsDrop(const QMimeData* mime) const;
     // Why the adapter's endpoint did not open, for the link's message; empty when nobody knows.
     static QString AdapterOpenProblem();
     // The folder of `path`, ending in the separator, and its file name.
@@ -277,4 +282,6 @@ private:
     QActionGroup* fViewGroup;
     // The window was asked to close while a run was going on; it closes once the run has ended.
     bool fCloseAfterRun = false;
+    // The run being ended set the window's states itself (it reached its loop).
+    bool fRunReachedLoop = false;
 };

@@ -151,14 +151,16 @@ void TForm1::LoadSystem(const QString& path)
 {
     if (OpenIfSigrok(path))
         return;
-    ShowLoaded(fGpibMon1->LoadSys(path));
+    ShowLoaded(fGpibMon1->LoadSys(path, TSysRefusal::Keeps));
 }
 
 void TForm1::ShowLoaded(const TOutcome<TLoadSys>& loaded)
 {
-    // A rejected file is told, and leaves the empty store in the after-run state like a loaded one.
-    if (loaded.Is(TLoadSys::NotSystemData))
+    // A rejected file is told and leaves the capture and the window as they were.
+    if (loaded.Is(TLoadSys::NotSystemData)) {
         UiServices().ShowError(loaded.fMessage);
+        return;
+    }
     ShowLogSimple();
     fLink->AftLoop();
 }

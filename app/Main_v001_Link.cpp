@@ -15,10 +15,21 @@
 
 void TForm1::Menu_File_RunExecute()
 {
-    // The run goes on a worker thread (see TMainLinkThread for who owns what meanwhile); the window
-    // keeps handling its events and takes the run's lines as they come.
-    fRunThread->Start([this](std::exception_ptr failure) {
+    // Every command but Stop is out of reach from the first moment: the worker reads the adapter's
+    // settings before its own running state reaches the window, and meanwhile a command such as
+    // Option or Open would put a second thread into the driver or rewrite the capture under it. A
+    // run that ends before its loop (no adapter, say) gives the commands back as they were.
+    std::vector<bool> before;
+    for (QAction* action : fCommands)
+        before.push_back(action->isEnabled());
+    fRunReachedLoop = false;
+    ApplyRunningCommands(true);
+    fRunThread->Start([this, before](std::exception_ptr failure) {
         FlushLog();
+        if (!fRunReachedLoop) {
+            for (size_t i = 0; i < fCommands.size(); ++i)
+                fCommands[i]->setEnabled(before[i]);
+        }
         // A close asked for during the run goes ahead however the run ended, an exception included.
         if (fCloseAfterRun) {
             fCloseAfterRun = false;

@@ -15,12 +15,10 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QTimer>
 
 void TForm1::ShowView(std::shared_ptr<const TLogLines> lines, QAction* command)
@@ -135,22 +133,11 @@ void TForm1::AddLine(QPlainTextEdit* memo, const QString& line)
 
 QStringList TForm1::MacroLines()
 {
+    // One entry per line the user typed (a block): wrapping is for the eye only, never a line of
+    // its own. The blocks' own text, as the plain-text copy would turn non-breaking spaces into spaces.
     QStringList lines;
-    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(Memo2->document()->documentLayout());
-    for (QTextBlock block = Memo2->document()->begin(); block.isValid(); block = block.next()) {
-        if (layout)
-            layout->ensureBlockLayout(block);
-        const QTextLayout* lineLayout = block.layout();
-        const QString text = block.text();
-        if (!lineLayout || lineLayout->lineCount() == 0) {
-            lines << text;
-            continue;
-        }
-        for (int i = 0; i < lineLayout->lineCount(); ++i) {
-            const QTextLine line = lineLayout->lineAt(i);
-            lines << text.mid(line.textStart(), line.textLength());
-        }
-    }
+    for (QTextBlock block = Memo2->document()->begin(); block.isValid(); block = block.next())
+        lines << block.text();
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
     return lines;

@@ -53,7 +53,14 @@ constexpr quint8 Srq = 0x10;
 enum class TLoadSys {
     Loaded,        // the records are those of the file
     NotAFile,      // no such file (or a folder): the store is untouched, nothing to tell
-    NotSystemData, // it does not begin with "$": the store is left empty, the message says so
+    NotSystemData, // it does not begin with "$": the store is left empty (or as it was, when
+                   // asked to keep it), the message says so
+};
+
+// What a file refused by LoadSys leaves in the store.
+enum class TSysRefusal {
+    Empties, // the store is emptied first, as the file's reader always did
+    Keeps,   // the records stay as they were: a refused file costs the user nothing
 };
 
 class TQvGpibMon {
@@ -149,7 +156,7 @@ public:
     // Replaces the records by those of the file; the outcome says whether it did (TLoadSys). Only a
     // rejected file carries a message, for the caller to show as an error. Failing to open throws
     // TFileError before the store is touched; failing to read throws, keeping what was read.
-    TOutcome<TLoadSys> LoadSys(const QString& FName);
+    TOutcome<TLoadSys> LoadSys(const QString& FName, TSysRefusal refusal = TSysRefusal::Empties);
     // Sum of the received bytes of the last block (ExeLastBlock; SL keeps its lines), wrapping.
     qint32 CalcCheckSum();
 

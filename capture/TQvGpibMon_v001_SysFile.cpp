@@ -236,18 +236,21 @@ void TQvGpibMon::AddSysRecord(std::span<const quint8> fields, const TByteFlags& 
     AppendBytes(fields.subspan(1, bytes), fields.subspan(1 + bytes, bytes), ownTalk);
 }
 
-TOutcome<TLoadSys> TQvGpibMon::LoadSys(const QString& FName)
+TOutcome<TLoadSys> TQvGpibMon::LoadSys(const QString& FName, TSysRefusal refusal)
 {
     if (!QFileInfo(FName).isFile())
         return {TLoadSys::NotAFile, {}};
     // Opening may throw; the records are only dropped once the file is open.
     TAnsiTextReader reader(FName);
-    Reset();
+    if (refusal == TSysRefusal::Empties)
+        Reset();
     // Only the first character of the first line tells system data from anything else, so only
     // its first byte is read: '$' is one byte in the code page and never part of a double-byte
     // character, and a CR before it would be dropped from the line.
     if (reader.FirstByte() != '$')
         return {TLoadSys::NotSystemData, QCoreApplication::translate("TQvGpibMon", GpibNames::kNotSystemData)};
+    if (refusal == TSysRefusal::Keeps)
+        Reset();
     const TByteFlags ownTalk = OwnTalkBytes();
     std::vector<quint8> fields;
     qsizetype count = 0;

@@ -330,8 +330,13 @@ void TSimAdapter::MonitorReply(bool flush, TPacket& reply)
             return;
         }
     }
-    if (!fMonitorOn)
+    // With the monitor off (a $11 during the run, the Stop command) the adapter has nothing more to
+    // report: its $12 replies carry the end status, so the run ends by itself in every scenario.
+    if (!fMonitorOn) {
+        if (!flush)
+            reply[kStatusByte] = kEndStatus;
         return;
+    }
     const TSimStep* next = NextStep();
     if (!next) {
         if (!flush)

@@ -31,7 +31,8 @@ public:
     static constexpr const char* kEndpoint = "\\MCHP_EP1";
     // Driver version reported by GetDLLVersion (1.0.0.0).
     static constexpr quint32 kDriverVersion = 0x01000000u;
-    // Status of a $12 reply once the scenario has run out: the run ends by itself.
+    // Status of a $12 reply once the scenario has run out or the monitor was switched off: the run
+    // ends by itself.
     static constexpr quint8 kEndStatus = 1;
     // Status of a $16 reply to a packet that claims more than 60 data bytes.
     static constexpr quint8 kBadPacketStatus = 0xFF;

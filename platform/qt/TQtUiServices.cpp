@@ -35,6 +35,13 @@ bool TQtUiServices::IsMainWindow(const QObject* object)
     return widget && widget->isWindow() && widget->windowType() == Qt::Window;
 }
 
+bool TQtUiServices::EscapeReachesAMainWindow(const QObject* receiver)
+{
+    const auto* widget = qobject_cast<const QWidget*>(receiver);
+    return widget && IsMainWindow(widget->window()) && !QApplication::activePopupWidget()
+           && !QApplication::activeModalWidget();
+}
+
 QWidget* TQtUiServices::BoxParent()
 {
     return QApplication::activeWindow();
@@ -86,17 +93,19 @@ quint32 TQtUiServices::TickCount()
 
 bool TQtUiServices::eventFilter(QObject* watched, QEvent* event)
 {
-    // Auto-repeat presses and releases say nothing about the key being up. A release anywhere means
-    // the key is up; a press counts only once it has reached a main window itself, so an Escape
-    // that a menu, a dialog or a popup took (to close itself) never counts. A key event passes this
-    // filter once per receiver on its way up and stops at the first one that takes it.
+    // A release anywhere means the key is up; auto-repeat releases say nothing. A press counts
+    // whatever part of a main window it goes to (the bar of a menu just closed, a box, the window
+    // itself) as long as no menu, popup or dialog is open to take it for itself; a repeated press
+    // counts too, so holding the key stops a run even when its first press closed a menu.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) {
-            if (event->type() == QEvent::KeyRelease)
-                fEscapeHeld = false;
-            else if (IsMainWindow(watched))
+        if (key->key() == Qt::Key_Escape) {
+            if (event->type() == QEvent::KeyRelease) {
+                if (!key->isAutoRepeat())
+                    fEscapeHeld = false;
+            } else if (EscapeReachesAMainWindow(watched)) {
                 fEscapeHeld = true;
+            }
         }
     } else if (event->type() == QEvent::ApplicationDeactivate) {
         // A release that goes to another application never reaches us.

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop's side of the UI services: Qt message boxes, the event pump, the Escape key as a main
-// window sees it, and a monotonic millisecond clock.
+// The desktop's side of the UI services: Qt message boxes, the event pump, the Escape key as held
+// over a main window, and a monotonic millisecond clock.
 #include "platform/TUiServices.h"
 
 #include <QElapsedTimer>
@@ -34,6 +34,8 @@ private:
     static QWidget* BoxParent();
     // A top-level window of its own, not a dialog, a menu or another popup.
     static bool IsMainWindow(const QObject* object);
+    // `receiver` is part of a main window and no menu, popup or dialog is open.
+    static bool EscapeReachesAMainWindow(const QObject* receiver);
 
     QElapsedTimer fClock;
     // Set on the GUI thread, read by a monitor run on its worker.

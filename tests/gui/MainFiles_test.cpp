@@ -317,15 +317,17 @@ TEST_F(TMainFilesTest, AFileOfOtherDataIsRefusedWithItsBoxFromTheMenuAndByADrop)
     };
     for (const auto& open : opens) {
         Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"), QStringLiteral("loaded.sys"))});
-        ASSERT_GT(form.QvGpibMon1().GetCountI(), 0);
+        ASSERT_EQ(form.QvGpibMon1().GetCountI(), 5);
+        form.Menu_Disp_DetailLog->trigger();
+        const QString shown = form.Memo1->toPlainText();
         fUi.fBoxes.clear();
         open();
         ASSERT_EQ(fUi.fBoxes.size(), 1u);
         EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Error);
         EXPECT_EQ(fUi.fBoxes[0].fText, QStringLiteral("システム データ と異なるので読み込みを中止しました"));
-        // The capture is gone, and the window is after a run, with nothing to show.
-        EXPECT_EQ(form.QvGpibMon1().GetCountI(), 0);
-        EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+        // The capture and what the window showed of it stay as they were.
+        EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+        EXPECT_EQ(form.Memo1->toPlainText(), shown);
         EXPECT_COLUMN(form, TColumn::AfterRun);
     }
 }

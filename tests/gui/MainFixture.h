@@ -162,10 +162,11 @@ protected:
     {
         EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.RunInProgress(); }, kRunWaitMs));
     }
-    // Until the window is in its running state (the run's log has been started).
+    // Until the run has started its log (the commands take their running state at once, the run
+    // disables the macro box after clearing the log).
     void WaitForRunStart(TForm1& form)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&form] { return form.Menu_File_Stop->isEnabled(); }, kRunWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.Memo2->isEnabled(); }, kRunWaitMs));
     }
     // Until the live log shows at least `lines` lines (the empty one after the last line end counts).
     bool WaitForLogLines(TForm1& form, qint64 lines)

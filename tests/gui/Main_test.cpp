@@ -232,20 +232,28 @@ TEST_F(TMainWindowTest, AFailedSettingsWriteIsShownAndTheWindowStillCloses)
     EXPECT_FALSE(fUi.fBoxes[0].fText.isEmpty());
 }
 
-TEST_F(TMainWindowTest, MacroBoxLinesAreItsDisplayedLines)
+TEST_F(TMainWindowTest, MacroLinesAreTheLinesAsTypedWhateverTheBoxWraps)
 {
     TForm1& form = Form();
     const QString longLine = QStringLiteral("MEAS:VOLT:DC? 10,0.001;:TRIG:SOUR IMM;:SAMP:COUN 5;:READ?");
     form.Memo2->setPlainText(QStringLiteral("A\n") + longLine);
-    const QStringList lines = form.MacroLines();
-    ASSERT_GT(lines.size(), 2);
-    EXPECT_EQ(lines[0], QStringLiteral("A"));
-    EXPECT_EQ(lines.mid(1).join(QString()), longLine);
-    EXPECT_EQ(form.MacroLineCount(), lines.size());
-    EXPECT_EQ(form.MacroLine(2), lines[2]);
+    // However narrow the box, the long line is one line: one macro line on one talk addressing.
+    for (const int width : {60, 200, 2000}) {
+        form.Memo2->setFixedWidth(width);
+        QApplication::processEvents();
+        EXPECT_EQ(form.MacroLines(), QStringList({"A", longLine})) << width;
+        EXPECT_EQ(form.MacroLineCount(), 2);
+        EXPECT_EQ(form.MacroLine(1), longLine);
+    }
     // Only a last empty line is left out.
     form.Memo2->setPlainText(QStringLiteral("\n\nB\n"));
     EXPECT_EQ(form.MacroLines(), QStringList({"", "", "B"}));
+    // The settings file keeps one entry per typed line.
+    form.Memo2->setPlainText(longLine);
+    form.close();
+    const QByteArray ini = ReadBytes(QStringLiteral("Pelorix8.ini"));
+    EXPECT_EQ(ini.count("TxMacro"), 1) << ini.constData();
+    EXPECT_TRUE(ini.contains(longLine.toLatin1())) << ini.constData();
 }
 
 TEST_F(TMainWindowTest, ViewsShowTheCaptureOfALoadedFile)
@@ -342,18 +350,6 @@ TEST_F(TMainWindowTest, DropOfAMissingFileChangesNothing)
     EXPECT_EQ(form.Memo1->toPlainText(), kStartLine + QLatin1Char('\n'));
     EXPECT_TRUE(form.fSaveFPath_SYS.isEmpty());
     EXPECT_COLUMN(form, TColumn::Creation);
-}
-
-TEST_F(TMainWindowTest, DropOfAFileThatIsNoCaptureLeavesAnEmptyCaptureInTheAfterRunState)
-{
-    TForm1& form = Form();
-    Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"))});
-    WriteBytes(QStringLiteral("notes.txt"), "hello\r\n");
-    Drop(&form, {Path(QStringLiteral("notes.txt"))});
-    ASSERT_EQ(fUi.fBoxes.size(), 1u);
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 0);
-    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
-    EXPECT_COLUMN(form, TColumn::AfterRun);
 }
 
 TEST_F(TMainWindowTest, DropOfAVeryLongPathUsesThePathWhole)
@@ -468,7 +464,7 @@ TEST_F(TMainWindowTest, ACaptureNamedOnTheCommandLineOpensAsADropDoes)
     EXPECT_EQ(form.QvGpibMon1().GetCountI(), 6);
 }
 
-TEST_F(TMainWindowTest, StopDuringARunSwitchesTheMonitorOffAndTheLoopGoesOnUntilEscape)
+TEST_F(TMainWindowTest, StopDuringARunSwitchesTheMonitorOffAndTheRunEndsAsTheAdapterEndsIt)
 {
     TSimAdapter& adapter = EndlessAdapter();
     TForm1& form = Form();
@@ -482,19 +478,27 @@ TEST_F(TMainWindowTest, StopDuringARunSwitchesTheMonitorOffAndTheLoopGoesOnUntil
     EXPECT_FALSE(form.Memo2->isEnabled());
     EXPECT_EQ(form.cursor().shape(), Qt::WaitCursor);
     EXPECT_EQ(form.Memo1->viewport()->cursor().shape(), Qt::WaitCursor);
-    // A drop while running is ignored.
-    Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"))});
-    EXPECT_TRUE(form.fSaveFPath_SYS.isEmpty());
+    // A drop while running is refused from the start: no copy is offered, nothing is loaded.
+    {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(CopyCapture(QStringLiteral("hp1631d-id.sys")))});
+        for (QObject* target : {static_cast<QObject*>(&form), static_cast<QObject*>(form.Memo1->viewport())}) {
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            EXPECT_FALSE(enter.isAccepted());
+        }
+        Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"))});
+        EXPECT_TRUE(form.fSaveFPath_SYS.isEmpty());
+    }
 
-    // The loop goes on after the Stop command (the adapter's monitor is off), until Escape.
+    // After the Stop command the adapter's monitor is off, its next receive reply carries the end
+    // status, and the run ends by it (on a looping scenario too): no Escape needed.
+    const qint64 before = form.QvGpibMon1().GetCountI();
     form.Menu_File_Stop->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.StopCommandPending(); }, 10000));
-    QTest::qWait(50);
-    EXPECT_TRUE(form.RunInProgress());
-    fUi.fEscapeHeld = true;
     WaitForRunEnd(form);
+    EXPECT_GE(form.QvGpibMon1().GetCountI(), before);
 
-    // The $11 went out between two receive exchanges, once, before the closing sequence.
+    // The $11 went out between two receive exchanges, then the closing sequence with its own.
     const std::vector<TSimExchange>& exchanges = adapter.Exchanges();
     std::vector<size_t> monitorOffs;
     for (size_t i = 0; i < exchanges.size(); ++i) {
@@ -506,6 +510,7 @@ TEST_F(TMainWindowTest, StopDuringARunSwitchesTheMonitorOffAndTheLoopGoesOnUntil
     ASSERT_GT(monitorOffs[0], 0u);
     EXPECT_EQ(quint8(exchanges[monitorOffs[0] - 1].fRequest.at(0)), 0x12);
     EXPECT_EQ(quint8(exchanges[monitorOffs[0] + 1].fRequest.at(0)), 0x12);
+    EXPECT_EQ(quint8(exchanges[monitorOffs[0] + 1].fReply.at(1)), TSimAdapter::kEndStatus);
     EXPECT_EQ(LogLines().constLast(), QStringLiteral("<< Stop >>"));
     EXPECT_COLUMN(form, TColumn::AfterRun);
     EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join(QLatin1Char('|')).toStdString();

@@ -49,7 +49,7 @@ TEST(TQtUiServicesTest, InstallsItselfAndTracksEscapeIgnoringAutoRepeat)
     EXPECT_EQ(&UiServices(), before);
 }
 
-TEST(TQtUiServicesTest, EscapeCountsOnlyWhenItReachesAMainWindowItself)
+TEST(TQtUiServicesTest, EscapeCountsOverAMainWindowUnlessAMenuADialogOrAPopupTakesIt)
 {
     QMainWindow window;
     QMenu* menu = window.menuBar()->addMenu(QStringLiteral("File"));
@@ -87,14 +87,19 @@ TEST(TQtUiServicesTest, EscapeCountsOnlyWhenItReachesAMainWindowItself)
     EXPECT_FALSE(services.EscapeHeld());
     popup.hide();
 
-    // A child that takes Escape for itself keeps it from the window.
+    // A part of the window that takes Escape for itself (the menu bar left in keyboard mode by a
+    // menu just closed) does not keep it from stopping a run; a repeated press counts too, so a
+    // key held on after closing a menu is held.
     struct TTaker : QWidget {
         using QWidget::QWidget;
         void keyPressEvent(QKeyEvent* event) override { event->accept(); }
     } taker(&window);
     QTest::keyPress(&taker, Qt::Key_Escape);
+    EXPECT_TRUE(services.EscapeHeld());
+    QTest::keyRelease(&taker, Qt::Key_Escape);
     EXPECT_FALSE(services.EscapeHeld());
-    QTest::keyPress(&window, Qt::Key_Escape);
+    QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(&window, &repeatPress);
     EXPECT_TRUE(services.EscapeHeld());
 }
 
