@@ -251,6 +251,8 @@ private:
     bool AcceptsDrop(const QMimeData* mime) const;
     // Why the adapter's endpoint did not open, for the link's message; empty when nobody knows.
     static QString AdapterOpenProblem();
+    // The command that installs (or makes udev read) the rule that lets this user open the adapter.
+    static QString UdevRuleCommand();
     // The folder of `path`, ending in the separator, and its file name.
     static QString FolderOf(const QString& path);
     static QString NameOf(const QString& path);

@@ -6,12 +6,19 @@
 #include "controls/TQvLogBox.h"
 #include "link/TMainLink_v001.h"
 #include "link/TMainLinkThread.h"
+#include "link/TQvMpusbapiDll_v001.h"
 #include "platform/TMpusbApi.h"
+#include "platform/TUsbBackend.h"
 #include "simulator/TAdapterChoice.h"
 #include "views/TLiveLogLines.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTimer>
+
+using namespace MainTexts;
 
 void TForm1::Menu_File_RunExecute()
 {
@@ -55,12 +62,43 @@ bool TForm1::StopCommandPending() const
 
 QString TForm1::AdapterOpenProblem()
 {
-    // The same reason the CLI gives (not attached, no permission, held by another program), and
-    // where the way out is written down.
-    QString reason = AdapterLastError(MpusbBackend());
-    if (!reason.isEmpty() && !reason.contains(MainTexts::kUsbAccessDoc))
-        reason += QLatin1Char('\r') + tr(MainTexts::kUsbAccessHint);
-    return reason;
+    const auto* usb = dynamic_cast<const TLibusbBackend*>(MpusbBackend());
+    if (!usb) // the simulated adapter: its own reason
+        return AdapterLastError(MpusbBackend());
+    switch (usb->LastProblem()) {
+    case TUsbProblem::None:
+        return {};
+    case TUsbProblem::NotAttached:
+        return tr(kUsbNotAttached).arg(QLatin1String(kAdapterVidPid));
+    case TUsbProblem::Access:
+        return tr(kUsbAccess).arg(UdevRuleCommand());
+    case TUsbProblem::Busy:
+        return tr(kUsbBusy);
+    case TUsbProblem::Unplugged:
+        return tr(kUsbUnplugged);
+    case TUsbProblem::Other:
+        break;
+    }
+    return tr(kUsbOther).arg(usb->LastError());
+}
+
+QString TForm1::UdevRuleCommand()
+{
+    // Installed under /usr, udev reads the rule already (the package reloads udev); installed
+    // elsewhere or run from the build folder, the rule is copied where udev looks first.
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString name = QLatin1String(kUdevRuleName);
+    for (const QString& rule : {programDir.filePath(QStringLiteral("../lib/udev/rules.d/") + name),
+                                programDir.filePath(QStringLiteral("../scripts/udev/") + name)}) {
+        const QFileInfo info(rule);
+        if (!info.isFile())
+            continue;
+        const QString path = info.canonicalFilePath();
+        if (path.startsWith(QStringLiteral("/usr/lib/udev/")) || path.startsWith(QStringLiteral("/lib/udev/")))
+            return kUdevReload;
+        return QStringLiteral("sudo cp '%1' /etc/udev/rules.d/ && ").arg(path) + kUdevReload;
+    }
+    return QStringLiteral("sudo cp %1 /etc/udev/rules.d/ && ").arg(name) + kUdevReload;
 }
 
 void TForm1::Menu_File_StopExecute()

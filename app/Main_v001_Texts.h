@@ -86,7 +86,7 @@ inline constexpr char kFilter_ASC[] = QT_TRANSLATE_NOOP("TForm1", "受信 デー
 inline constexpr char kFilter_BIN[] = QT_TRANSLATE_NOOP("TForm1", "受信 データ (*.bin)|*.bin|すべてのファイル (*.*)|*.*");
 inline constexpr char kFilter_SYS[] = QT_TRANSLATE_NOOP("TForm1", "システム ファイル (*.sys)|*.sys|すべてのファイル (*.*)|*.*");
 // The system data open also offers logic-analyser recordings.
-inline constexpr char kFilter_Open_System[] = QT_TRANSLATE_NOOP("TForm1", "システム ファイル (*.sys)|*.sys|sigrok セッション (*.sr)|*.sr|すべてのファイル (*.*)|*.*");
+inline constexpr char kFilter_Open_System[] = QT_TRANSLATE_NOOP("TForm1", "システム データ (*.sys *.sr)|*.sys;*.sr|システム ファイル (*.sys)|*.sys|sigrok セッション (*.sr)|*.sr|すべてのファイル (*.*)|*.*");
 inline constexpr char kFilter_MAC[] = QT_TRANSLATE_NOOP("TForm1", "システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*");
 inline const QString kExt_TXT = QStringLiteral("txt");
 inline const QString kExt_ASC = QStringLiteral("asc");
@@ -95,9 +95,15 @@ inline const QString kExt_SYS = QStringLiteral("sys");
 inline const QString kExt_BLK = QStringLiteral("blk");
 inline const QString kExt_MAC = QStringLiteral("mac");
 
-// Below the message of an adapter that cannot be opened, unless the reason already points there.
-inline const QString kUsbAccessDoc = QStringLiteral("docs/usb-access.md");
-inline constexpr char kUsbAccessHint[] = QT_TRANSLATE_NOOP("TForm1", "アダプタの接続と使用許可 (udev ルールを入れる 1 行のコマンド) は docs/usb-access.md を見てください。");
+// Below the message of an adapter that cannot be opened: why, and what to do about it.
+inline constexpr char kUsbNotAttached[] = QT_TRANSLATE_NOOP("TForm1", "アダプタ (%1) が接続されていません。USB ケーブルとアダプタの電源を確かめてください。");
+inline constexpr char kUsbAccess[] = QT_TRANSLATE_NOOP("TForm1", "このユーザーはアダプタを開けません。udev ルールを入れてから、アダプタを差し直してください: %1");
+inline constexpr char kUsbBusy[] = QT_TRANSLATE_NOOP("TForm1", "ほかのプログラムがアダプタを使っています。そのプログラムを閉じてから、やり直してください。");
+inline constexpr char kUsbUnplugged[] = QT_TRANSLATE_NOOP("TForm1", "アダプタが抜かれました。差し直してから、やり直してください。");
+inline constexpr char kUsbOther[] = QT_TRANSLATE_NOOP("TForm1", "アダプタを使えません (%1)。");
+// The one command that lets the desktop's user open the adapter, with the rule where it is.
+inline constexpr char kUdevRuleName[] = "70-pelorix8.rules";
+inline const QString kUdevReload = QStringLiteral("sudo udevadm control --reload && sudo udevadm trigger");
 
 // Reading a logic-analyser recording.
 inline constexpr char kImportProgress[] = QT_TRANSLATE_NOOP("TForm1", "%1 を読み込んでいます...");

@@ -86,6 +86,25 @@ TQvEditInt64* NewIntBox(QWidget* parent, const char* name, qint32 digit, int lef
     return box;
 }
 
+// A caption translated into a longer text than the one the places were made for would run into the
+// control after it: that control, and what follows it on its row, move right to make room. The
+// places themselves stay as they are wherever a caption fits.
+void MakeRowsFit(std::initializer_list<std::initializer_list<QWidget*>> rows)
+{
+    constexpr int kGap = 4;
+    for (const auto& row : rows) {
+        const QWidget* before = nullptr;
+        for (QWidget* widget : row) {
+            if (before) {
+                const int room = before->geometry().right() + kGap - widget->x();
+                if (room > 0)
+                    widget->move(widget->x() + room, widget->y());
+            }
+            before = widget;
+        }
+    }
+}
+
 // The version boxes only show what the adapter reports.
 void MakeDisplayOnly(TQvEditInt64* box)
 {
@@ -160,6 +179,14 @@ void TForm3::CreateControls()
     Label13 = NewLabel(this, "Label13", tr(kLabel13), 151, 221);
     Button1 = NewSized<QPushButton>(this, "Button1", tr(kButton1), 81, 256, kButtonWidth);
     Button2 = NewSized<QPushButton>(this, "Button2", tr(kButton2), 220, 256, kButtonWidth);
+    MakeRowsFit({{Label8, Qv64_MajVer, Label9, Qv64_MinVer},
+                 {Label1, Qv64_MyAdrs, Label12},
+                 {Label3, CBox_LF, CBox_CRLF, CBox_EOI},
+                 {Label4, Qv64_TOUT, Label11},
+                 {Label5, RBtn_Port_RxMode, RBtn_Port_AllInp},
+                 {Label6, CBox_Err_wRet, CBox_Err_woRet},
+                 {Label7, Qv64_MonMyAdrs},
+                 {Label2, Qv64_RdOhm, Label13}});
 
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);

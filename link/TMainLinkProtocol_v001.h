@@ -103,9 +103,9 @@ inline QString Tr(const char* text)
     return QCoreApplication::translate("TMainLink", text);
 }
 
-// Live log lines of a run. They are what the log box holds and what the edited data save writes,
-// so they stay the same in every language.
-inline constexpr char kLogEscHint[] = "[ESC]キーを押すと停止します。";
+// The first line of a run's live log is the only instruction for stopping it, so it is said in the
+// window's language. The lines that mark the run stay the same in every language.
+inline constexpr char kLogEscHint[] = QT_TRANSLATE_NOOP("TMainLink", "[ESC]キーを押すと停止します。");
 inline constexpr char kLogStart[] = "<< START >>";
 inline constexpr char kLogBreak[] = "\r";
 inline constexpr char kLogStop[] = "<< Stop >>";

@@ -72,7 +72,7 @@ void TMainLink::BefLoop()
 {
     fHost.LogSetEnabled(false);
     fHost.LogClear();
-    fHost.LogAppend(QString::fromUtf8(kLogEscHint));
+    fHost.LogAppend(Tr(kLogEscHint));
     fHost.LogAppend(QString::fromUtf8(kLogStart));
     fHost.LogAppend(QString::fromUtf8(kLogBreak));
     fHost.MacroSetEnabled(false);

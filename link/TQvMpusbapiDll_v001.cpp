@@ -8,7 +8,6 @@
 namespace {
 
 const char kEpStem[] = "\\MCHP_EP";
-const char kVidPid[] = "vid_04d8&pid_000c";
 constexpr quint8 kFirstEp = 1;
 constexpr quint8 kLastEp = 16;
 
@@ -18,7 +17,7 @@ const char kEpRange[] = QT_TRANSLATE_NOOP("TQvMpusbapiDll", "TQvMpusbapiDll ã‚¨ã
 } // namespace
 
 TQvMpusbapiDll::TQvMpusbapiDll()
-    : fpQvEP_Orig(kEpStem), fQvEp{}, fpQvVID_PID(kVidPid), fhQvEpTx(kMpusbInvalidHandle),
+    : fpQvEP_Orig(kEpStem), fQvEp{}, fpQvVID_PID(kAdapterVidPid), fhQvEpTx(kMpusbInvalidHandle),
       fhQvEpRx(kMpusbInvalidHandle), fQvDataTx{}, fQvDataRx{}, fpQvDataTx(fQvDataTx),
       fpQvDataRx(fQvDataRx), fQvPointsTx(0), fQvPointsRx(0), fQvWaitTx(kWaitMs), fQvWaitRx(kWaitMs)
 {

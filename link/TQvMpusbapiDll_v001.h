@@ -13,6 +13,9 @@ enum class TEndpointNumber {
     OutOfRange, // the message is for a plain box
 };
 
+// The adapter's USB ids as the driver selects devices.
+inline constexpr char kAdapterVidPid[] = "vid_04d8&pid_000c";
+
 class TQvMpusbapiDll {
 public:
     static constexpr int kBufferSize = 64;

@@ -87,6 +87,24 @@ TLibusbBackend::~TLibusbBackend()
         libusb_exit(fContext);
 }
 
+TUsbProblem TLibusbBackend::LastProblem() const
+{
+    if (fLastError.isEmpty())
+        return TUsbProblem::None;
+    switch (fLastErrorCode) {
+    case LIBUSB_ERROR_NOT_FOUND:
+        return TUsbProblem::NotAttached;
+    case LIBUSB_ERROR_ACCESS:
+        return TUsbProblem::Access;
+    case LIBUSB_ERROR_BUSY:
+        return TUsbProblem::Busy;
+    case LIBUSB_ERROR_NO_DEVICE:
+        return TUsbProblem::Unplugged;
+    default:
+        return TUsbProblem::Other;
+    }
+}
+
 void TLibusbBackend::SetError(const QString& text, int code)
 {
     fLastError = text;
@@ -158,7 +176,8 @@ TLibusbBackend::TDevice* TLibusbBackend::OpenDevice(const TUsbIds& ids, quint32 
         SetError(instance == 0 ? QStringLiteral("No adapter (%1) is attached.").arg(QLatin1String(vidPid))
                                : QStringLiteral("No adapter number %1 (%2) is attached.")
                                      .arg(instance + 1)
-                                     .arg(QLatin1String(vidPid)));
+                                     .arg(QLatin1String(vidPid)),
+                 LIBUSB_ERROR_NOT_FOUND);
         return nullptr;
     }
     if (rc != 0) {

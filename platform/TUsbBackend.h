@@ -26,6 +26,16 @@ std::optional<TUsbIds> ParseUsbSelector(const char* vidPid);
 // 0x80|n; std::nullopt when malformed.
 std::optional<quint8> UsbEndpointAddress(const char* endpoint, quint32 direction);
 
+// What kept the adapter from being used, for a front end to say in its own language.
+enum class TUsbProblem {
+    None,
+    NotAttached, // no device with the selector's ids
+    Access,      // this user may not open it (no udev rule)
+    Busy,        // another program holds it
+    Unplugged,   // it went away while in use
+    Other,       // any other failure: LastError() says which
+};
+
 class TLibusbBackend : public TMpusbBackend {
 public:
     // Starts its own libusb context; when that fails every call fails and LastError() says so.
@@ -38,6 +48,8 @@ public:
     const QString& LastError() const { return fLastError; }
     // The libusb error code of that failure (0 when it was not a libusb error).
     int LastErrorCode() const { return fLastErrorCode; }
+    // The same failure as a kind.
+    TUsbProblem LastProblem() const;
 
     // libusb's own version, as major.minor.micro.0 in four bytes.
     quint32 GetDLLVersion() override;

@@ -189,12 +189,28 @@ Choose the channel that recorded each line.</translation>
         <translation>The settings file %1 could not be read to its end, so its contents were kept in<byte value="xd"/>%2<byte value="xd"/>before the settings of this session were saved.</translation>
     </message>
     <message>
-        <source>システム ファイル (*.sys)|*.sys|sigrok セッション (*.sr)|*.sr|すべてのファイル (*.*)|*.*</source>
-        <translation>System files (*.sys)|*.sys|sigrok sessions (*.sr)|*.sr|All files (*.*)|*.*</translation>
+        <source>システム データ (*.sys *.sr)|*.sys;*.sr|システム ファイル (*.sys)|*.sys|sigrok セッション (*.sr)|*.sr|すべてのファイル (*.*)|*.*</source>
+        <translation>Captures (*.sys *.sr)|*.sys;*.sr|System files (*.sys)|*.sys|sigrok sessions (*.sr)|*.sr|All files (*.*)|*.*</translation>
     </message>
     <message>
-        <source>アダプタの接続と使用許可 (udev ルールを入れる 1 行のコマンド) は docs/usb-access.md を見てください。</source>
-        <translation>How to connect the adapter and allow its use (one command that installs the udev rule): see docs/usb-access.md.</translation>
+        <source>アダプタ (%1) が接続されていません。USB ケーブルとアダプタの電源を確かめてください。</source>
+        <translation>No adapter (%1) is attached. Check the USB cable and the adapter&apos;s power.</translation>
+    </message>
+    <message>
+        <source>このユーザーはアダプタを開けません。udev ルールを入れてから、アダプタを差し直してください: %1</source>
+        <translation>This user may not open the adapter. Install the udev rule, then plug the adapter in again: %1</translation>
+    </message>
+    <message>
+        <source>ほかのプログラムがアダプタを使っています。そのプログラムを閉じてから、やり直してください。</source>
+        <translation>Another program holds the adapter. Close it and try again.</translation>
+    </message>
+    <message>
+        <source>アダプタが抜かれました。差し直してから、やり直してください。</source>
+        <translation>The adapter was unplugged. Plug it in again and try again.</translation>
+    </message>
+    <message>
+        <source>アダプタを使えません (%1)。</source>
+        <translation>The adapter cannot be used (%1).</translation>
     </message>
     <message>
         <source>%1 を読み込んでいます...</source>
@@ -407,6 +423,10 @@ Choose the channel that recorded each line.</translation>
 </context>
 <context>
     <name>TMainLink</name>
+    <message>
+        <source>[ESC]キーを押すと停止します。</source>
+        <translation>Hold down the [ESC] key to stop.</translation>
+    </message>
     <message>
         <source>USB TX EP オープン</source>
         <translation>USB TX EP open</translation>

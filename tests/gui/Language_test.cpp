@@ -9,12 +9,14 @@
 #include "platform/qt/TUiLanguage.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -159,7 +161,43 @@ TEST_F(TLanguageTest, EnglishReachesEveryTextOfTheWindowsAndJapaneseComesBack)
     EXPECT_EQ(MenuTitles(Form()), QStringList({"ファイル (&F)", "表示 (&V)", "ツール (&T)", "ヘルプ (&H)"}));
 }
 
-TEST_F(TLanguageTest, FilesAndLogLinesAreTheSameInEitherLanguage)
+TEST_F(TLanguageTest, NoControlOfTheOptionDialogRunsIntoAnotherInEitherLanguage)
+{
+    for (const QString& language : {TUiLanguage::kJapanese, TUiLanguage::kEnglish}) {
+        SCOPED_TRACE(language.toStdString());
+        ASSERT_TRUE(TUiLanguage::Install(language));
+        TForm1& form = Form();
+        TForm3 option(form.Link(), form.QvUsbEp1(), TOptionPlace{form.pos(), QSize(1920, 1080), 0, 0});
+        option.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&option));
+        std::vector<QWidget*> controls;
+        for (QWidget* widget : option.findChildren<QWidget*>()) {
+            if (widget->isVisible() && (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget)
+                                        || qobject_cast<QLineEdit*>(widget)))
+                controls.push_back(widget);
+        }
+        ASSERT_GT(controls.size(), 20u);
+        for (QWidget* a : controls) {
+            const QRect outer(a->mapTo(&option, QPoint(0, 0)), a->size());
+            // A caption must fit its label, check box or radio button (a push button's hint is a
+            // style's minimum width).
+            if (qobject_cast<QLabel*>(a) || qobject_cast<QCheckBox*>(a) || qobject_cast<QRadioButton*>(a)) {
+                EXPECT_GE(a->width(), a->sizeHint().width()) << a->objectName().toStdString();
+            }
+            for (QWidget* b : controls) {
+                if (a < b && a->parentWidget() != b && b->parentWidget() != a) {
+                    const QRect other(b->mapTo(&option, QPoint(0, 0)), b->size());
+                    EXPECT_FALSE(outer.intersects(other))
+                        << a->objectName().toStdString() << " runs into " << b->objectName().toStdString();
+                }
+            }
+        }
+        fForm.reset();
+        fUi.fBoxes.clear();
+    }
+}
+
+TEST_F(TLanguageTest, FilesAndLogLinesAreTheSameInEitherLanguageButTheStopInstruction)
 {
     struct TOutcome {
         QByteArray fSettings;
@@ -187,8 +225,11 @@ TEST_F(TLanguageTest, FilesAndLogLinesAreTheSameInEitherLanguage)
     const TOutcome japanese = runIn(TUiLanguage::kJapanese);
     const TOutcome english = runIn(TUiLanguage::kEnglish);
     EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join(u'|').toStdString();
-    EXPECT_GT(japanese.fLog.size(), 5);
-    EXPECT_EQ(english.fLog, japanese.fLog);
+    // The log's lines are the same but for the first, the instruction for stopping the run.
+    ASSERT_GT(japanese.fLog.size(), 5);
+    EXPECT_EQ(japanese.fLog[0], QStringLiteral("[ESC]キーを押すと停止します。"));
+    EXPECT_EQ(english.fLog[0], QStringLiteral("Hold down the [ESC] key to stop."));
+    EXPECT_EQ(english.fLog.mid(1), japanese.fLog.mid(1));
     EXPECT_TRUE(japanese.fMacro.startsWith(AnsiText::Encode(QStringLiteral("*** 送信 マクロ ***"))));
     EXPECT_EQ(english.fMacro, japanese.fMacro);
     EXPECT_TRUE(japanese.fSettings.contains("fLang \"ja\""));

@@ -58,7 +58,7 @@ TEST_F(TMainFilesTest, EachCommandSetsUpItsDialog)
         {form.Menu_SaveAs_TxMac, TFileDialogKind::Save, "保存  送信 マクロ", "mac",
          "システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*", "/m/"},
         {form.Menu_Open_System, TFileDialogKind::Open, "開く  システム データ", "sys",
-         "システム ファイル (*.sys)|*.sys|sigrok セッション (*.sr)|*.sr|すべてのファイル (*.*)|*.*", "/s/"},
+         "システム データ (*.sys *.sr)|*.sys;*.sr|システム ファイル (*.sys)|*.sys|sigrok セッション (*.sr)|*.sr|すべてのファイル (*.*)|*.*", "/s/"},
         {form.Menu_Open_Macro, TFileDialogKind::Open, "保存  送信 マクロ", "mac",
          "システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*", "/m/"},
     };
@@ -363,9 +363,11 @@ TEST_F(TMainFilesTest, TheWindowsOwnDialogsProposeExactlyTheCommandsName)
     });
     ASSERT_EQ(form.MacroLines(), QStringList{"*IDN?"});
 
-    // The macro just opened is not proposed as system data: Enter alone opens nothing.
+    // The macro just opened is not proposed as system data: Enter alone opens nothing. The first
+    // filter shows both kinds of capture the command opens.
     run(form.Menu_Open_System, [&](QFileDialog& dialog, const QString& proposed) {
         EXPECT_EQ(proposed, QString());
+        EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("システム データ (*.sys *.sr)"));
         QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible());
         cancel(dialog);

@@ -608,10 +608,11 @@ TEST_F(TMainWindowTest, AnAdapterThatCannotBeOpenedIsExplainedInTheMessage)
     adapter.Unplug();
     TForm1& form = Form();
     RunToEnd(form);
-    EXPECT_EQ(fUi.Texts(), QStringList{openFailed + adapter.LastError() + QLatin1Char('\r') + kUsbAccessHint});
+    EXPECT_EQ(fUi.Texts(), QStringList{openFailed + adapter.LastError()});
     EXPECT_COLUMN(form, TColumn::Creation);
 
-    // The real adapter's reason, whatever this machine has: nothing attached, no permission, busy.
+    // The real adapter's reason, whatever this machine has (nothing attached, no permission,
+    // busy), in the window's language, with what to do and no path into a source tree.
     TLibusbBackend usb;
     SetMpusbBackend(&usb);
     fUi.fBoxes.clear();
@@ -620,11 +621,15 @@ TEST_F(TMainWindowTest, AnAdapterThatCannotBeOpenedIsExplainedInTheMessage)
     SetMpusbBackend(nullptr);
     if (fUi.fBoxes.empty())
         GTEST_SKIP() << "an adapter is attached";
-    ASSERT_FALSE(usb.LastError().isEmpty());
-    QString expected = openFailed + usb.LastError();
-    if (!usb.LastError().contains(QStringLiteral("docs/usb-access.md")))
-        expected += QLatin1Char('\r') + kUsbAccessHint;
-    EXPECT_EQ(fUi.Texts(), QStringList{expected});
+    ASSERT_EQ(fUi.fBoxes.size(), 1u);
+    const QString text = fUi.fBoxes[0].fText;
+    EXPECT_TRUE(text.startsWith(openFailed)) << text.toStdString();
+    EXPECT_FALSE(text.contains(usb.LastError())) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("docs/"))) << text.toStdString();
+    if (usb.LastProblem() == TUsbProblem::NotAttached) {
+        EXPECT_EQ(text, openFailed + QStringLiteral("アダプタ (vid_04d8&pid_000c) が接続されていません。"
+                                                    "USB ケーブルとアダプタの電源を確かめてください。"));
+    }
 }
 
 TEST_F(TMainWindowTest, ClosingDuringARunEndsTheRunAndThenCloses)
