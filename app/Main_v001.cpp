@@ -74,10 +74,9 @@ TForm1::TForm1(const QString& iniPath, TFileDialogBackend* dialogs, QWidget* par
 
 TForm1::~TForm1()
 {
-    // FormDestroy: a run still going is stopped and waited for; the link goes before what it works
-    // on; the channel closes its endpoints itself.
+    // FormDestroy: a run still going is stopped and waited for, and the link goes with its thread,
+    // before what it works on; the channel closes its endpoints itself.
     fRunThread.reset();
-    fLink.reset();
     fUsbEp1.reset();
     fGpibMon1.reset();
 }
@@ -270,12 +269,8 @@ void TForm1::FormCreate()
 {
     fUsbEp1 = std::make_unique<TQvMpusbapiDll>();
     fGpibMon1 = std::make_unique<TQvGpibMon>();
-    fRunThread = std::make_unique<TMainLinkThread>(*this);
-    fLink = std::make_unique<TMainLink>(*fUsbEp1, *fGpibMon1, *fRunThread);
-    fLink->SetServices(fRunThread.get());
-    fLink->SetStoreLock(&fRunThread->StoreLock());
-    fRunThread->SetLink(*fLink);
-    fLink->SetOpenFailureReason(&TForm1::AdapterOpenProblem);
+    fRunThread = std::make_unique<TMainLinkThread>(*this, *fUsbEp1, *fGpibMon1);
+    Link().SetOpenFailureReason(&TForm1::AdapterOpenProblem);
 
     fhp2xx_exe = kDefault_hp2xx_exe;
     fhp2xx_opt = kDefault_hp2xx_opt;
@@ -298,7 +293,7 @@ void TForm1::FormCreate()
     Memo2->clear();
 
     SetCreationCommands();
-    fLink->qvfTxIndex = 0;
+    Link().qvfTxIndex = 0;
     LoadSettings();
 }
 
@@ -324,7 +319,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         // Ask the run to stop, let it finish its closing sequence and close the endpoints, and close
         // once the window has taken its last lines.
         fCloseAfterRun = true;
-        fLink->RequestStop();
+        Link().RequestStop();
         event->ignore();
         return;
     }

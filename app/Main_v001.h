@@ -79,7 +79,7 @@ public:
     // ---- What the window owns -------------------------------------------------------------------
     TQvMpusbapiDll& QvUsbEp1() { return *fUsbEp1; }
     TQvGpibMon& QvGpibMon1() { return *fGpibMon1; }
-    TMainLink& Link() { return *fLink; }
+    TMainLink& Link();
     // From the Run command until its run has ended and the window has taken everything it showed.
     bool RunInProgress() const;
     // The Stop command was given during the run and its exchange is still to come.
@@ -261,9 +261,9 @@ private:
     TIniState fIniState = TIniState::Absent;
     std::unique_ptr<TQvMpusbapiDll> fUsbEp1;
     std::unique_ptr<TQvGpibMon> fGpibMon1;
-    // The run's worker thread; the link's host and UI services, handing on to this window.
+    // The run's worker thread and the link it owns; the link's host and UI services, handing on to
+    // this window.
     std::unique_ptr<TMainLinkThread> fRunThread;
-    std::unique_ptr<TMainLink> fLink;
     std::unique_ptr<TFileDialogBackend> fOwnDialogs;
     TFileDialogBackend* fDialogs;
     TFileDialogState fOpenDialog1;

@@ -162,5 +162,5 @@ void TForm1::ShowLoaded(const TOutcome<TLoadSys>& loaded)
         return;
     }
     ShowLogSimple();
-    fLink->AftLoop();
+    Link().AftLoop();
 }

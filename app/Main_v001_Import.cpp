@@ -107,6 +107,6 @@ bool TForm1::OpenIfSigrok(const QString& path)
     }
     fSaveFPath_SYS = FolderOf(path);
     ShowLogSimple();
-    fLink->AftLoop();
+    Link().AftLoop();
     return true;
 }

@@ -50,6 +50,11 @@ void TForm1::Menu_File_RunExecute()
     });
 }
 
+TMainLink& TForm1::Link()
+{
+    return fRunThread->Link();
+}
+
 bool TForm1::RunInProgress() const
 {
     return fRunThread->IsRunning();

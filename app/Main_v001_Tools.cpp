@@ -16,7 +16,7 @@ void TForm1::Menu_Tool_OptionExecute()
     place.fScreen = screen()->size();
     place.fTool_Lef = fTool_Lef;
     place.fTool_Top = fTool_Top;
-    TForm3 dialog(*fLink, *fUsbEp1, place, this);
+    TForm3 dialog(Link(), *fUsbEp1, place, this);
     dialog.exec();
     fTool_Lef = dialog.Place().fTool_Lef;
     fTool_Top = dialog.Place().fTool_Top;

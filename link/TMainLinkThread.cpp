@@ -5,8 +5,11 @@
 #include <QMetaObject>
 #include <utility>
 
-TMainLinkThread::TMainLinkThread(TMainLinkHost& window) : fWindow(window), fOwner(std::this_thread::get_id())
+TMainLinkThread::TMainLinkThread(TMainLinkHost& window, TQvMpusbapiDll& usb, TQvGpibMon& mon)
+    : fWindow(window), fOwner(std::this_thread::get_id()), fLink(std::make_unique<TMainLink>(usb, mon, *this))
 {
+    fLink->SetServices(this);
+    fLink->SetStoreLock(&fStoreLock);
 }
 
 TMainLinkThread::~TMainLinkThread()

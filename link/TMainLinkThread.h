@@ -1,9 +1,9 @@
 #pragma once
 // The window's monitor run on a worker thread, so a read that waits for its time-out never holds the
-// window up. The link is built with this object as its host and its UI services; whatever the run
-// asks of the window on the worker is handed to the window on the thread that made this object, in
-// order and in batches. Called on that thread, everything goes straight through, so the link's other
-// operations (the Option dialog's, AftLoop after a load) work as before.
+// window up. This object owns the link and builds it with itself as the link's host and UI services;
+// whatever the run asks of the window on the worker is handed to the window on the thread that made
+// this object, in order and in batches. Called on that thread, everything goes straight through, so
+// the link's other operations (the Option dialog's, AftLoop after a load) work as before.
 //
 // Threading contract of a run (Start to the `finished` call):
 // - The worker owns the device: the endpoint channel and the driver are used by it alone. The Stop
@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QStringList>
 #include <atomic>
+#include <memory>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -34,18 +35,23 @@
 #include <vector>
 
 class TMainLink;
+class TQvMpusbapiDll;
+class TQvGpibMon;
 
 class TMainLinkThread final : public TMainLinkHost, public TUiServices {
 public:
+    // Makes the link over the window's channel `usb` and capture store `mon` (both outlive this
+    // object), with this object as its host, its UI services and the holder of the store's lock.
     // `window` gets every call of the run, on the calling thread.
-    explicit TMainLinkThread(TMainLinkHost& window);
+    TMainLinkThread(TMainLinkHost& window, TQvMpusbapiDll& usb, TQvGpibMon& mon);
     // A run still going is asked to stop and waited for; what it still had to show is dropped.
+    // The link goes after its run has ended.
     ~TMainLinkThread() override;
     TMainLinkThread(const TMainLinkThread&) = delete;
     TMainLinkThread& operator=(const TMainLinkThread&) = delete;
 
-    // The link whose run this object carries; its host and UI services must be this object.
-    void SetLink(TMainLink& link) { fLink = &link; }
+    // The link whose runs this object carries; its other operations are called on this thread.
+    TMainLink& Link() { return *fLink; }
 
     // What ended a run besides its own ways out: an exception that left GpibMonRun, or null.
     using TFinished = std::function<void(std::exception_ptr failure)>;
@@ -114,7 +120,6 @@ private:
     void RunOnWorker();
 
     TMainLinkHost& fWindow;
-    TMainLink* fLink = nullptr;
     const std::thread::id fOwner;
     // Receives the queued drains; lives on the owner thread.
     QObject fContext;
@@ -134,4 +139,7 @@ private:
     bool fAwaiting = false;
     TYesToAll fAnswer = TYesToAll::Yes;
     bool fAbandoned = false;
+
+    // Last, so it is made after everything it uses of this object and goes before it.
+    std::unique_ptr<TMainLink> fLink;
 };

@@ -277,11 +277,13 @@ bool TSimAdapter::Answer(const QByteArray& request, TPacket& reply)
     case kCmdMonitorOn:
         // Each run replays the scenario from its beginning; the first gap counts from here.
         fMonitorOn = true;
+        fMonitorSwitchedOff = false;
         fNextStep = 0;
         fLastReplyMs = Now();
         return true;
     case kCmdMonitorOff:
         fMonitorOn = false;
+        fMonitorSwitchedOff = true;
         return true;
     case kCmdMonitorData:
     case kCmdFlush:
@@ -333,7 +335,7 @@ void TSimAdapter::MonitorReply(bool flush, TPacket& reply)
     // With the monitor off (a $11 during the run, the Stop command) the adapter has nothing more to
     // report: its $12 replies carry the end status, so the run ends by itself in every scenario.
     if (!fMonitorOn) {
-        if (!flush)
+        if (!flush && fMonitorSwitchedOff)
             reply[kStatusByte] = kEndStatus;
         return;
     }

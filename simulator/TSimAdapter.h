@@ -128,6 +128,8 @@ private:
     TPacket fReply{};
 
     bool fMonitorOn = false;
+    // A $11 switched the monitor off (until the next $10).
+    bool fMonitorSwitchedOff = false;
     size_t fNextStep = 0;
     quint64 fLastReplyMs = 0;
     QByteArray fText; // $16 packets of the text being sent

@@ -128,6 +128,8 @@ TEST_F(SimAdapter, AnswersEveryCommandLikeTheAdapter)
         {"$12 with the scenario over", Bytes({0x12}), true, 1, 0},
         {"$14 with the scenario over", Bytes({0x14, 0x01}), true, 0, 0},
         {"$11 monitor off", Bytes({0x11}), true, 0, 0},
+        {"$12 after monitor off", Bytes({0x12}), true, 1, 0},
+        {"$14 after monitor off", Bytes({0x14, 0x01}), true, 0, 0},
         {"$37 whole image", writeImage, true, 0, 0},
         {"$37 cut short", Bytes({0x37, 0}), false, 0, 0},
         {"$16 of 61 data bytes", Packet({0x16, 0x80 | 61, 0}), true, 0xFF, 0},

@@ -657,6 +657,34 @@ TEST_F(TMainWindowTest, ClosingDuringARunEndsTheRunAndThenCloses)
     EXPECT_TRUE(fUi.fBoxes.empty());
 }
 
+// The window may go while its run waits for a box it asked for (the window has not handled its
+// events since): the run is let go without the box, ends, and the teardown waits for it.
+TEST_F(TMainWindowTest, TheWindowGoesWhileItsRunWaitsOnABox)
+{
+    TSimAdapter& adapter = EndlessAdapter();
+    // A failed read at the 30th exchange: the run shows its message box there and waits for it.
+    adapter.InjectFault(30, TSimFault::ReadFail);
+    // The adapter's clock is read on the run's thread at every exchange: once it stands still, the
+    // run waits.
+    std::atomic<int> looks{0};
+    adapter.SetClock([this, &looks] {
+        ++looks;
+        return fAdapterClock += 1000;
+    });
+    TForm1& form = Form();
+    form.Menu_File_Run->trigger();
+    WaitForRunStart(form);
+    // No event is handled from here on, so the box the run asks for is never shown.
+    for (int last = -1, waited = 0; looks != last && waited < 20000; waited += 200) {
+        last = looks;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(form.RunInProgress());
+    fForm.reset();
+    EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(adapter.Exchanges().size(), 30u);
+}
+
 // The run used to leave the window running when something inside its loop threw: the endpoints
 // stayed open and the window refused every later close.
 TEST_F(TMainWindowTest, ARunEndedByAnExceptionLeavesTheWindowFreeToClose)
