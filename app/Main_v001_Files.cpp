@@ -81,6 +81,9 @@ void TForm1::Menu_SaveAs_SYSExecute()
         fGpibMon1->SaveSys(path);
         fSaveFPath_SYS = FolderOf(path);
         fSaveFName_SYS = NameOf(path);
+        // An empty file is no system data to any reader: better said now than found out later.
+        if (fGpibMon1->GetCountI() == 0)
+            UiServices().ShowMessage(tr(kMsgEmptyCapture));
     });
 }
 
@@ -154,11 +157,14 @@ void TForm1::LoadSystem(const QString& path)
     ShowLoaded(fGpibMon1->LoadSys(path));
 }
 
-void TForm1::ShowLoaded(const TOutcome<TLoadSys>& loaded)
+void TForm1::ShowLoaded(const TLoadSysOutcome& loaded)
 {
     // A rejected file is told, and leaves the empty store in the after-run state like a loaded one.
     if (loaded.Is(TLoadSys::NotSystemData))
         UiServices().ShowError(loaded.fMessage);
     ShowLogSimple();
     fLink->AftLoop();
+    // A damaged line still loads as the reading rule takes it, but never without a word.
+    if (loaded.fNonNumberLines > 0)
+        UiServices().ShowMessage(tr(kMsgNonNumberLines).arg(loaded.fNonNumberLines).arg(loaded.fFirstNonNumberLine));
 }

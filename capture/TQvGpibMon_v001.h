@@ -56,6 +56,14 @@ enum class TLoadSys {
     NotSystemData, // it does not begin with "$": the store is left empty, the message says so
 };
 
+// LoadSys's outcome, and what the user is warned of in a file that loaded: lines with a field that
+// is not a number in the integer field syntax, which the file's reading rule still takes (as the
+// digits before the stop, or 0), so that a damaged file never loads without a word.
+struct TLoadSysOutcome : TOutcome<TLoadSys> {
+    qint64 fNonNumberLines = 0;
+    qint64 fFirstNonNumberLine = 0; // 1-based; 0 when there is none
+};
+
 class TQvGpibMon {
 public:
     // Builds both name tables with no own address marked; no records, MyAdrs() reads 0.
@@ -146,10 +154,11 @@ public:
     // ---- System data file and checksum --------------------------------------------------------
     // Writes every record as one line "$MM   $DD ...   $CC ...". Failures throw TFileError.
     void SaveSys(const QString& FName);
-    // Replaces the records by those of the file; the outcome says whether it did (TLoadSys). Only a
-    // rejected file carries a message, for the caller to show as an error. Failing to open throws
-    // TFileError before the store is touched; failing to read throws, keeping what was read.
-    TOutcome<TLoadSys> LoadSys(const QString& FName);
+    // Replaces the records by those of the file; the outcome says whether it did (TLoadSys) and
+    // counts the lines with fields that are not numbers. Only a rejected file carries a message, for
+    // the caller to show as an error. Failing to open throws TFileError before the store is touched;
+    // failing to read throws, keeping what was read.
+    TLoadSysOutcome LoadSys(const QString& FName);
     // Sum of the received bytes of the last block (ExeLastBlock; SL keeps its lines), wrapping.
     qint32 CalcCheckSum();
 
