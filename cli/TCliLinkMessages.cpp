@@ -40,5 +40,4 @@ void TCliLinkMessages::Report(const QString& text)
     if (!why.isEmpty() && !reason.contains(why))
         reason += QStringLiteral(": ") + why;
     ReportFault({TFaultKind::Device, fAdapter, reason});
-    fReported = true;
 }

@@ -28,14 +28,10 @@ public:
     bool EscapeHeld() override { return fPrevious->EscapeHeld(); }
     quint32 TickCount() override { return fPrevious->TickCount(); }
 
-    // Whether any message was reported.
-    bool Reported() const { return fReported; }
-
 private:
     void Report(const QString& text);
 
     QString fAdapter;
     const TMpusbBackend* fBackend;
     TUiServices* fPrevious;
-    bool fReported = false;
 };

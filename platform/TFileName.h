@@ -3,7 +3,8 @@
 // U+FFFD in place of every byte that is not, so such a name could never be opened again. Here each
 // such byte becomes a lone surrogate U+DC80-U+DCFF in the text and goes back to the same byte on
 // the way to the system: every name the system gives round-trips, and a name typed as text is
-// encoded as UTF-8 as before. Every file the program opens by name goes through ToSystem.
+// encoded as UTF-8 as before. The program's text files (TAnsiText, TOutputFile), system data files
+// and sigrok sessions are opened through ToSystem.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>

@@ -52,6 +52,9 @@ void TOutputFile::OpenReplacing(const QByteArray& name)
                 Fail(errno);
             return;
         }
+        // A file this user may not write stays, even where the folder would let it be replaced.
+        if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
+            Fail(errno);
         fReplaced = status;
     }
     // A link keeps linking: the file it leads to is the one replaced.

@@ -7,7 +7,7 @@
 // - A name that leads to anything else that exists (a device, a pipe, a terminal, /dev/stdout) is
 //   written into directly: nothing is ever renamed over it.
 // - Where no temporary file can be made beside an existing file (a folder this user may not write
-//   in), the file is written in place.
+//   in), the file is written in place. An existing file this user may not write is refused.
 // Names go to the system as it gave them (FileName::ToSystem). Every failure throws TFileError with
 // the system's own reason.
 #include <QByteArray>

@@ -213,6 +213,14 @@ TEST_F(TCliImportTest, ATerminalGetsAProgressLine)
     EXPECT_TRUE(run.fOut.contains("100%")) << run.fOut.constData();
     // The line is erased again before the result.
     EXPECT_TRUE(run.fOut.contains("\r\033[K")) << run.fOut.constData();
+
+    // The name is shown, not obeyed.
+    const QString hostile = Path(QStringLiteral("\x1b[2Jwiped.sr"));
+    ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("hp33120a-idn.sr")), hostile));
+    const TRun named = Run(script, {"-qec", QStringLiteral("'%1' checksum '%2'").arg(CliPath(), hostile), "/dev/null"});
+    EXPECT_EQ(named.fStatus, 0);
+    EXPECT_TRUE(named.fOut.contains("\\e[2Jwiped.sr: 100%")) << named.fOut.constData();
+    EXPECT_FALSE(named.fOut.contains("\x1b[2J")) << named.fOut.constData();
 }
 
 } // namespace
