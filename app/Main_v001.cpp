@@ -419,7 +419,7 @@ void TForm1::DropFiles(const QStringList& paths)
     const QString path = paths.constFirst();
     if (OpenIfSigrok(path))
         return;
-    const TOutcome<TLoadSys> loaded = fGpibMon1->LoadSys(path, TSysRefusal::Keeps);
+    const TLoadSysOutcome loaded = fGpibMon1->LoadSys(path, TSysRefusal::Keeps);
     if (loaded.Is(TLoadSys::NotAFile))
         return;
     fSaveFPath_SYS = FolderOf(path);

@@ -230,8 +230,8 @@ private:
     void LoadMacro(const QString& path);
     void LoadSystem(const QString& path);
     // After LoadSys: its message box when it rejected the file, then the simple log and the
-    // after-run state.
-    void ShowLoaded(const TOutcome<TLoadSys>& loaded);
+    // after-run state, then a warning when lines held fields that are not numbers.
+    void ShowLoaded(const TLoadSysOutcome& loaded);
 
     // The live log takes each line at once; the box draws what came in batches, so drawing the
     // log never holds the run back.

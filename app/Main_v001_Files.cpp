@@ -81,6 +81,9 @@ void TForm1::Menu_SaveAs_SYSExecute()
         fGpibMon1->SaveSys(path);
         fSaveFPath_SYS = FolderOf(path);
         fSaveFName_SYS = NameOf(path);
+        // An empty file is no system data to any reader: better said now than found out later.
+        if (fGpibMon1->GetCountI() == 0)
+            UiServices().ShowMessage(tr(kMsgEmptyCapture));
     });
 }
 
@@ -154,7 +157,7 @@ void TForm1::LoadSystem(const QString& path)
     ShowLoaded(fGpibMon1->LoadSys(path, TSysRefusal::Keeps));
 }
 
-void TForm1::ShowLoaded(const TOutcome<TLoadSys>& loaded)
+void TForm1::ShowLoaded(const TLoadSysOutcome& loaded)
 {
     // A rejected file is told and leaves the capture and the window as they were.
     if (loaded.Is(TLoadSys::NotSystemData)) {
@@ -163,4 +166,7 @@ void TForm1::ShowLoaded(const TOutcome<TLoadSys>& loaded)
     }
     ShowLogSimple();
     Link().AftLoop();
+    // A damaged line still loads as the reading rule takes it, but never without a word.
+    if (loaded.fNonNumberLines > 0)
+        UiServices().ShowMessage(tr(kMsgNonNumberLines).arg(loaded.fNonNumberLines).arg(loaded.fFirstNonNumberLine));
 }

@@ -84,7 +84,7 @@ QString TForm1::BackUpSettings()
         backup = fIniPath + kIniBackupExt + u'.' + QString::number(n);
     QFile file(fIniPath);
     if (!file.copy(backup))
-        throw TFileError(FileErrorText(backup, file.errorString()));
+        throw TFileError(backup, file.errorString());
     return backup;
 }
 

@@ -112,4 +112,11 @@ inline constexpr char kImportCancel[] = QT_TRANSLATE_NOOP("TForm1", "中止");
 // A capture named on the command line that is not there.
 inline constexpr char kMsgNoSuchFile[] = QT_TRANSLATE_NOOP("TForm1", "ファイルが見つかりません:\n%1");
 
+// Warnings about captures: %1 the lines of a loaded file with fields that are not numbers, %2 the
+// first of them; and a capture without records saved as system data.
+inline constexpr char kMsgNonNumberLines[] = QT_TRANSLATE_NOOP(
+    "TForm1", "数値でないフィールドを含む行が %1 行ありました (最初は %2 行目)。\rファイルの読み込み規則のとおりに読み込みました。");
+inline constexpr char kMsgEmptyCapture[] = QT_TRANSLATE_NOOP(
+    "TForm1", "キャプチャにレコードがないため、空のファイルを保存しました。空のファイルはシステム データとして読み込めません。");
+
 } // namespace MainTexts

@@ -4,7 +4,8 @@
 // two output buffers (`SL`, `BinData`) that the renderers and extractions fill.
 //
 // Widget-free: the monitor run, the main window, the service dialog and pelorix8-cli all use it.
-// GUI thread only; no locking.
+// Not thread-safe by itself: during a window run the run writes it on its worker holding the run
+// thread's store lock (TMainLinkThread::StoreLock), and the window reads it holding the same lock.
 //
 // Writing: `Reset` empties it, `AddI(mode)` opens a record, `AddJ(dat, cnt)` appends one byte and its
 // bus-line state byte to the newest record. Reading: `GetCountI`, `GetCountJ(i)` and `Data(i)`,
@@ -61,6 +62,14 @@ enum class TLoadSys {
 enum class TSysRefusal {
     Empties, // the store is emptied first, as the file's reader always did
     Keeps,   // the records stay as they were: a refused file costs the user nothing
+};
+
+// LoadSys's outcome, and what the user is warned of in a file that loaded: lines with a field that
+// is not a number in the integer field syntax, which the file's reading rule still takes (as the
+// digits before the stop, or 0), so that a damaged file never loads without a word.
+struct TLoadSysOutcome : TOutcome<TLoadSys> {
+    qint64 fNonNumberLines = 0;
+    qint64 fFirstNonNumberLine = 0; // 1-based; 0 when there is none
 };
 
 class TQvGpibMon {
@@ -153,10 +162,11 @@ public:
     // ---- System data file and checksum --------------------------------------------------------
     // Writes every record as one line "$MM   $DD ...   $CC ...". Failures throw TFileError.
     void SaveSys(const QString& FName);
-    // Replaces the records by those of the file; the outcome says whether it did (TLoadSys). Only a
-    // rejected file carries a message, for the caller to show as an error. Failing to open throws
-    // TFileError before the store is touched; failing to read throws, keeping what was read.
-    TOutcome<TLoadSys> LoadSys(const QString& FName, TSysRefusal refusal = TSysRefusal::Empties);
+    // Replaces the records by those of the file; the outcome says whether it did (TLoadSys) and
+    // counts the lines with fields that are not numbers. Only a rejected file carries a message, for
+    // the caller to show as an error. Failing to open throws TFileError before the store is touched;
+    // failing to read throws, keeping what was read.
+    TLoadSysOutcome LoadSys(const QString& FName, TSysRefusal refusal = TSysRefusal::Empties);
     // Sum of the received bytes of the last block (ExeLastBlock; SL keeps its lines), wrapping.
     qint32 CalcCheckSum();
 

@@ -4,10 +4,10 @@
 #include "capture/TQvGpibMon_v001_Names.h"
 #include "capture/TQvGpibMon_v001_TimeField.h"
 #include "platform/TAnsiText.h"
+#include "platform/TFileName.h"
 #include "settings/TQvSysUtils_v021.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -127,13 +127,21 @@ inline bool FourBlankHexFields(const char* at, quint8* out)
 }
 #endif
 
+// What ReadFieldBytes found in a line.
+struct TFieldScan {
+    qsizetype fCount = 0;         // fields
+    qsizetype fNonNumbers = 0;    // fields that are not numbers in the integer field syntax
+    qsizetype fLastNonNumber = 0; // 1-based number of the last of them
+};
+
 // The byte of every blank-separated field of the line at `at`, in order, into `fields` (room for
-// one per two bytes of the line), their number into `count`; returns where the next line starts.
+// one per two bytes of the line), what it found into `scan`; returns where the next line starts.
 // The line must end with an LF; `end` is where the readable bytes end (at or after that LF). A CR
 // that does not stand just before the LF would have to be dropped from the middle of the line:
 // then the result is nullptr and the caller hands over the line again without its CRs.
-const char* ReadFieldBytes(const char* at, const char* end, quint8* fields, qsizetype& count)
+const char* ReadFieldBytes(const char* at, const char* end, quint8* fields, TFieldScan& scan)
 {
+    scan = {};
     quint8* out = fields;
     for (;;) {
         // The fields SaveSys writes, one blank before each: " $HH" after " $HH". Millions of them
@@ -160,7 +168,7 @@ const char* ReadFieldBytes(const char* at, const char* end, quint8* fields, qsiz
         while (kind == kSeparator)
             kind = KindOf(*++at);
         if (kind != kFieldByte) {
-            count = out - fields;
+            scan.fCount = out - fields;
             if (kind == kLineFeed)
                 return at + 1;
             return at[1] == '\n' ? at + 2 : nullptr;
@@ -183,7 +191,10 @@ const char* ReadFieldBytes(const char* at, const char* end, quint8* fields, qsiz
             ++at;
         if (*at == '\r' && at[1] != '\n')
             return nullptr;
-        TQvSysUtils::ConvertByteLatin1(QByteArrayView(start, at), *out++);
+        if (!TQvSysUtils::ConvertByteLatin1(QByteArrayView(start, at), *out++)) {
+            ++scan.fNonNumbers;
+            scan.fLastNonNumber = out - fields;
+        }
     }
 }
 
@@ -236,10 +247,13 @@ void TQvGpibMon::AddSysRecord(std::span<const quint8> fields, const TByteFlags& 
     AppendBytes(fields.subspan(1, bytes), fields.subspan(1 + bytes, bytes), ownTalk);
 }
 
-TOutcome<TLoadSys> TQvGpibMon::LoadSys(const QString& FName, TSysRefusal refusal)
+TLoadSysOutcome TQvGpibMon::LoadSys(const QString& FName, TSysRefusal refusal)
 {
-    if (!QFileInfo(FName).isFile())
-        return {TLoadSys::NotAFile, {}};
+    TLoadSysOutcome outcome;
+    if (!FileName::IsFile(FName)) {
+        outcome.fCode = TLoadSys::NotAFile;
+        return outcome;
+    }
     // Opening may throw; the records are only dropped once the file is open.
     TAnsiTextReader reader(FName);
     if (refusal == TSysRefusal::Empties)
@@ -247,13 +261,17 @@ TOutcome<TLoadSys> TQvGpibMon::LoadSys(const QString& FName, TSysRefusal refusal
     // Only the first character of the first line tells system data from anything else, so only
     // its first byte is read: '$' is one byte in the code page and never part of a double-byte
     // character, and a CR before it would be dropped from the line.
-    if (reader.FirstByte() != '$')
-        return {TLoadSys::NotSystemData, QCoreApplication::translate("TQvGpibMon", GpibNames::kNotSystemData)};
+    if (reader.FirstByte() != '$') {
+        outcome.fCode = TLoadSys::NotSystemData;
+        outcome.fMessage = QCoreApplication::translate("TQvGpibMon", GpibNames::kNotSystemData);
+        return outcome;
+    }
     if (refusal == TSysRefusal::Keeps)
         Reset();
     const TByteFlags ownTalk = OwnTalkBytes();
     std::vector<quint8> fields;
-    qsizetype count = 0;
+    TFieldScan scan;
+    qint64 lineNumber = 0;
     QByteArray withoutReturns;
     QByteArrayView lines;
     while (reader.ReadLineBlock(lines)) {
@@ -262,7 +280,8 @@ TOutcome<TLoadSys> TQvGpibMon::LoadSys(const QString& FName, TSysRefusal refusal
         const char* at = lines.data();
         const char* const end = at + lines.size();
         while (at < end) {
-            const char* next = ReadFieldBytes(at, end, fields.data(), count);
+            ++lineNumber;
+            const char* next = ReadFieldBytes(at, end, fields.data(), scan);
             QByteArrayView line;
             if (next != nullptr) {
                 line = QByteArrayView(at, next);
@@ -271,20 +290,26 @@ TOutcome<TLoadSys> TQvGpibMon::LoadSys(const QString& FName, TSysRefusal refusal
                 withoutReturns = QByteArray(at, next - at);
                 withoutReturns.removeIf([](char c) { return c == '\r'; });
                 line = withoutReturns;
-                ReadFieldBytes(line.data(), line.data() + line.size(), fields.data(), count);
+                ReadFieldBytes(line.data(), line.data() + line.size(), fields.data(), scan);
             }
-            AddSysRecord(std::span(fields.data(), static_cast<size_t>(count)), ownTalk);
+            AddSysRecord(std::span(fields.data(), static_cast<size_t>(scan.fCount)), ownTalk);
             // An even number of fields leaves the last one over: the record's time when it has the form.
-            if (count > 0 && count % 2 == 0) {
+            if (scan.fCount > 0 && scan.fCount % 2 == 0) {
                 if (const auto time = SysTimeField::Parse(LastField(line))) {
                     const TTimeBase base = time->fRecordingMark ? TTimeBase::Recording : TTimeBase::UnixEpoch;
                     SetLastTimeNs(time->fNs, HasTimes() ? fTimeBase : base);
+                    // A time is no number of the integer syntax, and no field the record is made of.
+                    if (scan.fLastNonNumber == scan.fCount)
+                        --scan.fNonNumbers;
                 }
             }
+            if (scan.fNonNumbers > 0 && outcome.fNonNumberLines++ == 0)
+                outcome.fFirstNonNumberLine = lineNumber;
             at = next;
         }
     }
-    return {TLoadSys::Loaded, {}};
+    outcome.fCode = TLoadSys::Loaded;
+    return outcome;
 }
 
 qint32 TQvGpibMon::CalcCheckSum()

@@ -1,22 +1,19 @@
 #include "cli/CliAdapter.h"
 
-#include "cli/CliCommands.h"
+#include "cli/CliReport.h"
 #include "simulator/TAdapterChoice.h"
-
-#include <cstdio>
 
 namespace {
 
 const QString kAdapter = QStringLiteral("--adapter");
 const QString kSet = QStringLiteral("--set");
-const QString kHelp = QStringLiteral("--help");
+const QString kDefaultAdapter = QStringLiteral("usb");
 
 } // namespace
 
-int AdapterUsageError(const char* usage, const QString& problem)
+QString TAdapterArgs::Name() const
 {
-    std::fprintf(stderr, "pelorix8-cli: %s\nusage: pelorix8-cli %s\n", qPrintable(problem), usage);
-    return kCliUsageError;
+    return fAdapter.isEmpty() ? kDefaultAdapter : fAdapter;
 }
 
 bool ParseAdapterArgs(const QStringList& args, const QStringList& valueOptions, bool withSets,
@@ -25,16 +22,12 @@ bool ParseAdapterArgs(const QStringList& args, const QStringList& valueOptions, 
     const QStringList options = valueOptions + QStringList{kAdapter};
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (arg == kHelp || arg == QLatin1String("-h")) {
-            parsed.fHelp = true;
-            continue;
-        }
         if (withSets && arg == kSet) {
             const qsizetype first = i + 1;
             while (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
                 parsed.fSets << args[++i];
             if (i + 1 == first) {
-                AdapterUsageError(usage, QStringLiteral("--set needs NAME=VALUE"));
+                UsageError(usage, QStringLiteral("--set needs NAME=VALUE"));
                 return false;
             }
             continue;
@@ -42,7 +35,7 @@ bool ParseAdapterArgs(const QStringList& args, const QStringList& valueOptions, 
         const qsizetype equals = arg.indexOf(QLatin1Char('='));
         const QString name = equals < 0 ? arg : arg.left(equals);
         if (!arg.startsWith(QLatin1String("--")) || !options.contains(name)) {
-            AdapterUsageError(usage, QStringLiteral("unknown argument '%1'").arg(arg));
+            UsageError(usage, QStringLiteral("unknown argument '%1'").arg(arg));
             return false;
         }
         QString value;
@@ -51,11 +44,11 @@ bool ParseAdapterArgs(const QStringList& args, const QStringList& valueOptions, 
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            AdapterUsageError(usage, QStringLiteral("option '%1' needs a value").arg(name));
+            UsageError(usage, QStringLiteral("option '%1' needs a value").arg(name));
             return false;
         }
         if (parsed.fOptions.contains(name) || (name == kAdapter && !parsed.fAdapter.isEmpty())) {
-            AdapterUsageError(usage, QStringLiteral("option '%1' given twice").arg(name));
+            UsageError(usage, QStringLiteral("option '%1' given twice").arg(name));
             return false;
         }
         if (name == kAdapter)
@@ -76,7 +69,7 @@ bool TCliBackend::Install(const QString& adapter)
 {
     TAdapterChoice choice = ChooseAdapter(adapter);
     if (!choice.fBackend) {
-        std::fprintf(stderr, "pelorix8-cli: %s\n", qPrintable(choice.fError));
+        ReportMessage(choice.fError);
         return false;
     }
     fBackend = std::move(choice.fBackend);

@@ -14,7 +14,9 @@ struct TAdapterArgs {
     QString fAdapter;                 // value of --adapter, empty for the default
     QMap<QString, QString> fOptions;  // "--name" -> value, for the value options asked for
     QStringList fSets;                // NAME=VALUE items after --set (eeprom)
-    bool fHelp = false;
+
+    // The adapter as the user named it, for messages: "usb" unless --adapter said otherwise.
+    QString Name() const;
 };
 
 // Parses "[--adapter=A|--adapter A] [--name VALUE|--name=VALUE]... [--set N=V...]". `withSets`
@@ -22,9 +24,6 @@ struct TAdapterArgs {
 // prints the problem and `usage` to standard error and returns false.
 bool ParseAdapterArgs(const QStringList& args, const QStringList& valueOptions, bool withSets,
                       const char* usage, TAdapterArgs& parsed);
-
-// Prints the problem and the usage line to standard error; returns kCliUsageError.
-int AdapterUsageError(const char* usage, const QString& problem);
 
 // The chosen backend, installed until the object ends.
 class TCliBackend {

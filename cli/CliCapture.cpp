@@ -2,21 +2,33 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliProgress.h"
+#include "cli/CliReport.h"
 #include "import/TSigrokImport.h"
 #include "import/TSigrokImportMessage.h"
 #include "platform/TFileError.h"
-#include "platform/TUiServices.h"
+#include "platform/TFileName.h"
 
-#include <cstdio>
+#include <cerrno>
 
 namespace {
 
 const QString kChannels = QStringLiteral("--channels");
+const QString kNotSystemData = QStringLiteral("not a system data file (it does not begin with \"$\")");
+const QString kNotRegular = QStringLiteral("not a regular file");
+// %1 lines, %2 the first of them.
+const QString kNonNumberLines = QStringLiteral("%1 line(s) with fields that are not numbers, read as the "
+                                               "file format reads them (the first is line %2)");
+const QString kEmptyCapture = QStringLiteral("the capture has no records: the file is empty");
+const QString kIsInput = QStringLiteral("%1: %2 would overwrite the file it reads");
+const QString kTwice = QStringLiteral("%1: named for both %2 and %3");
 
-int UsageError(const char* usage, const QString& problem)
+// Why the system data file `file` is not a file LoadSys reads.
+QString NotAFileReason(const QString& file)
 {
-    std::fprintf(stderr, "pelorix8-cli: %s\nusage: pelorix8-cli %s\n", qPrintable(problem), usage);
-    return kCliUsageError;
+    const std::optional<struct stat> status = FileName::Status(file);
+    if (!status)
+        return FileName::Reason(errno);
+    return S_ISDIR(status->st_mode) ? FileName::Reason(EISDIR) : kNotRegular;
 }
 
 } // namespace
@@ -49,6 +61,26 @@ bool ParseCaptureArgs(const QStringList& args, const QStringList& valueOptions, 
     return true;
 }
 
+bool CheckOutputs(const TNamedFiles& outputs, const QStringList& inputs, const char* usage)
+{
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const auto& [option, file] = outputs[i];
+        for (const QString& input : inputs) {
+            if (FileName::SameFile(file, input)) {
+                UsageError(usage, kIsInput.arg(file, option));
+                return false;
+            }
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (FileName::SameFile(file, outputs[j].second)) {
+                UsageError(usage, kTwice.arg(file, outputs[j].first, option));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 std::optional<quint8> ParseMyAddress(const QString& text)
 {
     bool ok = false;
@@ -69,16 +101,16 @@ int LoadCapture(TQvGpibMon& store, const TCaptureArgs& parsed, const char* usage
     // A .sys file given --channels loads as ever: scripts may pass the mapping for every file.
     if (LooksLikeSigrokSession(parsed.fFile))
         return ImportSession(store, parsed, usage);
-    const TOutcome<TLoadSys> loaded = store.LoadSys(parsed.fFile);
+    const TLoadSysOutcome loaded = store.LoadSys(parsed.fFile);
     switch (loaded.fCode) {
     case TLoadSys::Loaded:
+        if (loaded.fNonNumberLines > 0)
+            ReportWarning(parsed.fFile, kNonNumberLines.arg(loaded.fNonNumberLines).arg(loaded.fFirstNonNumberLine));
         return kCliOk;
     case TLoadSys::NotAFile:
-        std::fprintf(stderr, "pelorix8-cli: %s: not an existing file\n", qPrintable(parsed.fFile));
-        return kCliFailed;
+        return ReportFault({TFaultKind::System, parsed.fFile, NotAFileReason(parsed.fFile)});
     case TLoadSys::NotSystemData:
-        PrintToConsole(loaded.fMessage);
-        return kCliFailed;
+        return ReportFault({TFaultKind::Content, parsed.fFile, kNotSystemData});
     }
     return kCliFailed;
 }
@@ -97,10 +129,18 @@ int ImportSession(TQvGpibMon& store, const TCaptureArgs& parsed, const char* usa
     const TSigrokImportResult result = ImportSigrokSession(parsed.fFile, store, options, progress.Callback());
     progress.Done();
     if (!result.Ok()) {
-        std::fprintf(stderr, "pelorix8-cli: %s\n", qPrintable(SigrokImportMessage(result, TMessageLanguage::English)));
+        // The message begins with the file, as every message does.
+        ReportMessage(SigrokImportMessage(result, TMessageLanguage::English));
         return kCliFailed;
     }
     return kCliOk;
+}
+
+void SaveCapture(TQvGpibMon& store, const QString& path)
+{
+    store.SaveSys(path);
+    if (store.GetCountI() == 0)
+        ReportWarning(path, kEmptyCapture);
 }
 
 int RunCatchingFileErrors(const std::function<int()>& body)
@@ -108,7 +148,6 @@ int RunCatchingFileErrors(const std::function<int()>& body)
     try {
         return body();
     } catch (const TFileError& error) {
-        std::fprintf(stderr, "pelorix8-cli: %s\n", error.Text().toLocal8Bit().constData());
-        return kCliFailed;
+        return ReportFault(error.Fault());
     }
 }

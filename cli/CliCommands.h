@@ -9,7 +9,8 @@ constexpr int kCliUsageError = 2;
 
 struct TCliCommand {
     const char* fName;
-    const char* fUsage;
+    const char* fUsage; // the usage line, after "pelorix8-cli "
+    const char* fHelp;  // what "COMMAND --help" prints below the usage line
     int (*fRun)(const QStringList& args);
 };
 
@@ -20,6 +21,11 @@ extern const char* const kExportUsage;
 extern const char* const kChecksumUsage;
 extern const char* const kDevicesUsage;
 extern const char* const kImportUsage;
+extern const char* const kShowHelp;
+extern const char* const kExportHelp;
+extern const char* const kChecksumHelp;
+extern const char* const kDevicesHelp;
+extern const char* const kImportHelp;
 int RunShow(const QStringList& args);
 int RunExport(const QStringList& args);
 int RunChecksum(const QStringList& args);
@@ -29,5 +35,7 @@ int RunImport(const QStringList& args);
 // Commands on the adapter: cli/CmdMonitor.cpp, cli/CmdEeprom.cpp.
 extern const char* const kMonitorUsage;
 extern const char* const kEepromUsage;
+extern const char* const kMonitorHelp;
+extern const char* const kEepromHelp;
 int RunMonitor(const QStringList& args);
 int RunEeprom(const QStringList& args);

@@ -1,5 +1,7 @@
 #include "cli/CliProgress.h"
 
+#include "cli/CliReport.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -26,7 +28,7 @@ void TCliProgress::Show(quint64 done, quint64 total)
     if (percent == fShownPercent)
         return;
     fShownPercent = percent;
-    std::fprintf(stderr, "%spelorix8-cli: reading %s: %d%%", kClearLine, qPrintable(fFile), percent);
+    std::fprintf(stderr, "%spelorix8-cli: reading %s: %d%%", kClearLine, Shown(fFile).toUtf8().constData(), percent);
     std::fflush(stderr);
 }
 

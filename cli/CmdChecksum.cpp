@@ -2,9 +2,9 @@
 // dialog shows it (hexadecimal), with its decimal value beside it.
 #include "cli/CliCapture.h"
 #include "cli/CliCommands.h"
+#include "cli/CliOutput.h"
 
 #include <QString>
-#include <cstdio>
 
 namespace {
 
@@ -22,6 +22,14 @@ QString CheckSumText(qint32 sum)
 } // namespace
 
 const char* const kChecksumUsage = "checksum FILE [--my-address N] [--channels MAP]";
+const char* const kChecksumHelp =
+    "Prints the sum of the bytes of the last received block of the capture FILE, as the service\n"
+    "dialog shows it (hexadecimal), with its decimal value beside it.\n\n"
+    "  --my-address N  the bus address (0-255) taken as the adapter's own; 31-255 mark none\n"
+    "  --channels MAP  LINE=CHANNEL,... for a sigrok session whose channels are not named after the\n"
+    "                  GPIB lines\n\n"
+    "Exit status: 0 on success, 1 when the file cannot be read or is refused, or the output cannot\n"
+    "be written, 2 on a usage error.\n";
 
 int RunChecksum(const QStringList& args)
 {
@@ -34,7 +42,7 @@ int RunChecksum(const QStringList& args)
         if (loaded != kCliOk)
             return loaded;
         const qint32 sum = store.CalcCheckSum();
-        std::printf("%s (decimal %d)\n", qPrintable(CheckSumText(sum)), static_cast<int>(sum));
+        CliOutput::Line(QStringLiteral("%1 (decimal %2)").arg(CheckSumText(sum)).arg(sum));
         return kCliOk;
     });
 }

@@ -6,14 +6,15 @@
 #include "capture/TQvGpibMon_v001.h"
 #include "cli/CliAdapter.h"
 #include "cli/CliCommands.h"
+#include "cli/CliOutput.h"
+#include "cli/CliReport.h"
+#include "cli/TCliLinkMessages.h"
 
+#include <QRegularExpression>
 #include <QStringList>
-#include <cstdio>
 #include <optional>
 
-namespace {
-
-const char kEepromHelp[] =
+const char* const kEepromHelp =
     "Reads the adapter's 61-byte EEPROM settings image ($38) and prints its fields as NAME=VALUE.\n"
     "With --set, rewrites the image ($37) as the Option dialog's OK does: the fields read, changed\n"
     "by the NAME=VALUE items, and zeros in image bytes 9 to 60. A value outside its range is refused\n"
@@ -32,7 +33,11 @@ const char kEepromHelp[] =
     "  port-rx-mode         6  default port state: 1 controller + listener, 0 all input ports\n"
     "  error-off-with-ret   7  no error dialog for functions with an error return value (bit 1)\n"
     "  error-off-without-ret 7 no error dialog for functions without one (bit 0)\n"
-    "  monitor-my-address   8  GPIB monitor my address, 0-255\n";
+    "  monitor-my-address   8  GPIB monitor my address, 0-255\n\n"
+    "Exit status: 0 on success, 1 when the adapter cannot be read or written, or the output cannot be\n"
+    "written, 2 on a usage error.\n";
+
+namespace {
 
 struct TField {
     const char* fName;
@@ -61,9 +66,24 @@ void Print(const TEepromImage& rom)
 {
     for (const TField& field : kFields) {
         const int value = field.fNumber ? rom.*field.fNumber : (rom.*field.fSwitch ? 1 : 0);
-        std::printf("%s=%d\n", field.fName, value);
+        CliOutput::Line(QStringLiteral("%1=%2").arg(QLatin1String(field.fName)).arg(value));
     }
-    std::fflush(stdout);
+}
+
+// A value as the help says: decimal digits (leading zeros and all), or "0x" and hexadecimal digits.
+std::optional<qint64> ParseValue(const QString& text)
+{
+    static const QRegularExpression kDecimal(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression kHexadecimal(QStringLiteral("^0[xX][0-9A-Fa-f]+$"));
+    bool ok = false;
+    qint64 value = 0;
+    if (kDecimal.match(text).hasMatch())
+        value = text.toLongLong(&ok, 10);
+    else if (kHexadecimal.match(text).hasMatch())
+        value = text.mid(2).toLongLong(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    return value;
 }
 
 // Applies one NAME=VALUE item; on a bad item returns the problem.
@@ -77,10 +97,10 @@ QString Apply(const QString& item, TEepromImage& rom)
             continue;
         if (field.fReadOnly)
             return QStringLiteral("%1 is read only").arg(name);
-        bool ok = false;
-        const qint64 value = text.toLongLong(&ok, 0);
-        if (equals < 0 || !ok)
-            return QStringLiteral("%1 needs a number").arg(name);
+        const std::optional<qint64> parsed = ParseValue(text);
+        if (equals < 0 || !parsed)
+            return QStringLiteral("%1 needs a decimal or 0x-hexadecimal number").arg(name);
+        const qint64 value = *parsed;
         if (field.fSwitch) {
             if (value != 0 && value != 1)
                 return QStringLiteral("%1 takes 0 or 1").arg(name);
@@ -107,21 +127,18 @@ int RunEeprom(const QStringList& args)
     TAdapterArgs parsed;
     if (!ParseAdapterArgs(args, {}, true, kEepromUsage, parsed))
         return kCliUsageError;
-    if (parsed.fHelp) {
-        std::printf("usage: pelorix8-cli %s\n\n%s", kEepromUsage, kEepromHelp);
-        return kCliOk;
-    }
     // Items are checked before the adapter is touched, so a typing error writes nothing.
     TEepromImage probe;
     for (const QString& item : parsed.fSets) {
         const QString problem = Apply(item, probe);
         if (!problem.isEmpty())
-            return AdapterUsageError(kEepromUsage, problem);
+            return UsageError(kEepromUsage, problem);
     }
 
     TCliBackend backend;
     if (!backend.Install(parsed.fAdapter))
         return kCliFailed;
+    const TCliLinkMessages messages(parsed.Name(), backend.Backend());
     TQvMpusbapiDll usb;
     TQvGpibMon mon;
     TSilentLinkHost host;

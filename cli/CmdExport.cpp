@@ -2,8 +2,7 @@
 // a saved capture, each where its option says.
 #include "cli/CliCapture.h"
 #include "cli/CliCommands.h"
-
-#include <cstdio>
+#include "cli/CliReport.h"
 
 namespace {
 
@@ -15,6 +14,20 @@ const QString kSys = QStringLiteral("--sys");
 } // namespace
 
 const char* const kExportUsage = "export FILE [--asc OUT] [--bin OUT] [--blk OUT] [--sys OUT] [--my-address N] [--channels MAP]";
+const char* const kExportHelp =
+    "Writes what the capture FILE holds, each to the file after its option (at least one):\n"
+    "  --asc OUT        the received text, one line per block\n"
+    "  --bin OUT        the received bytes, block terminators removed\n"
+    "  --blk OUT        the last received block\n"
+    "  --sys OUT        the capture as a system data file\n"
+    "  --my-address N   the bus address (0-255) taken as the adapter's own; 31-255 mark none\n"
+    "  --channels MAP   LINE=CHANNEL,... for a sigrok session whose channels are not named after\n"
+    "                   the GPIB lines\n\n"
+    "A file is replaced only once it is written whole, keeping its mode and owner; a device, pipe\n"
+    "or terminal (such as /dev/stdout) is written into. An output that is FILE itself or another\n"
+    "output is refused before anything is written.\n\n"
+    "Exit status: 0 on success, 1 when a file cannot be read, is refused or cannot be written,\n"
+    "2 on a usage error.\n";
 
 int RunExport(const QStringList& args)
 {
@@ -22,10 +35,15 @@ int RunExport(const QStringList& args)
     if (!ParseCaptureArgs(args, {kAsc, kBin, kBlk, kSys}, kExportUsage, parsed))
         return kCliUsageError;
     const QMap<QString, QString>& opts = parsed.fOptions;
-    if (!opts.contains(kAsc) && !opts.contains(kBin) && !opts.contains(kBlk) && !opts.contains(kSys)) {
-        std::fprintf(stderr, "pelorix8-cli: nothing to export\nusage: pelorix8-cli %s\n", kExportUsage);
-        return kCliUsageError;
+    TNamedFiles outputs;
+    for (const QString& option : {kAsc, kBin, kBlk, kSys}) {
+        if (opts.contains(option))
+            outputs.emplace_back(option, opts.value(option));
     }
+    if (outputs.empty())
+        return UsageError(kExportUsage, QStringLiteral("nothing to export"));
+    if (!CheckOutputs(outputs, parsed.fFiles, kExportUsage))
+        return kCliUsageError;
     return RunCatchingFileErrors([&] {
         TQvGpibMon store;
         const int loaded = LoadCapture(store, parsed, kExportUsage);
@@ -38,7 +56,7 @@ int RunExport(const QStringList& args)
         if (opts.contains(kBlk))
             store.SaveLastBlock(opts.value(kBlk));
         if (opts.contains(kSys))
-            store.SaveSys(opts.value(kSys));
+            SaveCapture(store, opts.value(kSys));
         return kCliOk;
     });
 }

@@ -1,72 +1,88 @@
 // pelorix8-cli monitor: a monitor run exactly as the Run command makes it, with the live log on
-// standard output. Escape typed on the terminal, or Ctrl-C, plays the part of holding Escape.
+// standard output and the messages on standard error. Escape typed on the terminal, Ctrl-C, SIGTERM
+// or SIGHUP play the part of holding Escape.
 #include "link/TQvMpusbapiDll_v001.h"
 #include "link/TMacroFile.h"
+#include "link/TMainLinkProtocol_v001.h"
 #include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "cli/CliAdapter.h"
 #include "cli/CliCapture.h"
 #include "cli/CliCommands.h"
+#include "cli/CliOutput.h"
+#include "cli/CliReport.h"
+#include "cli/TCliLinkMessages.h"
+#include "cli/TRunSignals.h"
 #include "cli/TTerminalEscape.h"
-#include "simulator/TAdapterChoice.h"
+#include "platform/TFileError.h"
+#include "platform/TFileName.h"
+#include "platform/TOutputFile.h"
+#include "platform/TWritablePlaces.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QStringList>
-#include <atomic>
-#include <optional>
-#include <csignal>
 #include <cstdio>
+#include <optional>
+
+const char* const kMonitorHelp =
+    "Runs the GPIB monitor as the Run command does: reads the adapter's settings, switches its\n"
+    "monitor on and prints every captured burst as a line of the live log on standard output.\n"
+    "Whenever the adapter is addressed to talk, the next line of the macro goes onto the bus.\n"
+    "Escape typed on the terminal, Ctrl-C, SIGTERM or SIGHUP stops the run as holding Escape does\n"
+    "in the window (the adapter's remaining data are drawn off and its monitor is switched off), and\n"
+    "so does standard output closing; a second signal ends the program at once. Messages, and the\n"
+    "lines that start and stop the run, go to standard error.\n\n"
+    "  --adapter=usb|sim|sim:SCENARIO  the USB adapter (default) or the simulated one\n"
+    "  --macro FILE.mac                transmit macro file (first line \"*...\", then one line each)\n"
+    "  --save OUT.sys                  writes the capture as system data when the run ends (not\n"
+    "                                  when the adapter could not be opened); refused before the run\n"
+    "                                  when it cannot be written, and kept in the data folder when\n"
+    "                                  writing it fails at the end\n"
+    "  --my-address N                  the bus address (0-255) the monitor treats as its own, in\n"
+    "                                  place of the one in the adapter's settings; 31-255 mark none.\n"
+    "                                  The adapter's settings are not changed.\n\n"
+    "Exit status: 0 when the run ended with its closing sequence, 1 when it failed, the capture\n"
+    "could not be saved where asked or the live log could not be written, 2 on a usage error.\n";
 
 namespace {
 
 const QString kMacro = QStringLiteral("--macro");
 const QString kSave = QStringLiteral("--save");
+const QString kScenarioPrefix = QStringLiteral("sim:");
+const QString kStopByKey = QStringLiteral("Escape or Ctrl-C stops the run");
+const QString kStopBySignal = QStringLiteral("Ctrl-C, SIGTERM or SIGHUP stops the run");
+const QString kNotAMacro = QStringLiteral("not a transmit macro file (it does not begin with \"*\")");
+// %1 the file the capture went to instead.
+const QString kSavedInstead = QStringLiteral("the capture is saved as %1 instead");
+// Where a capture goes that could not be saved where asked: the runs of the data folder.
+const QString kRunsFolder = QStringLiteral("runs");
+const QString kRescueName = QStringLiteral("monitor-%1.sys");
+const QString kRescueStamp = QStringLiteral("yyyyMMdd-HHmmss");
 
-const char kMonitorHelp[] =
-    "Runs the GPIB monitor as the Run command does: reads the adapter's settings, switches its\n"
-    "monitor on and prints every captured burst as a line of the live log on standard output.\n"
-    "Whenever the adapter is addressed to talk, the next line of the macro goes onto the bus.\n"
-    "Escape typed on the terminal, or Ctrl-C, stops the run as holding Escape does in the window\n"
-    "(the adapter's remaining data are drawn off and its monitor is switched off); a second\n"
-    "Ctrl-C ends the program at once. Messages go to standard error.\n\n"
-    "  --adapter=usb|sim|sim:SCENARIO  the USB adapter (default) or the simulated one\n"
-    "  --macro FILE.mac                transmit macro file (first line \"*...\", then one line each)\n"
-    "  --save OUT.sys                  writes the capture as system data when the run ends\n"
-    "                                  (not when the adapter could not be opened)\n"
-    "  --my-address N                  the bus address (0-255) the monitor treats as its own, in\n"
-    "                                  place of the one in the adapter's settings; 31-255 mark none.\n"
-    "                                  The adapter's settings are not changed.\n\n"
-    "Exit status: 0 when the run ended with its closing sequence, 1 when it failed, 2 on a usage\n"
-    "error.\n";
-
-std::atomic<TMainLink*> gRunningLink{nullptr};
-std::atomic<int> gInterrupts{0};
-
-extern "C" void OnInterrupt(int signal)
-{
-    // Only lock-free atomics, the terminal's settings and the signal's own disposition are touched
-    // here, which a signal handler may do.
-    if (gInterrupts.fetch_add(1) == 0) {
-        if (TMainLink* link = gRunningLink.load())
-            link->RequestStop();
-        return;
-    }
-    TTerminalEscape::RestoreTerminal();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-// The live log on standard output; the macro read from a file.
+// The live log on standard output, the run's own lines (how to stop it, start and stop) on
+// standard error, and the macro read from a file. A live log that cannot be written any more
+// (a closed pipe, a full disk) stops the run.
 class TConsoleLinkHost : public TMainLinkHost {
 public:
     void LogAppend(const QString& line) override
     {
-        // The run's break line holds a lone CR; on a terminal or in a file it is an empty line.
-        QString shown = line;
-        shown.remove(QLatin1Char('\r'));
-        const QByteArray bytes = shown.toUtf8();
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+        using namespace LinkProtocol;
+        if (line == QString::fromUtf8(kLogEscHint)) {
+            ReportMessage(fStopHint);
+            return;
+        }
+        if (line == QLatin1String(kLogStart) || line == QLatin1String(kLogStop)) {
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+            std::fflush(stderr);
+            return;
+        }
+        // The run's break lines only set its start and stop apart in the window's box.
+        if (line == QLatin1String(kLogBreak))
+            return;
+        CliOutput::Line(line);
+        if (!CliOutput::Flush() && fRunning)
+            fRunning->RequestStop();
     }
     void LogClear() override {}
     void LogSetEnabled(bool) override {}
@@ -81,6 +97,8 @@ public:
     }
 
     QStringList fMacro;
+    QString fStopHint = kStopBySignal;
+    TMainLink* fRunning = nullptr; // the link while it runs
     bool fStarted = false;
 };
 
@@ -89,34 +107,38 @@ bool LoadMacro(const QString& path, QStringList& lines)
 {
     const TOutcome<TMacroLoad> loaded = MacroFile::Load(path, [] {}, [&lines](const QString& line) { lines << line; });
     if (loaded.Is(TMacroLoad::NotAMacro)) {
-        std::fprintf(stderr, "pelorix8-cli: %s: %s\n", qPrintable(path), qPrintable(loaded.fMessage));
+        ReportFault({TFaultKind::Content, path, kNotAMacro});
         return false;
     }
     return true;
 }
 
-class TInterruptGuard {
-public:
-    explicit TInterruptGuard(TMainLink& link)
-    {
-        gRunningLink.store(&link);
-        gInterrupts.store(0);
-        struct sigaction action = {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &fPrevious);
-    }
-    ~TInterruptGuard()
-    {
-        sigaction(SIGINT, &fPrevious, nullptr);
-        gRunningLink.store(nullptr);
-    }
-    TInterruptGuard(const TInterruptGuard&) = delete;
-    TInterruptGuard& operator=(const TInterruptGuard&) = delete;
+// A free name for a capture in the runs of the data folder.
+QString RescuePath()
+{
+    const QString folder = TWritablePlaces::DataFolder(TXdgEnvironment::FromProcess()) + u'/' + kRunsFolder;
+    QDir().mkpath(folder);
+    const QString stem = folder + u'/' + kRescueName.arg(QDateTime::currentDateTime().toString(kRescueStamp));
+    QString path = stem;
+    for (int n = 2; FileName::Status(path); ++n)
+        path = stem.chopped(4) + QStringLiteral("-%1.sys").arg(n);
+    return path;
+}
 
-private:
-    struct sigaction fPrevious = {};
-};
+// Saves the capture where asked; when that fails, in the data folder, and tells where.
+int Save(TQvGpibMon& mon, const QString& path)
+{
+    try {
+        SaveCapture(mon, path);
+        return kCliOk;
+    } catch (const TFileError& failure) {
+        ReportFault(failure.Fault());
+    }
+    const QString rescue = RescuePath();
+    mon.SaveSys(rescue);
+    ReportWarning(path, kSavedInstead.arg(rescue));
+    return kCliFailed;
+}
 
 int Monitor(const TAdapterArgs& parsed)
 {
@@ -124,7 +146,21 @@ int Monitor(const TAdapterArgs& parsed)
     if (parsed.fOptions.contains(kMyAddress)) {
         myAddress = ParseMyAddress(parsed.fOptions.value(kMyAddress));
         if (!myAddress)
-            return AdapterUsageError(kMonitorUsage, QString::fromLatin1(kMyAddressRule));
+            return UsageError(kMonitorUsage, QString::fromLatin1(kMyAddressRule));
+    }
+    const bool save = parsed.fOptions.contains(kSave);
+    const QString savePath = parsed.fOptions.value(kSave);
+    if (save) {
+        QStringList inputs;
+        if (parsed.fOptions.contains(kMacro))
+            inputs << parsed.fOptions.value(kMacro);
+        if (parsed.fAdapter.startsWith(kScenarioPrefix))
+            inputs << parsed.fAdapter.mid(kScenarioPrefix.size());
+        if (!CheckOutputs({{kSave, savePath}}, inputs, kMonitorUsage))
+            return kCliUsageError;
+        // Found now, not after an hour of capture.
+        if (const int problem = TOutputFile::WriteProblem(savePath))
+            return ReportSystemError(savePath, problem);
     }
     TConsoleLinkHost host;
     if (parsed.fOptions.contains(kMacro) && !LoadMacro(parsed.fOptions.value(kMacro), host.fMacro))
@@ -133,24 +169,23 @@ int Monitor(const TAdapterArgs& parsed)
     TCliBackend backend;
     if (!backend.Install(parsed.fAdapter))
         return kCliFailed;
+    const TCliLinkMessages messages(parsed.Name(), backend.Backend());
     TQvMpusbapiDll usb;
     TQvGpibMon mon;
     TMainLink link(usb, mon, host);
     link.SetMyAdsOverride(myAddress);
     bool complete = false;
     {
-        TInterruptGuard guard(link);
+        const TRunSignals stopping(link);
         TTerminalEscape escape;
+        if (escape.Watching())
+            host.fStopHint = kStopByKey;
+        host.fRunning = &link;
         complete = link.GpibMonRun();
+        host.fRunning = nullptr;
     }
-    if (!complete) {
-        const QString reason = AdapterLastError(backend.Backend());
-        if (!reason.isEmpty())
-            std::fprintf(stderr, "pelorix8-cli: %s\n", qPrintable(reason));
-    }
-    if (host.fStarted && parsed.fOptions.contains(kSave))
-        mon.SaveSys(parsed.fOptions.value(kSave));
-    return complete ? kCliOk : kCliFailed;
+    const int saved = host.fStarted && save ? Save(mon, savePath) : kCliOk;
+    return complete && saved == kCliOk ? kCliOk : kCliFailed;
 }
 
 } // namespace
@@ -163,9 +198,5 @@ int RunMonitor(const QStringList& args)
     TAdapterArgs parsed;
     if (!ParseAdapterArgs(args, {kMacro, kSave, kMyAddress}, false, kMonitorUsage, parsed))
         return kCliUsageError;
-    if (parsed.fHelp) {
-        std::printf("usage: pelorix8-cli %s\n\n%s", kMonitorUsage, kMonitorHelp);
-        return kCliOk;
-    }
     return RunCatchingFileErrors([&] { return Monitor(parsed); });
 }

@@ -3,10 +3,11 @@
 #include "cli/CliBus.h"
 #include "cli/CliCapture.h"
 #include "cli/CliCommands.h"
+#include "cli/CliOutput.h"
+#include "cli/CliReport.h"
 #include "capture/TQvDetailBytes.h"
 
 #include <QByteArray>
-#include <cstdio>
 
 namespace {
 
@@ -32,11 +33,7 @@ public:
         detail.Append(fBytes, index);
         FlushWhenFull();
     }
-    bool Finish()
-    {
-        Flush();
-        return std::fflush(stdout) == 0 && !std::ferror(stdout);
-    }
+    void Finish() { Flush(); }
 
 private:
     void FlushWhenFull()
@@ -46,7 +43,7 @@ private:
     }
     void Flush()
     {
-        std::fwrite(fBytes.constData(), 1, static_cast<size_t>(fBytes.size()), stdout);
+        CliOutput::Write(fBytes);
         fBytes.truncate(0); // keeps the buffer for the next piece
     }
     QByteArray fBytes;
@@ -70,10 +67,7 @@ int Show(TQvGpibMon& store, const QString& view)
         for (const QString& line : store.SL)
             out.Line(line);
     }
-    if (!out.Finish()) {
-        std::fprintf(stderr, "pelorix8-cli: cannot write to standard output\n");
-        return kCliFailed;
-    }
+    out.Finish();
     return kCliOk;
 }
 
@@ -81,6 +75,19 @@ int Show(TQvGpibMon& store, const QString& view)
 
 const char* const kShowUsage = "show FILE --view simple|normal|detail|asc|bus [--format text|csv|json] "
                                "[--my-address N] [--channels MAP]";
+const char* const kShowHelp =
+    "Prints one view of the capture FILE on standard output, one line each:\n"
+    "  simple  the live log: one line per record\n"
+    "  normal  the normal log: the records of a block joined\n"
+    "  detail  the detailed log: one line per byte with its bus lines\n"
+    "  asc     the received text, its bytes as they were received\n"
+    "  bus     the bus analysis: who talked to whom, what was said, who answered, with warnings\n\n"
+    "  --format text|csv|json  the form of the bus analysis (text unless given)\n"
+    "  --my-address N          the bus address (0-255) taken as the adapter's own; 31-255 mark none\n"
+    "  --channels MAP          LINE=CHANNEL,... for a sigrok session whose channels are not named\n"
+    "                          after the GPIB lines\n\n"
+    "Exit status: 0 on success, 1 when the file cannot be read or is refused, or the output cannot\n"
+    "be written, 2 on a usage error.\n";
 
 int RunShow(const QStringList& args)
 {
@@ -88,10 +95,8 @@ int RunShow(const QStringList& args)
     if (!ParseCaptureArgs(args, {kView, BusFormatOption()}, kShowUsage, parsed))
         return kCliUsageError;
     const QString view = parsed.fOptions.value(kView);
-    if (!QStringList{"simple", "normal", "detail", "asc", "bus"}.contains(view)) {
-        std::fprintf(stderr, "pelorix8-cli: --view must be simple, normal, detail, asc or bus\nusage: pelorix8-cli %s\n", kShowUsage);
-        return kCliUsageError;
-    }
+    if (!QStringList{"simple", "normal", "detail", "asc", "bus"}.contains(view))
+        return UsageError(kShowUsage, QStringLiteral("--view must be simple, normal, detail, asc or bus"));
     const bool bus = view == QLatin1String("bus");
     if (!CheckBusFormat(parsed, bus, kShowUsage))
         return kCliUsageError;

@@ -3,13 +3,14 @@
 // the same in every locale.
 #include "cli/CliBus.h"
 #include "cli/CliCommands.h"
+#include "cli/CliOutput.h"
+#include "cli/CliReport.h"
 
 #include "analysis/TBusAnalysis.h"
 #include "analysis/TBusText.h"
 #include "views/TBusListingLines.h"
 
 #include <QByteArray>
-#include <cstdio>
 
 using BusListing::Chopped;
 using BusListing::Padded;
@@ -35,20 +36,12 @@ public:
         if (fBytes.size() >= kOutputPiece)
             Flush();
     }
-    int Finish()
-    {
-        Flush();
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            std::fprintf(stderr, "pelorix8-cli: cannot write to standard output\n");
-            return kCliFailed;
-        }
-        return kCliOk;
-    }
+    void Finish() { Flush(); }
 
 private:
     void Flush()
     {
-        std::fwrite(fBytes.constData(), 1, static_cast<size_t>(fBytes.size()), stdout);
+        CliOutput::Write(fBytes);
         fBytes.clear();
     }
     QByteArray fBytes;
@@ -148,6 +141,15 @@ QString DeviceLine(const TBusDevice& d, bool json, bool text)
 } // namespace
 
 const char* const kDevicesUsage = "devices FILE [--format text|csv|json] [--my-address N] [--channels MAP]";
+const char* const kDevicesHelp =
+    "Prints what each bus address of the capture FILE did: the messages and bytes it talked and\n"
+    "heard, the serial polls, the service requests, and the identity it gave when asked.\n\n"
+    "  --format text|csv|json  a table for people (text, the default) or lines for programs\n"
+    "  --my-address N          the bus address (0-255) taken as the adapter's own; 31-255 mark none\n"
+    "  --channels MAP          LINE=CHANNEL,... for a sigrok session whose channels are not named\n"
+    "                          after the GPIB lines\n\n"
+    "Exit status: 0 on success, 1 when the file cannot be read or is refused, or the output cannot\n"
+    "be written, 2 on a usage error.\n";
 
 bool CheckBusFormat(const TCaptureArgs& parsed, bool busOutput, const char* usage)
 {
@@ -158,7 +160,7 @@ bool CheckBusFormat(const TCaptureArgs& parsed, bool busOutput, const char* usag
                                                                                 : nullptr;
     if (!problem)
         return true;
-    std::fprintf(stderr, "pelorix8-cli: %s\nusage: pelorix8-cli %s\n", problem, usage);
+    UsageError(usage, QString::fromLatin1(problem));
     return false;
 }
 
@@ -176,14 +178,16 @@ int ShowBus(const TQvGpibMon& store, const TCaptureArgs& parsed)
         const TBusListingLines listing(store, bus);
         for (qint64 i = 0; i < listing.Count(); ++i)
             out.Line(listing.Line(i));
-        return out.Finish();
+        out.Finish();
+        return kCliOk;
     }
     const bool json = format == QLatin1String("json");
     if (!json)
         out.Line(QLatin1String(kBusCsvHeading));
     for (qint64 t = 0; t < bus.Count(); ++t)
         out.Line(MachineLine(store, bus, t, json));
-    return out.Finish();
+    out.Finish();
+    return kCliOk;
 }
 
 int RunDevices(const QStringList& args)
@@ -209,6 +213,7 @@ int RunDevices(const QStringList& args)
             out.Line(QLatin1String(kDevicesCsvHeading));
         for (const TBusDevice& device : bus.Devices())
             out.Line(DeviceLine(device, json, text));
-        return out.Finish();
+        out.Finish();
+        return kCliOk;
     });
 }

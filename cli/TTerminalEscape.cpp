@@ -9,8 +9,9 @@
 namespace {
 
 constexpr unsigned char kEscape = 0x1B;
-// Signals that end the program without a word; the terminal must not be left without its echo.
-constexpr int kEndingSignals[] = {SIGTERM, SIGQUIT};
+// A signal that ends the program without a word; the terminal must not be left without its echo.
+// (The signals that stop a run are TRunSignals'.)
+constexpr int kEndingSignals[] = {SIGQUIT};
 // Reading or setting the terminal from the background would stop the program; it then gets an
 // error instead, and no keys.
 constexpr int kBackgroundSignals[] = {SIGTTIN, SIGTTOU};

@@ -24,6 +24,8 @@ public:
     void ProcessMessages() override { fPrevious->ProcessMessages(); }
     // True from the first Escape key typed on the terminal on: a terminal reports no releases.
     bool EscapeHeld() override;
+    // Whether Escape typed on the terminal is watched for.
+    bool Watching() const { return fWatching; }
     quint32 TickCount() override { return fPrevious->TickCount(); }
 
 private:

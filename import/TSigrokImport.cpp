@@ -14,8 +14,8 @@ using TProblem = TSigrokImportResult::TProblem;
 TProblem ProblemOf(TSigrokSession::TOpenFailure failure)
 {
     switch (failure) {
-    case TSigrokSession::TOpenFailure::NotFound:
-        return TProblem::NotFound;
+    case TSigrokSession::TOpenFailure::NotOpened:
+        return TProblem::NotOpened;
     case TSigrokSession::TOpenFailure::Damaged:
         return TProblem::Truncated;
     default:
@@ -48,6 +48,12 @@ TSigrokImportResult ImportSigrokSession(const QString& path, TQvGpibMon& store, 
     result.fSampleRate = session->SampleRate();
     if (result.fChannels.empty()) {
         result.fProblem = TProblem::NoLogicChannels;
+        return result;
+    }
+    // Metadata without samples would read as an empty capture, and save as an empty file that no
+    // reader takes for system data.
+    if (session->LogicBytes() == 0) {
+        result.fProblem = TProblem::NoLogicData;
         return result;
     }
     if (result.fSampleRate == 0) {

@@ -27,10 +27,11 @@ struct TSigrokImportResult {
     enum class TProblem {
         None,
         Cancelled,         // the progress callback said stop
-        NotFound,          // no such file
+        NotOpened,         // the file cannot be read: the system's reason in fDetail
         NotSigrok,         // not a sigrok session file
         Truncated,         // a cut-off or damaged file: the archive, or part of its samples, unreadable
         NoLogicChannels,   // a session without logic channels (analog only, or none enabled)
+        NoLogicData,       // the logic channels hold no samples at all
         NoSampleRate,      // a sample rate of 0, or none
         ChannelsUnmatched, // the lines cannot all be found among the channels (see fMatch)
         ReadFailed,        // libsigrok could not run the session

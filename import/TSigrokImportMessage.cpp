@@ -6,11 +6,12 @@
 namespace {
 
 struct TTexts {
-    const char* fNotFound;
+    const char* fNotOpened;
     const char* fNotSigrok;
     const char* fTruncated;
     const char* fSamplesRead;       // %1 of %2 samples
     const char* fNoLogicChannels;
+    const char* fNoLogicData;
     const char* fNoSampleRate;
     const char* fUnmatched;
     const char* fMissingLines;      // %1: the lines
@@ -27,11 +28,12 @@ struct TTexts {
 
 // Lines in the window's language: Japanese, or what the installed translation makes of them.
 const TTexts kJapanese = {
-    QT_TRANSLATE_NOOP("TSigrokImportMessage", "ファイルがありません"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "ファイルを開けませんでした"),
     QT_TRANSLATE_NOOP("TSigrokImportMessage", "sigrok のセッション ファイル (.sr) と異なるので読み込みを中止しました"),
     QT_TRANSLATE_NOOP("TSigrokImportMessage", "ファイルが途中で切れているか壊れているので読み込みを中止しました"),
     QT_TRANSLATE_NOOP("TSigrokImportMessage", "読めたサンプル: %1 / %2"),
     QT_TRANSLATE_NOOP("TSigrokImportMessage", "ロジック チャネルがないので読み込みを中止しました"),
+    QT_TRANSLATE_NOOP("TSigrokImportMessage", "ロジック データがないので読み込みを中止しました"),
     QT_TRANSLATE_NOOP("TSigrokImportMessage", "サンプル レートが 0 なので読み込みを中止しました"),
     QT_TRANSLATE_NOOP("TSigrokImportMessage", "GPIB の信号線に当たるチャネルが見つからないので読み込みを中止しました"),
     QT_TRANSLATE_NOOP("TSigrokImportMessage", "見つからない信号線: %1"),
@@ -48,11 +50,12 @@ const TTexts kJapanese = {
 };
 
 const TTexts kEnglish = {
-    "no such file",
+    "the file cannot be opened",
     "not a sigrok session file (.sr)",
     "the file is cut off or damaged",
     "samples read: %1 of %2",
     "the recording has no logic channels",
+    "the recording holds no logic data",
     "the recording's sample rate is 0",
     "the GPIB lines cannot all be found among the channels",
     "lines not found: %1",
@@ -120,8 +123,11 @@ QString SigrokImportMessage(const TSigrokImportResult& result, TMessageLanguage 
     case TProblem::None:
     case TProblem::Cancelled:
         return {};
-    case TProblem::NotFound:
-        lines << Text(texts.fNotFound);
+    case TProblem::NotOpened:
+        // In English the system's reason says it all.
+        if (language == TMessageLanguage::English && !result.fDetail.isEmpty())
+            return Text(texts.fHeadline).arg(result.fFile, result.fDetail);
+        lines << Text(texts.fNotOpened);
         break;
     case TProblem::NotSigrok:
         lines << Text(texts.fNotSigrok);
@@ -133,6 +139,9 @@ QString SigrokImportMessage(const TSigrokImportResult& result, TMessageLanguage 
         break;
     case TProblem::NoLogicChannels:
         lines << Text(texts.fNoLogicChannels);
+        break;
+    case TProblem::NoLogicData:
+        lines << Text(texts.fNoLogicData);
         break;
     case TProblem::NoSampleRate:
         lines << Text(texts.fNoSampleRate);

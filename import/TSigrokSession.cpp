@@ -5,12 +5,14 @@
 #include "import/TSigrokSession.h"
 
 #include "import/TSigrokChunkCheck.h"
+#include "platform/TFileName.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
 #include <exception>
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +51,7 @@ TArchiveSurvey SurveyArchive(const QString& path)
 {
     TArchiveSurvey survey;
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    zip_t* archive = zip_open(FileName::ToSystem(path).constData(), ZIP_RDONLY, &error);
     if (!archive) {
         zip_error_t text;
         zip_error_init_with_code(&text, error);
@@ -123,8 +125,26 @@ struct TSigrokSession::TImpl {
 
 bool TSigrokSession::StartsAsZip(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(kZipMagic.size()) == kZipMagic;
+    return OpenProblem(path) == 0;
+}
+
+int TSigrokSession::OpenProblem(const QString& path)
+{
+    const std::optional<struct stat> status = FileName::Status(path);
+    if (!status)
+        return errno;
+    if (S_ISDIR(status->st_mode))
+        return EISDIR;
+    const int fd = ::open(FileName::ToSystem(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    QByteArray start(kZipMagic.size(), '\0');
+    const ssize_t got = ::read(fd, start.data(), static_cast<size_t>(start.size()));
+    const int error = got < 0 ? errno : 0;
+    ::close(fd);
+    if (error != 0)
+        return error;
+    return start == kZipMagic ? 0 : -1;
 }
 
 TSigrokSession::TSigrokSession(std::unique_ptr<TImpl> impl) : fImpl(std::move(impl)) {}
@@ -135,11 +155,13 @@ std::unique_ptr<TSigrokSession> TSigrokSession::Open(const QString& path, TOpenF
 {
     failure = TOpenFailure::None;
     detail.clear();
-    if (!QFileInfo(path).isFile()) {
-        failure = TOpenFailure::NotFound;
+    const int problem = OpenProblem(path);
+    if (problem > 0) {
+        failure = TOpenFailure::NotOpened;
+        detail = FileName::Reason(problem);
         return nullptr;
     }
-    if (!StartsAsZip(path)) {
+    if (problem < 0) {
         failure = TOpenFailure::NotSigrok;
         return nullptr;
     }
@@ -167,7 +189,7 @@ std::unique_ptr<TSigrokSession> TSigrokSession::Open(const QString& path, TOpenF
             if (keep->fMessages.size() > kKeptMessages)
                 keep->fMessages.removeFirst();
         });
-        impl->fSession = impl->fContext->load_session(QFile::encodeName(path).toStdString());
+        impl->fSession = impl->fContext->load_session(FileName::ToSystem(path).toStdString());
     } catch (const sigrok::Error& error) {
         failure = TOpenFailure::NotSigrok;
         detail = impl->Messages(error.what());

@@ -18,7 +18,7 @@ class TSigrokSession {
 public:
     enum class TOpenFailure {
         None,
-        NotFound,   // no such file, or not a plain file
+        NotOpened,  // no such file, a folder, no permission to read it: the system's reason in `detail`
         NotSigrok,  // not a zip archive, or one without a session's version and metadata
         Damaged,    // starts as a zip archive, but its directory cannot be read (a cut-off file)
     };
@@ -31,6 +31,9 @@ public:
 
     // Whether the file starts as a zip archive, as every session file does.
     static bool StartsAsZip(const QString& path);
+    // 0 when the file can be read and starts as a zip archive, -1 when it starts as anything else,
+    // else the error number of why it cannot be read (a folder is EISDIR).
+    static int OpenProblem(const QString& path);
     // Opens `path`; nullptr on failure, with what went wrong and libsigrok's or libzip's own words.
     static std::unique_ptr<TSigrokSession> Open(const QString& path, TOpenFailure& failure, QString& detail);
     ~TSigrokSession();

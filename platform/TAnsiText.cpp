@@ -1,11 +1,15 @@
 #include "platform/TAnsiText.h"
 
 #include "platform/TFileError.h"
+#include "platform/TFileName.h"
 
-#include <QDir>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -146,17 +150,22 @@ QString AnsiText::Decode(QByteArrayView bytes)
     return text;
 }
 
-QString FileErrorText(const QString& path, const QString& reason)
-{
-    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
-}
-
 TAnsiTextReader::TAnsiTextReader(const QString& path, bool substituteEndsFile, TTextCoding coding)
-    : fFile(path), fSubstituteEndsFile(substituteEndsFile), fCoding(coding)
+    : fPath(path), fSubstituteEndsFile(substituteEndsFile), fCoding(coding)
 {
+    const int fd = ::open(FileName::ToSystem(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw TFileError(path, FileName::Reason(errno));
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        throw TFileError(path, FileName::Reason(EISDIR));
+    }
     // Unbuffered: the reader keeps its own buffer, and large files are read in large pieces.
-    if (!fFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw TFileError(FileErrorText(path, fFile.errorString()));
+    if (!fFile.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw TFileError(path, fFile.errorString());
+    }
 }
 
 bool TAnsiTextReader::Fill()
@@ -175,7 +184,7 @@ bool TAnsiTextReader::Fill()
         fBuffer.resize(std::max(2 * fBuffer.size(), fEnd + kReadPiece));
     const qint64 got = fFile.read(fBuffer.data() + fEnd, fBuffer.size() - fEnd);
     if (got < 0)
-        throw TFileError(FileErrorText(fFile.fileName(), fFile.errorString()));
+        throw TFileError(fPath, fFile.errorString());
     if (got == 0) {
         fEnded = true;
         return false;
@@ -273,76 +282,23 @@ bool TAnsiTextReader::ReadLine(QString& line)
 }
 
 TAnsiTextWriter::TAnsiTextWriter(const QString& path, TMode mode, TTextCoding coding)
-    : fPath(path), fCoding(coding)
+    : fFile(path, mode), fCoding(coding)
 {
-    if (mode == TMode::Replace) {
-        fSaveFile = std::make_unique<QSaveFile>(path);
-        // Where no temporary file can be made beside the target (a folder without write access to
-        // an existing writable file), write the file in place rather than fail.
-        fSaveFile->setDirectWriteFallback(true);
-        fDevice = fSaveFile.get();
-        if (!fSaveFile->open(QIODevice::WriteOnly))
-            throw TFileError(FileErrorText(path, fSaveFile->errorString()));
-    } else {
-        fAppendFile = std::make_unique<QFile>(path);
-        fDevice = fAppendFile.get();
-        if (!fAppendFile->exists())
-            throw TFileError(FileErrorText(path, QStringLiteral("No such file or directory")));
-        if (!fAppendFile->open(QIODevice::WriteOnly | QIODevice::Append))
-            throw TFileError(FileErrorText(path, fAppendFile->errorString()));
-    }
-}
-
-TAnsiTextWriter::~TAnsiTextWriter()
-{
-    if (fCommitted)
-        return;
-    if (fSaveFile)
-        fSaveFile->cancelWriting();
-}
-
-void TAnsiTextWriter::Fail(const QString& errorText)
-{
-    if (fSaveFile)
-        fSaveFile->cancelWriting();
-    throw TFileError(FileErrorText(fPath, errorText));
-}
-
-void TAnsiTextWriter::Put(const QByteArray& bytes)
-{
-    if (fDevice->write(bytes) != bytes.size())
-        Fail(fDevice->errorString());
 }
 
 void TAnsiTextWriter::Write(QStringView text)
 {
-    Put(fCoding == TTextCoding::Ansi ? AnsiText::Encode(text) : text.toLatin1());
+    fFile.Write(fCoding == TTextCoding::Ansi ? AnsiText::Encode(text) : text.toLatin1());
 }
 
 void TAnsiTextWriter::WriteLine(QStringView line)
 {
     QByteArray bytes = fCoding == TTextCoding::Ansi ? AnsiText::Encode(line) : line.toLatin1();
     bytes.append("\r\n", 2);
-    Put(bytes);
+    fFile.Write(bytes);
 }
 
 void TAnsiTextWriter::Commit()
 {
-    if (fSaveFile) {
-        // QSaveFile notices only failures of its own writes: a tail still in the device's buffer that
-        // fails to go out when commit flushes it (a full disk) would be committed as written, and the
-        // previous file replaced by a cut one. Flushing first makes such a failure ours.
-        if (!fSaveFile->flush())
-            Fail(fSaveFile->errorString());
-        if (!fSaveFile->commit())
-            throw TFileError(FileErrorText(fPath, fSaveFile->errorString()));
-    } else {
-        if (!fAppendFile->flush()) {
-            const QString reason = fAppendFile->errorString();
-            fAppendFile->close();
-            throw TFileError(FileErrorText(fPath, reason));
-        }
-        fAppendFile->close();
-    }
-    fCommitted = true;
+    fFile.Commit();
 }

@@ -2,13 +2,13 @@
 // The 8-bit text files the program reads and writes itself: the ANSI code page (CP932, as a
 // Japanese Windows system writes it) with CR LF line ends and no byte-order mark. Every text file of
 // the program goes through these two classes.
+#include "platform/TOutputFile.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <QStringDecoder>
-#include <memory>
 
 namespace AnsiText {
 // CP932 bytes of `text`: U+00A5 is written as 0x5C, U+203E as 0x7E, and "?" stands for every
@@ -51,6 +51,7 @@ private:
     // at the end-of-file mark).
     bool Fill();
 
+    QString fPath;
     QFile fFile;
     QByteArray fBuffer;   // its size is the capacity; bytes [fStart, fEnd) are read but not handed out
     qsizetype fStart = 0;
@@ -61,15 +62,12 @@ private:
     TTextCoding fCoding;
 };
 
+// Written by the rules of TOutputFile.
 class TAnsiTextWriter {
 public:
-    enum class TMode {
-        Replace, // the file is created or replaced whole, and only once Commit succeeds
-        Append,  // the lines are added at the end of an existing file
-    };
+    using TMode = TOutputFile::TMode;
     // Opens `path`; throws TFileError when it cannot.
     TAnsiTextWriter(const QString& path, TMode mode, TTextCoding coding = TTextCoding::Ansi);
-    ~TAnsiTextWriter();
 
     // Writes `line` and CR LF.
     void WriteLine(QStringView line);
@@ -80,16 +78,6 @@ public:
     void Commit();
 
 private:
-    void Put(const QByteArray& bytes);
-    void Fail(const QString& errorText);
-
-    QString fPath;
+    TOutputFile fFile;
     TTextCoding fCoding;
-    std::unique_ptr<QSaveFile> fSaveFile;
-    std::unique_ptr<QFile> fAppendFile;
-    QFileDevice* fDevice = nullptr;
-    bool fCommitted = false;
 };
-
-// The system's error text for a failure on `path`, as the file errors carry it.
-QString FileErrorText(const QString& path, const QString& reason);

@@ -1,14 +1,25 @@
 #pragma once
-// A file-system failure (create, open, read, write, close). Operations throw it with the system's own
-// error text; the front ends catch it at the command boundary and show it to the user.
+// A file-system failure (create, open, read, write, close). Operations throw it with the file and
+// the system's own error text; the front ends catch it at the command boundary and show it.
+#include "platform/TFault.h"
+
 #include <QString>
 #include <stdexcept>
 
 class TFileError : public std::runtime_error {
 public:
-    explicit TFileError(const QString& text) : std::runtime_error(text.toStdString()), fText(text) {}
+    TFileError(const QString& file, const QString& reason)
+        : std::runtime_error(Join(file, reason).toStdString()), fFault{TFaultKind::System, file, reason},
+          fText(Join(file, reason))
+    {
+    }
+    const TFault& Fault() const { return fFault; }
+    // "FILE: reason", as a box shows it.
     const QString& Text() const { return fText; }
 
 private:
+    static QString Join(const QString& file, const QString& reason) { return file + QStringLiteral(": ") + reason; }
+
+    TFault fFault;
     QString fText;
 };

@@ -3,6 +3,7 @@
 #include "capture/TQvGpibMon_v001.h"
 #include "support/TCaptureRecords.h"
 #include "support/TTempDir.h"
+#include "support/sigrok/TGpibBusSamples.h"
 #include "support/sigrok/TSigrokWriter.h"
 
 #include <QFileInfo>
@@ -151,6 +152,54 @@ TEST_F(TCliImportTest, BadFilesAndBadOptions)
     EXPECT_TRUE(Cli({"--help"}).fOut.contains("import FILE.sr OUT.sys"));
 }
 
+// A recording must hold samples: metadata alone would give an empty file that no reader takes for
+// system data. Samples of a quiet bus give a capture without records, which is said.
+TEST_F(TCliImportTest, RecordingsWithoutDataOrTrafficAreToldOf)
+{
+    const QString empty = Path(QStringLiteral("nodata.sr"));
+    QString error;
+    ASSERT_TRUE(TSigrokWriter::WriteAnalogOnly(empty, 1000, &error, TGpibBusSamples::ChannelNames())) << error.toStdString();
+    TRun run = Cli({"import", empty, Path(QStringLiteral("nodata.sys"))});
+    EXPECT_EQ(run.fStatus, 1);
+    EXPECT_EQ(run.fErr, "pelorix8-cli: " + empty.toUtf8() + ": the recording holds no logic data\n");
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("nodata.sys"))));
+
+    const QString quiet = Path(QStringLiteral("quiet.sr"));
+    {
+        TGpibBusSamples bus;
+        bus.Idle(1000);
+        TSigrokWriter writer(quiet, TGpibBusSamples::ChannelNames(), 1'000'000);
+        writer.Append(bus.Samples());
+        ASSERT_TRUE(writer.Finish(&error)) << error.toStdString();
+    }
+    run = Cli({"import", quiet, Path(QStringLiteral("quiet.sys"))});
+    EXPECT_EQ(run.fStatus, 0);
+    EXPECT_EQ(run.fErr, "pelorix8-cli: " + Path(QStringLiteral("quiet.sys")).toUtf8()
+                            + ": warning: the capture has no records: the file is empty\n");
+    EXPECT_EQ(ReadBytes(QStringLiteral("quiet.sys")), QByteArray());
+}
+
+// Channel names come from the file: shown in a message, they must not reach the terminal as commands.
+TEST_F(TCliImportTest, ChannelNamesInMessagesHaveTheirControlCharactersEscaped)
+{
+    QStringList names = TGpibBusSamples::ChannelNames();
+    names[9] = QStringLiteral("\x1b]2;owned\x07\x1b[2J");
+    const QString path = Path(QStringLiteral("hostile.sr"));
+    {
+        TGpibBusSamples bus;
+        bus.Byte('A', 0);
+        TSigrokWriter writer(path, names, 1'000'000);
+        writer.Append(bus.Samples());
+        QString error;
+        ASSERT_TRUE(writer.Finish(&error)) << error.toStdString();
+    }
+    const TRun run = Cli({"checksum", path});
+    EXPECT_EQ(run.fStatus, 1);
+    EXPECT_FALSE(run.fErr.contains('\x1b')) << run.fErr.constData();
+    EXPECT_FALSE(run.fErr.contains('\x07')) << run.fErr.constData();
+    EXPECT_TRUE(run.fErr.contains("\\e]2;owned\\x07\\e[2J")) << run.fErr.constData();
+}
+
 TEST_F(TCliImportTest, ATerminalGetsAProgressLine)
 {
     // script(1) gives the program a terminal for standard error.
@@ -164,6 +213,14 @@ TEST_F(TCliImportTest, ATerminalGetsAProgressLine)
     EXPECT_TRUE(run.fOut.contains("100%")) << run.fOut.constData();
     // The line is erased again before the result.
     EXPECT_TRUE(run.fOut.contains("\r\033[K")) << run.fOut.constData();
+
+    // The name is shown, not obeyed.
+    const QString hostile = Path(QStringLiteral("\x1b[2Jwiped.sr"));
+    ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("hp33120a-idn.sr")), hostile));
+    const TRun named = Run(script, {"-qec", QStringLiteral("'%1' checksum '%2'").arg(CliPath(), hostile), "/dev/null"});
+    EXPECT_EQ(named.fStatus, 0);
+    EXPECT_TRUE(named.fOut.contains("\\e[2Jwiped.sr: 100%")) << named.fOut.constData();
+    EXPECT_FALSE(named.fOut.contains("\x1b[2J")) << named.fOut.constData();
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // pelorix8-cli monitor and eeprom, run as the user runs them, against the simulated adapter.
 #include "support/TTempDir.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <poll.h>
 #include <pty.h>
@@ -34,9 +36,10 @@ struct TCliResult {
     QByteArray fErr;
 };
 
-TCliResult RunCli(const QStringList& args)
+TCliResult RunCli(const QStringList& args, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(CliPath(), args);
     TCliResult result;
     if (!process.waitForFinished(60000)) {
@@ -78,15 +81,16 @@ TEST_F(CliMonitor, RunsTheScenarioAnswersWithTheMacroAndSavesTheCapture)
                                       QStringLiteral("--save"), Path(QStringLiteral("out.sys")),
                                       QStringLiteral("--my-address"), QStringLiteral("23")});
     EXPECT_EQ(result.fExit, 0) << result.fErr.toStdString();
+    // The live log alone on standard output; how to stop the run, its start and its stop are
+    // messages, on standard error (standard input is no terminal here: no Escape key to press).
     const QList<QByteArray> lines = result.fOut.split('\n');
-    ASSERT_GE(lines.size(), 6);
-    EXPECT_EQ(lines[0], Text("[ESC]キーを押すと停止します。"));
-    EXPECT_EQ(lines[1], QByteArray("<< START >>"));
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("* UNL ")) << lines[0].toStdString();
     EXPECT_TRUE(lines.contains(QByteArray("* UNL UNT UNL MTA(23) LSN(0)")));
     EXPECT_TRUE(lines.contains(QByteArray("+1.000E+00")));
     EXPECT_FALSE(lines.contains(QByteArray("never")));
-    EXPECT_EQ(lines[lines.size() - 2], QByteArray("<< Stop >>"));
-    EXPECT_TRUE(result.fErr.isEmpty()) << result.fErr.toStdString();
+    EXPECT_EQ(lines.count(QByteArray()), 1) << "only the end of the last line: " << result.fOut.toStdString();
+    EXPECT_EQ(result.fErr, "pelorix8-cli: Ctrl-C, SIGTERM or SIGHUP stops the run\n<< START >>\n<< Stop >>\n");
 
     const QByteArray saved = ReadBytes(QStringLiteral("out.sys"));
     EXPECT_TRUE(saved.contains("$05   $2B $31 $2E $30 $30 $30 $45 $2B $30 $30"));
@@ -125,9 +129,9 @@ TEST_F(CliMonitor, ScenarioFaultsEndTheRunWithTheirMessageAndKeepTheCapture)
         const char* fReason;
     } cases[] = {
         // In place of the second $12 reply; exchanges 1 to 3 are $38, $10 and the first $12.
-        {"# read-timeout", "USB→PC 通信エラー\n($12 GPIBモニタ受信)", "no reply within 1000 ms"},
-        {"# write-fail 4", "PC→USB 通信エラー\n($12 GPIBモニタ受信)", "write failure injected at exchange 4"},
-        {"# unplug", "PC→USB 通信エラー\n($12 GPIBモニタ受信)", "unplugged at exchange 4"},
+        {"# read-timeout", "USB→PC communication error ($12 GPIB monitor receive): ", "no reply within 1000 ms"},
+        {"# write-fail 4", "PC→USB communication error ($12 GPIB monitor receive): ", "write failure injected at exchange 4"},
+        {"# unplug", "PC→USB communication error ($12 GPIB monitor receive): ", "unplugged at exchange 4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fFault);
@@ -137,11 +141,15 @@ TEST_F(CliMonitor, ScenarioFaultsEndTheRunWithTheirMessageAndKeepTheCapture)
         const TCliResult result = RunCli({QStringLiteral("monitor"), Adapter(Path(QStringLiteral("faulty.txt"))),
                                           QStringLiteral("--save"), Path(QStringLiteral("out.sys"))});
         EXPECT_EQ(result.fExit, 1);
-        EXPECT_TRUE(result.fErr.contains(Text(c.fMessage))) << result.fErr.toStdString();
-        EXPECT_TRUE(result.fErr.contains(c.fReason)) << result.fErr.toStdString();
-        EXPECT_TRUE(result.fOut.contains("\nABC\n")) << result.fOut.toStdString();
-        EXPECT_FALSE(result.fOut.contains("DEF"));
-        EXPECT_TRUE(result.fOut.endsWith("\n\n<< Stop >>\n")) << result.fOut.right(40).toStdString();
+        // One line: the adapter as named, the failed step, and the adapter's reason.
+        const QByteArray start = "pelorix8-cli: " + Adapter(Path(QStringLiteral("faulty.txt"))).mid(10).toUtf8() + ": "
+                                 + Text(c.fMessage);
+        const QList<QByteArray> lines = result.fErr.split('\n');
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.startsWith(start); });
+        ASSERT_NE(line, lines.end()) << result.fErr.toStdString();
+        EXPECT_TRUE(line->endsWith(c.fReason)) << line->toStdString();
+        EXPECT_EQ(result.fOut, "ABC\n");
+        EXPECT_TRUE(result.fErr.endsWith("\n<< Stop >>\n")) << result.fErr.toStdString();
         const QByteArray saved = ReadBytes(QStringLiteral("out.sys"));
         EXPECT_TRUE(saved.startsWith("$0C   $41 $42 $43   $02 $02 $0A")) << saved.toStdString();
         EXPECT_EQ(saved.count("\r\n"), 1);
@@ -155,7 +163,8 @@ TEST_F(CliMonitor, RefusesAFileThatIsNoMacroBeforeTouchingTheAdapter)
                                       QStringLiteral("--macro"), Path(QStringLiteral("bad.mac"))});
     EXPECT_EQ(result.fExit, 1);
     EXPECT_TRUE(result.fOut.isEmpty());
-    EXPECT_TRUE(result.fErr.contains(Text("送信マクロ と異なるので読み込みを中止しました")));
+    EXPECT_EQ(result.fErr, "pelorix8-cli: " + Path(QStringLiteral("bad.mac")).toUtf8()
+                               + ": not a transmit macro file (it does not begin with \"*\")\n");
 }
 
 TEST_F(CliMonitor, UnknownAdapterIsRefused)
@@ -167,38 +176,162 @@ TEST_F(CliMonitor, UnknownAdapterIsRefused)
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("out.sys"))));
 }
 
-TEST_F(CliMonitor, FailedOpeningPrintsTheMessageAndSavesNothing)
+// Both adapter commands tell the failed step and why it failed, on one line.
+TEST_F(CliMonitor, FailedOpeningPrintsTheMessageWithItsReasonAndSavesNothing)
 {
-    const TCliResult result = RunCli({QStringLiteral("monitor"), QStringLiteral("--adapter=usb"),
-                                      QStringLiteral("--save"), Path(QStringLiteral("out.sys"))});
-    if (result.fExit == 0)
-        GTEST_SKIP() << "an adapter is attached";
-    EXPECT_EQ(result.fExit, 1);
-    EXPECT_TRUE(result.fOut.isEmpty());
-    EXPECT_TRUE(result.fErr.contains(Text("PC→USB 通信エラー\n(USB TX EP オープン)")));
-    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("out.sys"))));
+    for (const QStringList& args : {QStringList{QStringLiteral("monitor"), QStringLiteral("--adapter=usb"),
+                                                QStringLiteral("--save"), Path(QStringLiteral("out.sys"))},
+                                    QStringList{QStringLiteral("eeprom")}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const TCliResult result = RunCli(args);
+        if (result.fExit == 0)
+            GTEST_SKIP() << "an adapter is attached";
+        EXPECT_EQ(result.fExit, 1);
+        EXPECT_TRUE(result.fOut.isEmpty());
+        EXPECT_TRUE(result.fErr.startsWith(Text("pelorix8-cli: usb: PC→USB communication error (USB TX EP open): ")))
+            << result.fErr.toStdString();
+        // The backend's reason: no adapter, no permission, or another program holding it.
+        EXPECT_GT(result.fErr.size(), qsizetype(strlen("pelorix8-cli: usb: PC→USB communication error (USB TX EP open): ") + 10));
+        EXPECT_EQ(result.fErr.count('\n'), 1) << result.fErr.toStdString();
+        EXPECT_FALSE(QFile::exists(Path(QStringLiteral("out.sys"))));
+    }
 }
 
-TEST_F(CliMonitor, InterruptRunsTheClosingSequence)
+// Ctrl-C, a kill, a timeout, a service stop or a closed terminal: each ends the run with its
+// closing sequence, and the capture is saved.
+TEST_F(CliMonitor, InterruptTerminateAndHangUpRunTheClosingSequence)
 {
     WriteBytes(QStringLiteral("endless.txt"), "# loop\n# gap 5\n$0C   $41   $02\n");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        QFile::remove(Path(QStringLiteral("out.sys")));
+        QProcess process;
+        process.start(CliPath(), {QStringLiteral("monitor"), Adapter(Path(QStringLiteral("endless.txt"))),
+                                  QStringLiteral("--save"), Path(QStringLiteral("out.sys"))});
+        QByteArray out;
+        // Wait until the run has taken data, so the signal falls inside the loop.
+        while (!out.contains("A\nA\n") && process.waitForReadyRead(10000))
+            out += process.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("A\nA\n")) << out.toStdString();
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        const QByteArray err = process.readAllStandardError();
+        EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+        EXPECT_TRUE(err.endsWith("\n<< Stop >>\n")) << err.toStdString();
+        // The record, and the time the run gave it.
+        EXPECT_TRUE(ReadBytes(QStringLiteral("out.sys")).startsWith("$0C   $41   $02 $"));
+    }
+}
+
+// A reader that has seen enough (| grep -m1, | head) closes the pipe: the run ends as if stopped,
+// the capture is saved, and the failed output is told.
+TEST_F(CliMonitor, AClosedPipeEndsTheRunAndTheCaptureIsSaved)
+{
+    WriteBytes(QStringLiteral("endless.txt"), "# loop\n# gap 5\n$0C   $41   $02\n");
+    QProcess shell;
+    shell.setProcessEnvironment([&] {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CLI"), CliPath());
+        environment.insert(QStringLiteral("ADAPTER"), Adapter(Path(QStringLiteral("endless.txt"))));
+        environment.insert(QStringLiteral("OUT"), Path(QStringLiteral("out.sys")));
+        return environment;
+    }());
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("\"$CLI\" monitor \"$ADAPTER\" --save \"$OUT\" | "
+                                                                               "head -n 3 >/dev/null; echo \"${PIPESTATUS[0]}\"")});
+    ASSERT_TRUE(shell.waitForFinished(20000)) << "the run went on after its reader had gone";
+    const QByteArray err = shell.readAllStandardError();
+    EXPECT_EQ(shell.readAllStandardOutput(), "1\n") << err.toStdString();
+    EXPECT_TRUE(err.contains("\n<< Stop >>\n")) << err.toStdString();
+    EXPECT_TRUE(err.endsWith("pelorix8-cli: standard output: Broken pipe\n")) << err.toStdString();
+    EXPECT_GE(ReadBytes(QStringLiteral("out.sys")).count("$0C   $41   $02 $"), 3);
+}
+
+TEST_F(CliMonitor, ASaveThatCannotBeWrittenIsRefusedBeforeTheRun)
+{
+    WriteBytes(QStringLiteral("answer.mac"), "*** macro ***\r\n+1.000E+00\r\n");
+    const QString scenario = Path(QStringLiteral("scenario.sys"));
+    ASSERT_TRUE(QFile::copy(TestDataPath("keithley2015-idn.sys"), scenario));
+    const QByteArray played = ReadBytes(QStringLiteral("scenario.sys"));
+    const QString missing = Path(QStringLiteral("no-folder/out.sys"));
+    const struct {
+        QStringList fArgs;
+        int fExit;
+        QByteArray fErr;
+    } cases[] = {
+        {{QStringLiteral("--save"), missing}, 1, "pelorix8-cli: " + missing.toUtf8() + ": No such file or directory\n"},
+        {{QStringLiteral("--save"), Path(QStringLiteral("."))}, 1, "pelorix8-cli: " + Path(QStringLiteral(".")).toUtf8() + ": Is a directory\n"},
+        {{QStringLiteral("--macro"), Path(QStringLiteral("answer.mac")), QStringLiteral("--save"), Path(QStringLiteral("answer.mac"))}, 2, {}},
+        {{QStringLiteral("--save"), scenario}, 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fArgs.join(' ').toStdString());
+        const TCliResult result = RunCli(QStringList{QStringLiteral("monitor"), Adapter(scenario)} + c.fArgs);
+        EXPECT_EQ(result.fExit, c.fExit);
+        EXPECT_EQ(result.fOut, QByteArray()) << "the run was made";
+        if (!c.fErr.isEmpty()) {
+            EXPECT_EQ(result.fErr, c.fErr);
+        }
+        EXPECT_FALSE(result.fErr.contains("<< START >>")) << result.fErr.toStdString();
+    }
+    EXPECT_EQ(ReadBytes(QStringLiteral("answer.mac")), "*** macro ***\r\n+1.000E+00\r\n");
+    EXPECT_EQ(ReadBytes(QStringLiteral("scenario.sys")), played);
+}
+
+// The place that was writable at the start may not be at the end (a removed folder, a full
+// disk): the capture goes to the data folder then, and the user is told where.
+TEST_F(CliMonitor, ACaptureThatCannotBeSavedAtTheEndGoesToTheDataFolder)
+{
+    WriteBytes(QStringLiteral("endless.txt"), "# loop\n# gap 5\n$0C   $41   $02\n");
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("gone"))));
     QProcess process;
-    process.start(CliPath(),
-                  {QStringLiteral("monitor"), Adapter(Path(QStringLiteral("endless.txt"))), QStringLiteral("--save"),
-                   Path(QStringLiteral("out.sys"))});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("data")));
+    process.setProcessEnvironment(environment);
+    process.start(CliPath(), {QStringLiteral("monitor"), Adapter(Path(QStringLiteral("endless.txt"))),
+                              QStringLiteral("--save"), Path(QStringLiteral("gone/out.sys"))});
     QByteArray out;
-    // Wait until the run has taken data, so the interrupt falls inside the loop.
-    while (!out.contains("\nA\n") && process.waitForReadyRead(10000))
+    while (!out.contains("A\nA\n") && process.waitForReadyRead(10000))
         out += process.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("\nA\n")) << out.toStdString();
+    ASSERT_TRUE(out.contains("A\nA\n")) << out.toStdString();
+    ASSERT_TRUE(QDir(Path(QStringLiteral("gone"))).removeRecursively());
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(10000));
-    out += process.readAllStandardOutput();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    EXPECT_TRUE(out.endsWith("\n\n<< Stop >>\n")) << out.right(40).toStdString();
-    // The record, and the time the run gave it.
-    EXPECT_TRUE(ReadBytes(QStringLiteral("out.sys")).startsWith("$0C   $41   $02 $"));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("pelorix8-cli: %1: No such file or directory\n").arg(Path(QStringLiteral("gone/out.sys")))))
+        << err.toStdString();
+    const QStringList kept = QDir(Path(QStringLiteral("data/pelorix8/runs"))).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << err.toStdString();
+    const QString rescue = Path(QStringLiteral("data/pelorix8/runs/")) + kept.first();
+    EXPECT_TRUE(err.endsWith(QStringLiteral("pelorix8-cli: %1: warning: the capture is saved as %2 instead\n")
+                                 .arg(Path(QStringLiteral("gone/out.sys")), rescue)))
+        << err.toStdString();
+    QFile saved(rescue);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().startsWith("$0C   $41   $02 $"));
+}
+
+TEST_F(CliMonitor, ARunWithoutTrafficSavesAnEmptyFileWithAWarning)
+{
+    WriteBytes(QStringLiteral("quiet.txt"), "# latency 0\n# read-timeout\n");
+    const TCliResult result = RunCli({QStringLiteral("monitor"), Adapter(Path(QStringLiteral("quiet.txt"))),
+                                      QStringLiteral("--save"), Path(QStringLiteral("out.sys"))});
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("out.sys"))));
+    EXPECT_EQ(ReadBytes(QStringLiteral("out.sys")), QByteArray());
+    EXPECT_TRUE(result.fErr.endsWith("pelorix8-cli: " + Path(QStringLiteral("out.sys")).toUtf8()
+                                     + ": warning: the capture has no records: the file is empty\n"))
+        << result.fErr.toStdString();
+}
+
+TEST_F(CliMonitor, ScenarioTextInMessagesHasItsControlCharactersEscaped)
+{
+    WriteBytes(QStringLiteral("hostile.txt"), "$0C   \x1b]0;owned\x07   $02\n");
+    const TCliResult result = RunCli({QStringLiteral("monitor"), Adapter(Path(QStringLiteral("hostile.txt")))});
+    EXPECT_EQ(result.fExit, 1);
+    EXPECT_FALSE(result.fErr.contains('\x1b')) << result.fErr.toStdString();
+    EXPECT_FALSE(result.fErr.contains('\x07')) << result.fErr.toStdString();
+    EXPECT_TRUE(result.fErr.contains("\\e]0;owned\\x07")) << result.fErr.toStdString();
 }
 
 // Reads what the program on the other side of the terminal writes, until `done` says so, the
@@ -291,11 +424,36 @@ TEST_F(CliMonitor, EepromPrintsTheFieldsAndRewritesThemWithinTheirRanges)
     EXPECT_TRUE(reread.fOut.contains("\nterm-crlf=1\n"));
 
     for (const char* item : {"timeout=31", "my-address=31", "fet-on-resistance=0", "firmware-major=2", "term-lf=2",
-                             "colour=1", "timeout"}) {
+                             "colour=1", "timeout", "timeout=0b11", "timeout=+5", "timeout= 5", "timeout=5 ",
+                             "timeout=0x", "timeout=-1", "timeout=1e1", "timeout=0o7"}) {
         const TCliResult refused = RunCli({QStringLiteral("eeprom"), QStringLiteral("--adapter=sim"),
                                            QStringLiteral("--set"), QString::fromLatin1(item)});
         EXPECT_EQ(refused.fExit, 2) << item;
         EXPECT_TRUE(refused.fOut.isEmpty()) << item;
+    }
+}
+
+// Numbers are what the help says: decimal (leading zeros and all) or 0x-hexadecimal, never octal.
+TEST_F(CliMonitor, EepromValuesAreDecimalOrHexadecimalAsTheHelpSays)
+{
+    const struct {
+        const char* fItem;
+        const char* fRead;
+    } cases[] = {
+        {"timeout=010", "timeout=10"},
+        {"timeout=09", "timeout=9"},
+        {"timeout=0x1E", "timeout=30"},
+        {"timeout=0X0a", "timeout=10"},
+        {"monitor-my-address=0255", "monitor-my-address=255"},
+        {"term-eoi=00", "term-eoi=0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fItem);
+        const TCliResult written = RunCli({QStringLiteral("eeprom"), QStringLiteral("--adapter=sim"), QStringLiteral("--set"),
+                                           QString::fromLatin1(c.fItem)});
+        EXPECT_EQ(written.fExit, 0) << written.fErr.toStdString();
+        const TCliResult read = RunCli({QStringLiteral("eeprom"), QStringLiteral("--adapter=sim")});
+        EXPECT_TRUE(read.fOut.contains("\n" + QByteArray(c.fRead) + "\n")) << read.fOut.toStdString();
     }
 }
 

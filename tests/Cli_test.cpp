@@ -1,10 +1,18 @@
-// pelorix8-cli show, export and checksum, run as the real program on real files.
+// pelorix8-cli show, export, checksum and what every command shares (help, messages, standard
+// output, the files it writes), run as the real program on real files.
+#include "support/TChildTest.h"
+#include "support/TFullDisk.h"
 #include "support/TTempDir.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,10 +30,14 @@ protected:
         ASSERT_TRUE(QFileInfo(fCli).isExecutable()) << "pelorix8-cli not built: " << fCli.toStdString();
     }
 
-    TRun Run(const QStringList& args, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) const
+    TRun Run(const QStringList& args, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+             const QString& outputFile = QString()) const
     {
         QProcess process;
         process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(fDir.path());
+        if (!outputFile.isEmpty())
+            process.setStandardOutputFile(outputFile);
         process.start(fCli, args);
         TRun run;
         if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
@@ -39,6 +51,30 @@ protected:
     }
 
     static QString Capture(const char* name) { return TestDataPath(QLatin1String(name)); }
+
+    // Runs `script` with bash in the temporary folder, $CLI naming the program: for file names
+    // that are bytes rather than text, which only a shell's $'...' hands over as they are.
+    TRun Shell(const QString& script) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CLI"), fCli);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(fDir.path());
+        process.start(QStringLiteral("bash"), {QStringLiteral("-c"), script});
+        TRun run;
+        if (!process.waitForFinished(60000)) {
+            ADD_FAILURE() << "bash did not finish: " << script.toStdString();
+            return run;
+        }
+        run.fStatus = process.exitCode();
+        run.fOut = process.readAllStandardOutput();
+        run.fErr = process.readAllStandardError();
+        return run;
+    }
+
+    // The system's name of `name` in the temporary folder.
+    QByteArray SystemPath(const QByteArray& name) const { return QFile::encodeName(fDir.path()) + '/' + name; }
 
     QString fCli;
 };
@@ -208,7 +244,7 @@ TEST_F(TCliTest, MissingOrRejectedFilesFail)
                                     QStringList{"show", Path("text.sys"), "--view", "bus"}}) {
         run = Run(args);
         EXPECT_EQ(run.fStatus, 1) << args.join(' ').toStdString();
-        EXPECT_TRUE(run.fErr.contains("システム データ と異なるので読み込みを中止しました")) << run.fErr.constData();
+        EXPECT_EQ(run.fErr, "pelorix8-cli: " + Path("text.sys").toUtf8() + ": not a system data file (it does not begin with \"$\")\n");
         EXPECT_EQ(run.fOut, QByteArray());
     }
     EXPECT_FALSE(QFile::exists(Path("never.sys")));
@@ -249,6 +285,260 @@ TEST_F(TCliTest, UsageErrors)
         EXPECT_TRUE(run.fErr.contains("usage: pelorix8-cli " + args[0].toUtf8())) << run.fErr.constData();
         EXPECT_EQ(run.fOut, QByteArray());
     }
+}
+
+TEST_F(TCliTest, EveryCommandHasItsHelp)
+{
+    const TRun overview = Run({"--help"});
+    ASSERT_EQ(overview.fStatus, 0);
+    QStringList commands;
+    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("(?m)^  ([a-z]+) ")).globalMatch(QString::fromUtf8(overview.fOut)))
+        commands << m.captured(1);
+    EXPECT_EQ(commands, QStringList({"show", "export", "checksum", "devices", "import", "monitor", "eeprom"}));
+    for (const QString& command : commands) {
+        for (const char* option : {"--help", "-h"}) {
+            const TRun help = Run({command, QLatin1String(option)});
+            EXPECT_EQ(help.fStatus, 0) << command.toStdString() << help.fErr.constData();
+            EXPECT_TRUE(help.fOut.startsWith("usage: pelorix8-cli " + command.toUtf8() + ' ')) << help.fOut.constData();
+            EXPECT_GT(help.fOut.count('\n'), 4) << command.toStdString();
+            EXPECT_EQ(help.fErr, QByteArray());
+        }
+    }
+    // Also after other arguments, which are not looked at then.
+    EXPECT_EQ(Run({"show", Capture("hp1631d-id.sys"), "--view", "bus", "--help"}).fStatus, 0);
+}
+
+// Every failure is told the same way, in English, with the system's own reason.
+TEST_F(TCliTest, FailuresAreToldAsFileAndTheSystemsReason)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("folder.sys")));
+    ASSERT_TRUE(QDir().mkpath(Path("folder.sr")));
+    const QString file = Capture("hp1631d-id.sys");
+    const struct {
+        QStringList fArgs;
+        QByteArray fErr;
+    } cases[] = {
+        {{"show", "", "--view", "simple"}, "pelorix8-cli: '': No such file or directory\n"},
+        {{"checksum", Path("missing.sys")}, "pelorix8-cli: " + Path("missing.sys").toUtf8() + ": No such file or directory\n"},
+        {{"checksum", Path("folder.sys")}, "pelorix8-cli: " + Path("folder.sys").toUtf8() + ": Is a directory\n"},
+        {{"devices", Path("folder.sr")}, "pelorix8-cli: " + Path("folder.sr").toUtf8() + ": Is a directory\n"},
+        {{"import", Path("missing.sr"), Path("out.sys")},
+         "pelorix8-cli: " + Path("missing.sr").toUtf8() + ": No such file or directory\n"},
+        {{"export", file, "--asc", Path("no-folder/out.asc")},
+         "pelorix8-cli: " + Path("no-folder/out.asc").toUtf8() + ": No such file or directory\n"},
+        {{"export", file, "--asc", Path("folder.sys")}, "pelorix8-cli: " + Path("folder.sys").toUtf8() + ": Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fArgs.join(' ').toStdString());
+        const TRun run = Run(c.fArgs);
+        EXPECT_EQ(run.fStatus, 1);
+        EXPECT_EQ(run.fErr, c.fErr);
+        EXPECT_EQ(run.fOut, QByteArray());
+    }
+    EXPECT_FALSE(QFile::exists(Path("out.sys")));
+}
+
+// Permissions mean nothing to root: as root the test runs as the user nobody.
+TEST_F(TCliTest, UnreadableFilesAreToldAsSuch)
+{
+    if (::geteuid() == 0) {
+        RunCurrentTestAs(TChildUser::Nobody);
+        return;
+    }
+    for (const char* name : {"locked.sys", "locked.sr"}) {
+        SCOPED_TRACE(name);
+        const QString path = Path(QLatin1String(name));
+        ASSERT_TRUE(QFile::copy(Capture(QByteArray(name).endsWith(".sr") ? "hp1631d-id.sr" : "hp1631d-id.sys"), path));
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        const TRun run = Run({"checksum", path});
+        EXPECT_EQ(run.fStatus, 1);
+        EXPECT_EQ(run.fErr, "pelorix8-cli: " + path.toUtf8() + ": Permission denied\n");
+    }
+}
+
+TEST_F(TCliTest, EveryCommandReportsAStandardOutputItCannotWrite)
+{
+    WriteBytes("short.txt", "# latency 0\n$0C   $41   $02\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PELORIX8_SIM_EEPROM", Path("sim-eeprom.bin"));
+    const QString file = Capture("hp33120a-idn.sys");
+    const QStringList cases[] = {
+        {"checksum", file},
+        {"show", file, "--view", "detail"},
+        {"show", file, "--view", "bus", "--format", "json"},
+        {"devices", file},
+        {"eeprom", "--adapter=sim"},
+        {"monitor", "--adapter=sim:" + Path("short.txt")},
+        {"--help"},
+        {"--version"},
+        {"export", "--help"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const TRun run = Run(args, environment, QStringLiteral("/dev/full"));
+        EXPECT_EQ(run.fStatus, 1);
+        EXPECT_TRUE(run.fErr.endsWith("pelorix8-cli: standard output: No space left on device\n")) << run.fErr.constData();
+    }
+}
+
+// A full disk is told with the system's words, for a file and for standard output alike.
+TEST_F(TCliTest, AFullDiskIsToldInTheSystemsWords)
+{
+    TFullDisk disk;
+    if (!disk.Mounted()) {
+        if (!InChildTest()) {
+            RunCurrentTestAs(TChildUser::NamespaceRoot);
+            return;
+        }
+        GTEST_SKIP() << disk.Error().toStdString();
+    }
+    ASSERT_TRUE(disk.Fill());
+    const QString file = Capture("hp33120a-idn.sys");
+    const QString out = disk.Path("out.sys");
+    TRun run = Run({"export", file, "--sys", out});
+    EXPECT_EQ(run.fStatus, 1);
+    EXPECT_EQ(run.fErr, "pelorix8-cli: " + out.toUtf8() + ": No space left on device\n");
+    run = Run({"import", Capture("hp33120a-idn.sr"), out});
+    EXPECT_EQ(run.fErr, "pelorix8-cli: " + out.toUtf8() + ": No space left on device\n");
+    run = Run({"show", file, "--view", "detail"}, QProcessEnvironment::systemEnvironment(), disk.Path("shown.txt"));
+    EXPECT_EQ(run.fStatus, 1);
+    EXPECT_EQ(run.fErr, "pelorix8-cli: standard output: No space left on device\n");
+    EXPECT_EQ(disk.Entries(), QStringList({"shown.txt"}));
+}
+
+TEST_F(TCliTest, OutputsThatAreTheInputOrEachOtherAreRefusedBeforeAnythingIsWritten)
+{
+    const QByteArray capture = "$01   $3F   $04\r\n$0A   $41 $0D $0A   $02 $02 $02\r\n";
+    WriteBytes("in.sys", capture);
+    ASSERT_TRUE(QFile::link(Path("in.sys"), Path("link.sys")));
+    ASSERT_EQ(::link(QFile::encodeName(Path("in.sys")).constData(), QFile::encodeName(Path("hard.sys")).constData()), 0);
+    ASSERT_TRUE(QFile::copy(Capture("hp1631d-id.sr"), Path("a.sr")));
+    const QByteArray session = ReadBytes("a.sr");
+    const QString in = Path("in.sys");
+    const QStringList cases[] = {
+        {"export", in, "--asc", in},
+        {"export", "in.sys", "--sys", "./in.sys"},
+        {"export", in, "--bin", Path("link.sys")},
+        {"export", in, "--blk", Path("hard.sys")},
+        {"export", in, "--asc", Path("o.txt"), "--bin", Path("o.txt")},
+        {"export", in, "--asc", "o.txt", "--blk", Path("./o.txt")},
+        {"import", Path("a.sr"), Path("a.sr")},
+        {"import", Path("a.sr"), "./a.sr"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const TRun run = Run(args);
+        EXPECT_EQ(run.fStatus, 2);
+        EXPECT_TRUE(run.fErr.startsWith("pelorix8-cli: ")) << run.fErr.constData();
+        EXPECT_TRUE(run.fErr.contains("usage: pelorix8-cli " + args[0].toUtf8())) << run.fErr.constData();
+        EXPECT_EQ(ReadBytes("in.sys"), capture);
+        EXPECT_EQ(ReadBytes("a.sr"), session);
+        EXPECT_FALSE(QFile::exists(Path("o.txt")));
+        EXPECT_TRUE(QFileInfo(Path("link.sys")).isSymLink());
+    }
+}
+
+TEST_F(TCliTest, SpecialFilesAreWrittenIntoNotReplaced)
+{
+    const QString file = Capture("hp33120a-idn.sys");
+    TRun run = Run({"export", file, "--asc", Path("plain.asc")});
+    ASSERT_EQ(run.fStatus, 0);
+    const QByteArray text = ReadBytes("plain.asc");
+    ASSERT_FALSE(text.isEmpty());
+
+    // Standard output by its name.
+    run = Run({"export", file, "--asc", "/dev/stdout"});
+    EXPECT_EQ(run.fStatus, 0) << run.fErr.constData();
+    EXPECT_EQ(run.fOut, text);
+
+    // A named pipe, read at its other end.
+    const QByteArray fifo = QFile::encodeName(Path("pipe"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    run = Run({"export", file, "--asc", Path("pipe")});
+    EXPECT_EQ(run.fStatus, 0) << run.fErr.constData();
+    char bytes[256] = {};
+    const ssize_t got = ::read(reader, bytes, sizeof bytes);
+    ::close(reader);
+    EXPECT_EQ(QByteArray(bytes, got > 0 ? got : 0), text);
+    struct stat status = {};
+    ASSERT_EQ(::lstat(fifo.constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the pipe was replaced by a file";
+
+    // A link to a file stays a link; the file it leads to is replaced.
+    WriteBytes("target.asc", "old");
+    ASSERT_TRUE(QFile::link(Path("target.asc"), Path("link.asc")));
+    EXPECT_EQ(Run({"export", file, "--asc", Path("link.asc")}).fStatus, 0);
+    EXPECT_TRUE(QFileInfo(Path("link.asc")).isSymLink());
+    EXPECT_EQ(ReadBytes("target.asc"), text);
+}
+
+TEST_F(TCliTest, AReplacedFileKeepsItsModeAndOwner)
+{
+    const QByteArray path = QFile::encodeName(Path("out.sys"));
+    WriteBytes("out.sys", "old");
+    ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+    // Only root may give a file to another user; any other user checks the mode alone.
+    const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+    const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+    ASSERT_EQ(::chown(path.constData(), owner, group), 0);
+
+    const TRun run = Run({"export", Capture("hp1631d-id.sys"), "--sys", Path("out.sys")});
+    EXPECT_EQ(run.fStatus, 0) << run.fErr.constData();
+    QFile input(Capture("hp1631d-id.sys"));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ReadBytes("out.sys"), input.readAll());
+    struct stat status = {};
+    ASSERT_EQ(::stat(path.constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_EQ(status.st_gid, group);
+}
+
+TEST_F(TCliTest, NamesThatAreNotUtf8AreTakenAsTheSystemGivesThem)
+{
+    ASSERT_TRUE(QFile::copy(Capture("hp33120a-idn.sys"), Path("plain.sys")));
+    const TRun run = Shell(QStringLiteral("cp plain.sys $'caf\\xe9.sys' && \"$CLI\" checksum $'caf\\xe9.sys' && "
+                                          "\"$CLI\" export $'caf\\xe9.sys' --asc $'out\\xff.asc' && "
+                                          "\"$CLI\" export plain.sys --asc plain.asc && "
+                                          "\"$CLI\" checksum $'missing\\xe9.sys'"));
+    EXPECT_EQ(run.fStatus, 1);
+    EXPECT_EQ(run.fOut, "0 (decimal 0)\n");
+    EXPECT_EQ(run.fErr, "pelorix8-cli: missing\\xE9.sys: No such file or directory\n");
+    // The file of that very name, with what the same capture under a plain name gives.
+    const int fd = ::open(SystemPath("out\xff.asc").constData(), O_RDONLY);
+    ASSERT_GE(fd, 0) << "no file of that very name";
+    char bytes[256] = {};
+    const ssize_t got = ::read(fd, bytes, sizeof bytes);
+    ::close(fd);
+    EXPECT_EQ(QByteArray(bytes, got > 0 ? got : 0), ReadBytes("plain.asc"));
+    EXPECT_FALSE(ReadBytes("plain.asc").isEmpty());
+}
+
+TEST_F(TCliTest, ControlCharactersOfEchoedInputAreEscaped)
+{
+    const TRun run = Shell(QStringLiteral("\"$CLI\" show $'\\e[2J\\e]0;owned\\a.sys' --view simple; "
+                                          "\"$CLI\" show x.sys $'--\\e[31m'; \"$CLI\" $'\\x9b31m'"));
+    EXPECT_FALSE(run.fErr.contains('\x1b')) << run.fErr.constData();
+    EXPECT_FALSE(run.fErr.contains('\x07')) << run.fErr.constData();
+    EXPECT_FALSE(run.fErr.contains('\x9b')) << run.fErr.constData();
+    EXPECT_TRUE(run.fErr.contains("pelorix8-cli: \\e[2J\\e]0;owned\\x07.sys: No such file or directory\n")) << run.fErr.constData();
+    EXPECT_TRUE(run.fErr.contains("pelorix8-cli: unknown option '--\\e[31m'\n")) << run.fErr.constData();
+    EXPECT_TRUE(run.fErr.contains("pelorix8-cli: unknown command '\\x9B31m'\n")) << run.fErr.constData();
+}
+
+TEST_F(TCliTest, LinesThatAreNotNumbersLoadWithAWarning)
+{
+    WriteBytes("damaged.sys", "$0C   $41   $02\r\nthis line is garbage\r\n$0B   $42   $02\r\nx\r\n");
+    const TRun run = Run({"show", Path("damaged.sys"), "--view", "simple"});
+    EXPECT_EQ(run.fStatus, 0);
+    // Loaded as the file format has always read such lines.
+    EXPECT_EQ(run.fOut, "A\n[NUL]\nB\n\n");
+    EXPECT_EQ(run.fErr, "pelorix8-cli: " + Path("damaged.sys").toUtf8()
+                            + ": warning: 2 line(s) with fields that are not numbers, read as the file format reads "
+                              "them (the first is line 2)\n");
+    EXPECT_EQ(Run({"show", Capture("hp1631d-id.sys"), "--view", "simple"}).fErr, QByteArray());
 }
 
 } // namespace

@@ -288,7 +288,7 @@ void CheckReadOnlyFolder(const QString& folder)
         try {
             EXPECT_EQ(w.fWrite(locked), QStringLiteral("TQvIniFile(): 書き込み禁止")) << w.fName;
         } catch (const TFileError& error) {
-            EXPECT_TRUE(error.Text().contains(QStringLiteral("is not writable"))) << error.Text().toStdString();
+            EXPECT_TRUE(error.Text().contains(QStringLiteral("Permission denied"))) << error.Text().toStdString();
         }
         EXPECT_EQ(FileBytes(locked), PreviousSettings()) << w.fName;
 

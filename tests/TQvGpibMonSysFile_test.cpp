@@ -1,5 +1,6 @@
 // The system data file (save, load, what loading accepts and rejects) and the checksum.
 #include "capture/TQvGpibMon_v001.h"
+#include "capture/TQvGpibMon_v001_TimeField.h"
 #include "platform/TAnsiText.h"
 #include "platform/TFileError.h"
 #include "settings/TQvSysUtils_v021.h"
@@ -44,7 +45,7 @@ protected:
         EXPECT_TRUE(fUi.fBoxes.empty());
     }
 
-    TOutcome<TLoadSys> fOutcome;
+    TLoadSysOutcome fOutcome;
     TRecordingUiServices fUi;
 };
 
@@ -206,6 +207,45 @@ TEST_F(TQvGpibMonSysFile, LoadAcceptsTheWholeFieldSyntax)
         EXPECT_EQ(fOutcome.fCode, TLoadSys::Loaded) << c.fName;
     }
     EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+// A line that is not numbers still loads as the reading rule takes it (older files load as they
+// always did), but the outcome counts such lines and names the first, so that the user is told.
+TEST_F(TQvGpibMonSysFile, LinesWithFieldsThatAreNotNumbersAreCountedAndLoadAsBefore)
+{
+    const struct {
+        const char* fName;
+        QByteArray fBytes;
+        std::vector<TRecordSpec> fRecords;
+        qint64 fLines;
+        qint64 fFirst;
+    } cases[] = {
+        {"a garbage line between two records: a phantom byte 0x00",
+         "$0C   $41   $02\r\nthis line is garbage\r\n$0B   $42   $02\r\n",
+         {{12, "A", "\x02"}, {0, QByteArray(1, 0), QByteArray(1, 0)}, {11, "B", "\x02"}}, 1, 2},
+        {"a file of CR line ends is one line",
+         "$0C   $41   $02\r$0B   $42   $02\r",
+         {{12, "A\x02", "B\x02"}}, 1, 1},
+        {"every such line counts", "$01\r\n$0C $4G $02\r\n$01\r\nx\r\n$0A $41 $00 junk\r\n",
+         {{1, "", ""}, {12, "\x04", "\x02"}, {1, "", ""}, {0, "", ""}, {10, "A", QByteArray(1, 0)}}, 3, 2},
+        {"times, blank lines and every number form are numbers",
+         "$0C $31 $02 $18F1A03C379C5220\r\n\r\n$0A,65 0x00 X1 -5 +7 300\r\n$0C   $31   $02 $00000000000000000\r\n",
+         {{12, "1", "\x02"}, {0, "", ""}, {10, QByteArray("A\x00\x01", 3), QByteArray::fromHex("fb072c")}, {12, "1", "\x02"}},
+         0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        EXPECT_EQ(Load(c.fBytes), c.fRecords);
+        const TLoadSysOutcome& outcome = fOutcome;
+        EXPECT_EQ(outcome.fCode, TLoadSys::Loaded);
+        EXPECT_EQ(outcome.fNonNumberLines, c.fLines);
+        EXPECT_EQ(outcome.fFirstNonNumberLine, c.fFirst);
+    }
+    // The real captures have none.
+    for (const char* name : {"hp1631d-id.sys", "hp33120a-idn.sys", "keithley2015-idn.sys"}) {
+        TQvGpibMon store;
+        EXPECT_EQ(store.LoadSys(TestDataPath(name)).fNonNumberLines, 0) << name;
+    }
 }
 
 // Every record's time, kNoTime where it has none.
@@ -417,6 +457,31 @@ std::vector<TRecordSpec> ReadByTheFieldReaders(const QByteArray& file, quint8 ow
     return RecordsOf(store);
 }
 
+// The lines with a field that the field readers cannot take as a number, and the first of them:
+// any field but a time left over after the record's fields.
+std::pair<qint64, qint64> NonNumberLinesByTheFieldReaders(QByteArray file)
+{
+    QList<QByteArray> lines = file.split('\n');
+    if (!file.isEmpty() && file.endsWith('\n'))
+        lines.removeLast();
+    qint64 count = 0;
+    qint64 first = 0;
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        const QString line = AnsiText::Decode(lines[l].replace("\r", ""));
+        const qint32 fields = TQvSysUtils::ExtractStringMaxN(line);
+        bool nonNumber = false;
+        for (qint32 f = 1; f <= fields; ++f) {
+            quint8 value = 0;
+            const bool time = f == fields && f % 2 == 0
+                              && SysTimeField::Parse(TQvSysUtils::ExtractString(line, f).toLatin1()).has_value();
+            nonNumber |= !TQvSysUtils::ExtractByteA(line, f, value) && !time;
+        }
+        if (nonNumber && count++ == 0)
+            first = l + 1;
+    }
+    return {count, first};
+}
+
 // Random system data in every form a file may take: the fields SaveSys writes and every other
 // number form, text of the code page and bytes that are none, separator runs, CRs anywhere.
 QByteArray RandomSystemData(std::mt19937& rng, int lines)
@@ -479,9 +544,13 @@ TEST_F(TQvGpibMonSysFile, LoadAgreesWithTheFieldReadersOnAnyText)
         WriteBytes("random.sys", file);
         TQvGpibMon store;
         store.SetMyAds(own);
-        const TOutcome<TLoadSys> outcome = store.LoadSys(Path("random.sys"));
+        const TLoadSysOutcome outcome = store.LoadSys(Path("random.sys"));
         ASSERT_EQ(RecordsOf(store), expected) << file.left(300).toHex(' ').constData();
         EXPECT_EQ(outcome.fCode, expected.empty() ? TLoadSys::NotSystemData : TLoadSys::Loaded);
+        if (!expected.empty()) {
+            EXPECT_EQ(std::pair(outcome.fNonNumberLines, outcome.fFirstNonNumberLine), NonNumberLinesByTheFieldReaders(file))
+                << file.left(300).toHex(' ').constData();
+        }
         rejected += expected.empty();
     }
     // Most files start with "$" (some after CRs); the others are refused.

@@ -10,6 +10,7 @@
 #include "support/sigrok/TSigrokWriter.h"
 
 #include <QFile>
+#include <QDir>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -295,6 +296,11 @@ TEST_F(TSigrokImportTest, FailuresNameTheFileAndKeepTheCapture)
     QString error;
     ASSERT_TRUE(TSigrokWriter::WriteAnalogOnly(Path(QStringLiteral("analog.sr")), 1000, &error)) << error.toStdString();
     Write(QStringLiteral("norate.sr"), bus, 0);
+    // The lines' channels and the rate in the metadata, and not one logic sample.
+    ASSERT_TRUE(TSigrokWriter::WriteAnalogOnly(Path(QStringLiteral("nodata.sr")), 1000, &error,
+                                               TGpibBusSamples::ChannelNames()))
+        << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("folder.sr"))));
 
     const struct {
         const char* fFile;
@@ -302,13 +308,15 @@ TEST_F(TSigrokImportTest, FailuresNameTheFileAndKeepTheCapture)
         const char* fEnglish;
         const char* fJapanese;
     } cases[] = {
-        {"missing.sr", TProblem::NotFound, "no such file", "ファイルがありません"},
+        {"missing.sr", TProblem::NotOpened, "No such file or directory", "ファイルを開けませんでした"},
+        {"folder.sr", TProblem::NotOpened, "Is a directory", "ファイルを開けませんでした"},
         {"text.sr", TProblem::NotSigrok, "not a sigrok session file", "sigrok のセッション ファイル (.sr) と異なる"},
         {"empty.sr", TProblem::NotSigrok, "not a sigrok session file", "と異なるので読み込みを中止しました"},
         {"cut.sr", TProblem::Truncated, "the file is cut off or damaged", "途中で切れているか壊れている"},
         {"damaged.sr", TProblem::Truncated, "the file is cut off or damaged", "途中で切れているか壊れている"},
         {"analog.sr", TProblem::NoLogicChannels, "no logic channels", "ロジック チャネルがない"},
         {"norate.sr", TProblem::NoSampleRate, "sample rate is 0", "サンプル レートが 0"},
+        {"nodata.sr", TProblem::NoLogicData, "holds no logic data", "ロジック データがない"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fFile);

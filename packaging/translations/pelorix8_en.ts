@@ -230,6 +230,14 @@ Choose the channel that recorded each line.</translation>
         <translation>File not found:
 %1</translation>
     </message>
+    <message>
+        <source>数値でないフィールドを含む行が %1 行ありました (最初は %2 行目)。<byte value="xd"/>ファイルの読み込み規則のとおりに読み込みました。</source>
+        <translation>%1 line(s) had fields that are not numbers (the first is line %2).<byte value="xd"/>They were read as the file format reads them.</translation>
+    </message>
+    <message>
+        <source>キャプチャにレコードがないため、空のファイルを保存しました。空のファイルはシステム データとして読み込めません。</source>
+        <translation>The capture has no records, so the saved file is empty. An empty file cannot be opened as system data.</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -816,8 +824,8 @@ It can still be copied, searched, and saved with the menu &quot;File&quot; &gt; 
 <context>
     <name>TSigrokImportMessage</name>
     <message>
-        <source>ファイルがありません</source>
-        <translation>There is no such file</translation>
+        <source>ファイルを開けませんでした</source>
+        <translation>The file could not be opened</translation>
     </message>
     <message>
         <source>sigrok のセッション ファイル (.sr) と異なるので読み込みを中止しました</source>
@@ -834,6 +842,10 @@ It can still be copied, searched, and saved with the menu &quot;File&quot; &gt; 
     <message>
         <source>ロジック チャネルがないので読み込みを中止しました</source>
         <translation>The recording has no logic channels, so it was not read</translation>
+    </message>
+    <message>
+        <source>ロジック データがないので読み込みを中止しました</source>
+        <translation>The recording holds no logic data, so it was not read</translation>
     </message>
     <message>
         <source>サンプル レートが 0 なので読み込みを中止しました</source>

@@ -397,3 +397,57 @@ TEST_F(TMainFilesTest, TheWindowsOwnDialogsProposeExactlyTheCommandsName)
     EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
     EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join('|').toStdString();
 }
+
+// A damaged line loads as the file's reading rule has always taken it, and the user is warned.
+TEST_F(TMainFilesTest, ALoadedFileWithLinesThatAreNotNumbersIsWarnedOf)
+{
+    TForm1& form = Form();
+    WriteBytes(QStringLiteral("damaged.sys"), "$0C   $41   $02\r\nthis line is garbage\r\n$0B   $42   $02\r\n");
+    Drop(&form, {Path(QStringLiteral("damaged.sys"))});
+    ASSERT_EQ(form.QvGpibMon1().GetCountI(), 3);
+    EXPECT_EQ(form.QvGpibMon1().GetCountJ(1), 1);
+    ASSERT_EQ(fUi.fBoxes.size(), 1u);
+    EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Message);
+    EXPECT_EQ(fUi.fBoxes[0].fText, QStringLiteral("数値でないフィールドを含む行が 1 行ありました (最初は 2 行目)。\r"
+                                                  "ファイルの読み込み規則のとおりに読み込みました。"));
+    EXPECT_TRUE(form.Menu_SaveAs_SYS->isEnabled());
+
+    fUi.fBoxes.clear();
+    Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"))});
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+// An empty file is no system data to any reader, so saving a capture without records says so.
+TEST_F(TMainFilesTest, SavingACaptureWithoutRecordsSaysTheFileIsEmpty)
+{
+    TForm1& form = Form();
+    // A run stopped at once takes nothing.
+    fUi.fEscapeHeld = true;
+    Adapter(TSimScenario{});
+    RunToEnd(form);
+    fUi.fEscapeHeld = false;
+    ASSERT_EQ(form.QvGpibMon1().GetCountI(), 0);
+    fUi.fBoxes.clear();
+
+    // File > Save as > System data, from the keyboard.
+    Answer(Path(QStringLiteral("empty.sys")));
+    form.activateWindow();
+    QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_A);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_S);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !fUi.fBoxes.empty(); }));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("empty.sys"))));
+    EXPECT_EQ(ReadBytes(QStringLiteral("empty.sys")), QByteArray());
+    ASSERT_EQ(fUi.fBoxes.size(), 1u);
+    EXPECT_EQ(fUi.fBoxes[0].fText,
+              QStringLiteral("キャプチャにレコードがないため、空のファイルを保存しました。空のファイルはシステム データとして読み込めません。"));
+
+    // A capture with records saves without a word.
+    fUi.fBoxes.clear();
+    Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"))});
+    Answer(Path(QStringLiteral("full.sys")));
+    form.Menu_SaveAs_SYS->trigger();
+    EXPECT_FALSE(ReadBytes(QStringLiteral("full.sys")).isEmpty());
+    EXPECT_TRUE(fUi.fBoxes.empty());
+}

@@ -101,13 +101,17 @@ bool TSigrokWriter::Finish(QString* error)
     return fImpl->fError.isEmpty();
 }
 
-bool TSigrokWriter::WriteAnalogOnly(const QString& path, quint64 sampleRate, QString* error)
+bool TSigrokWriter::WriteAnalogOnly(const QString& path, quint64 sampleRate, QString* error,
+                                    const QStringList& logicChannels)
 {
     TImpl impl;
     try {
         impl.fContext = sigrok::Context::create();
         impl.fDevice = impl.fContext->create_user_device("Pelorix8", "test", "1");
-        const std::shared_ptr<sigrok::Channel> channel = impl.fDevice->add_channel(0, sigrok::ChannelType::ANALOG, "A0");
+        for (qsizetype i = 0; i < logicChannels.size(); ++i)
+            impl.fDevice->add_channel(static_cast<unsigned>(i), sigrok::ChannelType::LOGIC, logicChannels[i].toStdString());
+        const std::shared_ptr<sigrok::Channel> channel = impl.fDevice->add_channel(
+            static_cast<unsigned>(logicChannels.size()), sigrok::ChannelType::ANALOG, "A0");
         impl.fOutput = OpenOutput(impl.fContext, impl.fDevice, path);
         SendStart(*impl.fContext, *impl.fOutput, sampleRate);
         std::vector<float> values = {0.0f, 1.5f, 3.3f, 0.0f};

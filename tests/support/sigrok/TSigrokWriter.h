@@ -26,8 +26,10 @@ public:
     // failed.
     bool Finish(QString* error);
 
-    // A session whose only channel is an analog one, with a few values.
-    static bool WriteAnalogOnly(const QString& path, quint64 sampleRate, QString* error);
+    // A session whose only data are a few values of an analog channel; the logic channels
+    // `logicChannels` (channel i is bit i) are declared besides, without a sample.
+    static bool WriteAnalogOnly(const QString& path, quint64 sampleRate, QString* error,
+                                const QStringList& logicChannels = {});
     // "VOLT 1.5" sent to address 10, recorded with the analyser's channel names D0..D15 (which name
     // no GPIB line, so a mapping must be given).
     static bool WriteAnalyserNamedSession(const QString& path, QString* error);

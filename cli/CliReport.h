@@ -1,0 +1,24 @@
+#pragma once
+// Everything pelorix8-cli tells on standard error, in one form: "pelorix8-cli: FILE: reason" for a
+// failure (TFault) or a warning about a file, "pelorix8-cli: problem" and the usage line for a
+// usage error. Whatever came from outside (file names, file contents, arguments) is shown with its
+// control characters escaped, so nothing read can reach the terminal as a command to it.
+#include "platform/TFault.h"
+
+#include <QString>
+
+// `text` with every control character as \xHH (\n, \r, \t and \e by name) and every byte of a file
+// name that is not UTF-8 as \xHH, as the system gave it. With `keepLineBreaks` the LFs of a text
+// of several lines stay.
+QString Shown(const QString& text, bool keepLineBreaks = false);
+
+// Prints "pelorix8-cli: FILE: reason"; returns kCliFailed.
+int ReportFault(const TFault& fault);
+// A fault about `file` with the system's reason for the error number `error`; returns kCliFailed.
+int ReportSystemError(const QString& file, int error);
+// Prints "pelorix8-cli: FILE: warning: text".
+void ReportWarning(const QString& file, const QString& text);
+// Prints "pelorix8-cli: text", for what concerns no one file.
+void ReportMessage(const QString& text);
+// Prints "pelorix8-cli: problem" and "usage: pelorix8-cli USAGE"; returns kCliUsageError.
+int UsageError(const char* usage, const QString& problem);
