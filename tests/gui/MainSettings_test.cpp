@@ -65,6 +65,30 @@ TEST_F(MainSettingsTest, AnUndecodableByteInTheMacroNoLongerCutsTheSettingsFile)
     EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join('|').toStdString();
 }
 
+// SCPI string arguments are quoted: a macro line typed with them came back after a restart cut
+// before its first quote of its own.
+TEST_F(MainSettingsTest, AMacroLineWithQuotesSurvivesARestart)
+{
+    WriteIni(kSettings);
+    const QStringList typed{QStringLiteral("DISP:TEXT \"HELLO\""), QStringLiteral("MMEM:STOR \"A:\",\"X\"")};
+    {
+        auto form = Start();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // The box holds "*IDN?" and the empty line after it.
+        QTest::keyClick(form->Memo2, Qt::Key_End, Qt::ControlModifier);
+        for (const QString& line : typed) {
+            QTest::keyClicks(form->Memo2, line);
+            QTest::keyClick(form->Memo2, Qt::Key_Return);
+        }
+        ASSERT_EQ(form->MacroLines(), QStringList{QStringLiteral("*IDN?")} + typed);
+        EXPECT_TRUE(form->close());
+    }
+    auto again = Start();
+    EXPECT_EQ(again->MacroLines(), QStringList{QStringLiteral("*IDN?")} + typed);
+    EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join('|').toStdString();
+}
+
 // A settings file that holds something the window could not read to its end is not replaced by
 // defaults behind the user's back: the close keeps a copy beside it, then writes, then says so.
 TEST_F(MainSettingsTest, AFileNotReadToItsEndIsKeptBesideTheNewOne)
