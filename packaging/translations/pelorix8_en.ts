@@ -282,6 +282,10 @@ Choose the channel that recorded each line.</translation>
         <translation>There is no edited data.</translation>
     </message>
     <message>
+        <source>変換するデータがありません</source>
+        <translation>There is no data to convert.</translation>
+    </message>
+    <message>
         <source>HPGLファイルの生成に失敗しました</source>
         <translation>The HP-GL file could not be made.</translation>
     </message>
