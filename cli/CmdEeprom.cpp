@@ -6,6 +6,7 @@
 #include "capture/TQvGpibMon_v001.h"
 #include "cli/CliAdapter.h"
 #include "cli/CliCommands.h"
+#include "simulator/TAdapterChoice.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -136,8 +137,13 @@ int RunEeprom(const QStringList& args)
     }
     for (const QString& item : parsed.fSets)
         Apply(item, rom);
-    if (!link.WriteROM(rom))
+    if (!link.WriteROM(rom)) {
+        // Beside the link's message, the adapter's own reason (a full disk under the simulated one).
+        const QString reason = AdapterLastError(backend.Backend());
+        if (!reason.isEmpty())
+            std::fprintf(stderr, "pelorix8-cli: %s\n", qPrintable(reason));
         return kCliFailed;
+    }
     Print(rom);
     return kCliOk;
 }

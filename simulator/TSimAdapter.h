@@ -57,8 +57,9 @@ public:
     void SetImage(const TImage& image) { fImage = image; }
     // Keeps the EEPROM image in `path`, as the real adapter keeps it across power cycles: an image
     // stored there replaces the default one (the scenario's settings still apply on top), and every
-    // $37 write stores the new image. Returns false, with LastError, when a stored file is unreadable;
-    // a failed store shows in LastError and does not fail the $37 exchange.
+    // $37 write stores the new image, replacing the file whole. Returns false, with LastError, when a
+    // stored file is unreadable. A $37 whose image cannot be stored leaves image and file as they
+    // were and gets no reply: its read fails at once with the reason in LastError.
     bool KeepImageIn(const QString& path);
     bool MonitorOn() const { return fMonitorOn; }
     // The texts put on the bus with $16, each reassembled from its packets, in order.
@@ -105,7 +106,8 @@ private:
     void TransmitPacket(const QByteArray& request, TPacket& reply);
 
     void ApplyScenarioSettings();
-    void StoreImage();
+    // Replaces the stored file with `image`; false, with LastError, when it cannot.
+    bool StoreImage(const TImage& image);
 
     TSimScenario fScenario;
     TImage fImage{};
@@ -125,6 +127,7 @@ private:
     quint32 fExchangeCount = 0; // exchanges since construction; the last one's number
     bool fReplyPending = false;
     TPacket fReply{};
+    QString fReplyFailure; // why the adapter fails the read of this exchange's reply, if it does
 
     bool fMonitorOn = false;
     size_t fNextStep = 0;
