@@ -321,9 +321,12 @@ const TSimStep* TSimAdapter::NextStep()
 {
     if (!fMonitorOn)
         return nullptr;
-    if (fNextStep >= fScenario.fSteps.size() && fScenario.fLoop)
+    if (fNextStep >= fScenario.StepCount() && fScenario.fLoop)
         fNextStep = 0;
-    return fNextStep < fScenario.fSteps.size() ? &fScenario.fSteps[fNextStep] : nullptr;
+    if (fNextStep >= fScenario.StepCount())
+        return nullptr;
+    fStep = fScenario.Step(fNextStep);
+    return &fStep;
 }
 
 bool TSimAdapter::ArmStepFault(const char* request, quint32 length)

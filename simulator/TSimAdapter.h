@@ -95,7 +95,7 @@ private:
     const TFault* FaultAt(TSimFault fault) const;
     bool IsOpen(TMpusbHandle handle, quint32 direction) const;
     // The scenario's next step (starting over when it loops), or nullptr when there is none or the
-    // monitor is off.
+    // monitor is off. It stays valid until the next call.
     const TSimStep* NextStep();
     // When `request` is a $12 and the next step is a fault that is due, injects that fault at this
     // exchange and moves past the step.
@@ -131,6 +131,7 @@ private:
 
     bool fMonitorOn = false;
     size_t fNextStep = 0;
+    TSimStep fStep; // the step NextStep handed out
     quint64 fLastReplyMs = 0;
     QByteArray fText; // $16 packets of the text being sent
     std::vector<QByteArray> fTransmitted;
