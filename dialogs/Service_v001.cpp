@@ -322,15 +322,20 @@ void TForm2::ConvertWith(const std::function<void(const QString&)>& save)
     ExeHp2xx(name);
 }
 
+bool TForm2::SomethingToConvert() const
+{
+    if (HoldsText(fGpibMon.SL))
+        return true;
+    UiServices().ShowError(tr(kNothingToConvert));
+    return false;
+}
+
 void TForm2::Button3Click()
 {
     // The save extracts again; looking first keeps an empty plot from being written at all.
     fGpibMon.ExeLastBlock();
-    if (!HoldsText(fGpibMon.SL)) {
-        UiServices().ShowError(tr(kNothingToConvert));
-        return;
-    }
-    ConvertWith([this](const QString& name) { fGpibMon.SaveLastBlock(name); });
+    if (SomethingToConvert())
+        ConvertWith([this](const QString& name) { fGpibMon.SaveLastBlock(name); });
 }
 
 void TForm2::Button4Click()
@@ -345,11 +350,8 @@ void TForm2::Button4Click()
 void TForm2::Button5Click()
 {
     fGpibMon.ExeFormAsc();
-    if (!HoldsText(fGpibMon.SL)) {
-        UiServices().ShowError(tr(kNothingToConvert));
-        return;
-    }
-    ConvertWith([this](const QString& name) { fGpibMon.SaveFormAsc(name); });
+    if (SomethingToConvert())
+        ConvertWith([this](const QString& name) { fGpibMon.SaveFormAsc(name); });
 }
 
 QString TForm2::LocateConverter() const

@@ -110,6 +110,8 @@ private:
     // not split into words, are told before anything is written; a file-system failure ends here in
     // the standard error box, and the converter is not started.
     void ConvertWith(const std::function<void(const QString&)>& save);
+    // Whether the lines the capture store extracted last (SL) hold any text; says so when not.
+    bool SomethingToConvert() const;
     QString ProgramDir() const;
     QString DefaultPlotDir() const;
     // The converter named in Edit1, or empty when it is nowhere to be found.
