@@ -92,6 +92,7 @@ QString AsFileKeepsIt(const QString& text)
     return kept;
 }
 
+// Each of `values` saved as a key's text and as a member of a series reads back as it went out.
 void TextValuesReadBack(const QStringList& values, const QString& path)
 {
     const QString header = QStringLiteral("Pelorix8");
