@@ -210,9 +210,11 @@ private:
         Incomplete, // it holds something that was not read to the end: the close keeps a copy first
         Unreadable, // it could not be read at all (told at creation): the close leaves it alone
     };
-    // Reads the settings file; a file that cannot be read is shown in the standard error box.
+    // Reads the settings file; a file that cannot be read is shown in the standard error box, one
+    // that is not read to its end in an error box.
     void LoadSettings();
-    TIniState ReadSettings();
+    // `why`: the settings reader's reason when the result is Incomplete.
+    TIniState ReadSettings(QString& why);
     void WriteSettings();
     // Copies the settings file to a free name beside it and returns that name; throws TFileError.
     QString BackUpSettings();

@@ -29,7 +29,11 @@ void Read(TQvIniFile& ini, const QString& key, T& field)
 void TForm1::LoadSettings()
 {
     try {
-        fIniState = ReadSettings();
+        QString why;
+        fIniState = ReadSettings(why);
+        // Starting on defaults without a word would let the user find out only at the close.
+        if (fIniState == TIniState::Incomplete)
+            UiServices().ShowError(tr(kMsgIniIncomplete).arg(why, QDir::toNativeSeparators(fIniPath)));
     } catch (const TFileError& error) {
         fIniState = TIniState::Unreadable;
         UiServices().ShowSystemError(error.Text() + u'\r' + tr(kMsgIniUnreadable));
@@ -39,10 +43,10 @@ void TForm1::LoadSettings()
     }
 }
 
-TForm1::TIniState TForm1::ReadSettings()
+TForm1::TIniState TForm1::ReadSettings(QString& why)
 {
-    // A missing file, another header or a broken line leave the defaults and show nothing here; the
-    // close keeps a copy of a file that holds something it could not read.
+    // A missing file leaves the defaults and shows nothing; a broken key line leaves its default.
+    // The close keeps a copy of a file that holds something it could not read.
     const QFileInfo info(fIniPath);
     if (!info.exists())
         return TIniState::Absent;
@@ -50,9 +54,17 @@ TForm1::TIniState TForm1::ReadSettings()
     // throw with the system's reason, rather than pass for a missing one.
     { const TAnsiTextReader probe(fIniPath, true); }
     TQvIniFile ini;
+    // The load's own message says why a file was not read; the keys after it stay silent, so
+    // a key an older version did not write keeps its default without a word.
+    ini.SetErrDlgON(true);
+    if (ini.Load(fIniPath, kIniHeader) != 1) {
+        if (info.size() == 0)
+            return TIniState::Absent;
+        for (const TIniReport& report : ini.TakeReports())
+            why = report.fText;
+        return TIniState::Incomplete;
+    }
     ini.SetErrDlgON(false);
-    if (ini.Load(fIniPath, kIniHeader) != 1)
-        return info.size() == 0 ? TIniState::Absent : TIniState::Incomplete;
     Read(ini, kKey_hp2xx_exe, fhp2xx_exe);
     Read(ini, kKey_hp2xx_opt, fhp2xx_opt);
     Read(ini, kKey_hp2xx_ChkOExi, fhp2xx_ChkOExi);

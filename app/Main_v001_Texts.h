@@ -34,6 +34,9 @@ inline const QString kKey_SigrokChannels = QStringLiteral("fSigrokChannels");
 inline const QString kIniBackupExt = QStringLiteral(".bak");
 inline constexpr char kMsgIniUnreadable[] = QT_TRANSLATE_NOOP(
     "TForm1", "設定ファイルを読み込めないため、既定の設定で起動します。このファイルは終了時にも上書きしません。");
+// %1: why the settings file was not read to its end, %2: the settings file.
+inline constexpr char kMsgIniIncomplete[] = QT_TRANSLATE_NOOP(
+    "TForm1", "%1\r設定ファイル %2 を最後まで読み込めないため、既定の設定で起動します。元の内容は終了時に別の名前で残します。");
 // %1: the settings file, %2: the copy of what it held.
 inline constexpr char kMsgIniKept[] = QT_TRANSLATE_NOOP(
     "TForm1", "設定ファイル %1 を最後まで読み込めなかったため、元の内容を\r%2\rに残してから今回の設定を保存しました。");

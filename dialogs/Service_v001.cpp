@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +42,8 @@ const char* const kButton6Hint = QT_TRANSLATE_NOOP("TForm2", "変換したファ
 const char* const kChooseFolder = QT_TRANSLATE_NOOP("TForm2", "出力先フォルダの選択");
 
 const char* const kNoEditData = QT_TRANSLATE_NOOP("TForm2", "編集データが無いです");
+// The capture holds no received text for the button: an empty plot would only make the converter fail.
+const char* const kNothingToConvert = QT_TRANSLATE_NOOP("TForm2", "変換するデータがありません");
 // %1 is the converter's name as typed, %2 the program's folder.
 const char* const kConverterNowhere = QT_TRANSLATE_NOOP("TForm2", "%1 が Pelorix8 のフォルダ (%2) にも PATH にも見つかりません");
 const char* const kConverterNotInFolder = QT_TRANSLATE_NOOP("TForm2", "%1 が Pelorix8 のフォルダ (%2) に見つかりません");
@@ -84,6 +87,12 @@ QString ChangeFileExt(const QString& path, const QString& ext)
     const qsizetype slash = path.lastIndexOf(u'/');
     const qsizetype dot = path.lastIndexOf(u'.');
     return (dot > slash ? path.left(dot) : path) + ext;
+}
+
+// Whether extracted lines hold any text at all; blank lines alone make no plot.
+bool HoldsText(const QStringList& lines)
+{
+    return std::any_of(lines.begin(), lines.end(), [](const QString& line) { return !line.isEmpty(); });
 }
 
 // The last two characters of "000" and the number, as the names have always been built.
@@ -290,9 +299,14 @@ QString TForm2::GetFNamePlt() const
 
 void TForm2::ConvertWith(const std::function<void(const QString&)>& save)
 {
-    // Without a converter the plot file would only be left lying about.
+    // Without a converter, or with options it cannot be started with, the plot file would only be
+    // left lying about.
     if (LocateConverter().isEmpty()) {
         UiServices().ShowError(ConverterMissingText());
+        return;
+    }
+    if (!TConverterProcess::SplitWords(Edit2->text())) {
+        UiServices().ShowError(BadOptionsText());
         return;
     }
     const QString name = GetFNamePlt();
@@ -308,9 +322,20 @@ void TForm2::ConvertWith(const std::function<void(const QString&)>& save)
     ExeHp2xx(name);
 }
 
+bool TForm2::SomethingToConvert() const
+{
+    if (HoldsText(fGpibMon.SL))
+        return true;
+    UiServices().ShowError(tr(kNothingToConvert));
+    return false;
+}
+
 void TForm2::Button3Click()
 {
-    ConvertWith([this](const QString& name) { fGpibMon.SaveLastBlock(name); });
+    // The save extracts again; looking first keeps an empty plot from being written at all.
+    fGpibMon.ExeLastBlock();
+    if (SomethingToConvert())
+        ConvertWith([this](const QString& name) { fGpibMon.SaveLastBlock(name); });
 }
 
 void TForm2::Button4Click()
@@ -324,7 +349,9 @@ void TForm2::Button4Click()
 
 void TForm2::Button5Click()
 {
-    ConvertWith([this](const QString& name) { fGpibMon.SaveFormAsc(name); });
+    fGpibMon.ExeFormAsc();
+    if (SomethingToConvert())
+        ConvertWith([this](const QString& name) { fGpibMon.SaveFormAsc(name); });
 }
 
 QString TForm2::LocateConverter() const
@@ -347,12 +374,17 @@ void TForm2::SetConverting(bool converting)
     Edit3->setEnabled(!converting && CBox_PNG->isChecked());
 }
 
+QString TForm2::BadOptionsText() const
+{
+    return tr(kConverterError).arg(Edit1->text()) + u'\r' + tr(kBadOptions);
+}
+
 QString TForm2::RunProblem(const TConverterRun& run) const
 {
     const QString failed = tr(kConverterError).arg(Edit1->text()) + u'\r';
     switch (run.fOutcome) {
     case TConverterRun::TOutcome::BadOptions:
-        return failed + tr(kBadOptions);
+        return BadOptionsText();
     case TConverterRun::TOutcome::NotStarted:
         return failed + tr(kNotStarted).arg(run.fError);
     case TConverterRun::TOutcome::TimedOut:

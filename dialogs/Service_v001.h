@@ -106,14 +106,18 @@ private:
     void CreateControls();
     void FormCreate();
     void FormClose();
-    // Writes the .plt with `save` and converts it; a file-system failure ends here in the standard
-    // error box, and the converter is not started.
+    // Writes the .plt with `save` and converts it. A converter that is nowhere, or options that do
+    // not split into words, are told before anything is written; a file-system failure ends here in
+    // the standard error box, and the converter is not started.
     void ConvertWith(const std::function<void(const QString&)>& save);
+    // Whether the lines the capture store extracted last (SL) hold any text; says so when not.
+    bool SomethingToConvert() const;
     QString ProgramDir() const;
     QString DefaultPlotDir() const;
     // The converter named in Edit1, or empty when it is nowhere to be found.
     QString LocateConverter() const;
     QString ConverterMissingText() const;
+    QString BadOptionsText() const;
     // What went wrong in `run` for the failure box, or empty when it exited with 0.
     QString RunProblem(const TConverterRun& run) const;
     // Switches every control off while the converter runs, so nothing starts a second one.

@@ -1,5 +1,7 @@
 // TQvIniFile::Load on arbitrary bytes, then every Get and Gets with every key and marker the loaded
-// lines hold, and a Save of what was read, which must load again with the same lines.
+// lines hold, and a Save of what was read, which must load again with the same lines. Texts made of
+// the input (each loaded line, and the whole input as one text) are saved as key values and as a
+// series and must read back as they went out, quotes included.
 #include "TFuzzSupport.h"
 #include "platform/TAnsiText.h"
 #include "settings/TQvIniFile_v002.h"
@@ -81,6 +83,48 @@ void SavedSectionReadsBack(TQvIniFile& saved, const QString& path, const QString
     }
 }
 
+// A text as the file gives it back: what the code page keeps, with a line end or 0x1A written as "?"
+// and a lone CR dropped by the reader. Nothing else of it may change, quotes least of all.
+QString AsFileKeepsIt(const QString& text)
+{
+    QString kept = AnsiText::Decode(AnsiText::Encode(text));
+    kept.replace(u'\n', u'?').replace(u'\x1a', u'?').remove(u'\r');
+    return kept;
+}
+
+// Each of `values` saved as a key's text and as a member of a series reads back as it went out.
+void TextValuesReadBack(const QStringList& values, const QString& path)
+{
+    const QString header = QStringLiteral("Pelorix8");
+    const QString marker = QStringLiteral("TxMacro");
+    const auto key = [](qsizetype n) { return QStringLiteral("k%1").arg(n); };
+    TQvIniFile out;
+    out.SetTop(header);
+    for (qsizetype n = 0; n < values.size(); ++n)
+        out.Add(key(n), values[n]);
+    for (const QString& value : values)
+        out.Adds(marker, value);
+    if (!out.Save(path, true))
+        __builtin_trap();
+
+    TQvIniFile back;
+    if (back.Load(path, header) != 1)
+        __builtin_trap();
+    for (qsizetype n = 0; n < values.size(); ++n) {
+        QString text;
+        if (!back.Get(key(n), text) || text != AsFileKeepsIt(values[n]))
+            __builtin_trap();
+    }
+    for (const QString& value : values) {
+        QString text;
+        if (back.Gets(marker, text) != 1 || text != AsFileKeepsIt(value))
+            __builtin_trap();
+    }
+    QString after;
+    if (back.Gets(marker, after) != 0)
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -89,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const QString path = FuzzScratchPath("ini");
     static const QString copy = FuzzScratchPath("copy.ini");
     WriteScratch(path, data, size);
+    const QString whole = AnsiText::Decode(QByteArrayView(data, static_cast<qsizetype>(size)));
 
     TQvIniFile ini;
     ini.SetErrDlgON(size && (data[0] & 1));
@@ -100,8 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (reader.ReadLine(first) && !TQvSysUtils::ExtractString(first, 3).isEmpty())
             header = TQvSysUtils::ExtractString(first, 3);
     }
-    if (ini.Load(path, header) != 1)
+    if (ini.Load(path, header) != 1) {
+        TextValuesReadBack({whole}, copy);
         return 0;
+    }
 
     QStringList keys;
     // Every lookup scans the lines: a handful of keys keeps an input cheap enough to run millions.
@@ -118,5 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ini.Save(copy, true))
         __builtin_trap();
     SavedSectionReadsBack(ini, copy, header);
+
+    // A few lines are enough to vary the texts; every lookup scans them all.
+    QStringList values{whole};
+    for (qint64 n = 0; n < ini.GetMaxCount() && values.size() < 8; ++n)
+        values << ini.Get(n);
+    TextValuesReadBack(values, copy);
     return 0;
 }

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         return 0;
     }
-    for (const TSimStep& step : scenario->fSteps) {
+    for (size_t n = 0; n < scenario->StepCount(); ++n) {
+        const TSimStep step = scenario->Step(n);
         if (step.fDat.size() > kSimMaxReplyBytes || step.fDat.size() != step.fCnt.size())
             __builtin_trap();
     }

@@ -10,10 +10,13 @@ constexpr int kInterface = 0;
 constexpr quint8 kInFlag = 0x80;
 constexpr const char* kEndpointStem = "\\MCHP_EP";
 
+// An installed program has its rule in place already; only a build tree needs it copied.
 const QString kAccessHint = QStringLiteral(
-    "This user may not open the adapter. Install the udev rule once and plug the adapter in again: "
-    "sudo cp scripts/udev/70-pelorix8.rules /etc/udev/rules.d/ && sudo udevadm control --reload "
-    "&& sudo udevadm trigger (see docs/usb-access.md).");
+    "This user may not open the adapter: the udev rule 70-pelorix8.rules is not in effect. An "
+    "installed Pelorix8 keeps it in lib/udev/rules.d: reload udev with sudo udevadm control --reload "
+    "&& sudo udevadm trigger. Run from a build tree, install it once: sudo cp "
+    "scripts/udev/70-pelorix8.rules /etc/udev/rules.d/ && sudo udevadm control --reload && sudo "
+    "udevadm trigger. Then plug the adapter in again (see docs/usb-access.md).");
 
 QString LibusbText(int code)
 {

@@ -69,7 +69,8 @@ public:
     qint32 Load(const QString& FName, const QString& Header);
 
     // Key lookups: false (with the read error report) when the key is missing or its value does
-    // not convert. Number outputs are written whenever the key was found.
+    // not convert. Number outputs are written whenever the key was found. A text value is what
+    // lies between the first and the last double quote of its line (Gets of a text alike).
     bool Get(const QString& Text, qint32& Value);
     bool Get(const QString& Text, quint8& Value);
     bool Get(const QString& Text, qint64& Value);

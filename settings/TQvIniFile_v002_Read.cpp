@@ -14,6 +14,19 @@ QString Key(const QString& line)
     return Sys::ExtractString(line, 1).toUpper();
 }
 
+// A text value runs from the first double quote of its line to the last: the writer puts the value
+// between quotes unchanged, so a value that holds quotes itself (a SCPI string argument) comes back
+// whole. A line with one quote runs to its end, one without any holds an empty text; a value
+// without quotes reads as it always did.
+QString QuotedValue(QStringView line)
+{
+    const qsizetype open = line.indexOf(u'"');
+    if (open < 0)
+        return {};
+    const qsizetype close = line.lastIndexOf(u'"');
+    return (close == open ? line.sliced(open + 1) : line.sliced(open + 1, close - open - 1)).toString();
+}
+
 // Fields first, first + 1, ... of `line` into `values` by ExtractExtended, stopping at the first
 // that does not convert.
 bool ReadExtendedFields(const QString& line, qint32 first,
@@ -87,7 +100,7 @@ bool TQvIniFile::Get(const QString& Text, double& Value)
 bool TQvIniFile::Get(const QString& Text, QString& TextA)
 {
     return GetLine(Text, [&](const QString& line) {
-        TextA = Sys::ExtractStringBetwQuota(line);
+        TextA = QuotedValue(line);
         return true;
     });
 }
@@ -177,7 +190,7 @@ qint32 TQvIniFile::Gets(const QString& Marker, long double& X, long double& Y)
 qint32 TQvIniFile::Gets(const QString& Marker, QString& Text)
 {
     return GetsLine(Marker, [&](const QString& line) {
-        Text = Sys::ExtractStringBetwQuota(line);
+        Text = QuotedValue(line);
         return true;
     });
 }

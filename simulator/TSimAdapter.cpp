@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -85,17 +86,22 @@ bool TSimAdapter::KeepImageIn(const QString& path)
     return true;
 }
 
-void TSimAdapter::StoreImage()
+bool TSimAdapter::StoreImage(const TImage& image)
 {
     if (fImagePath.isEmpty())
-        return;
+        return true;
     QDir().mkpath(QFileInfo(fImagePath).absolutePath());
     QSaveFile file(fImagePath);
+    // The image sits whole in the file's buffer, so a full disk shows only when it goes out: commit
+    // alone would not notice and would put an empty file in place of the stored image.
     if (!file.open(QIODevice::WriteOnly)
-        || file.write(reinterpret_cast<const char*>(fImage.data()), kImageSize) != kImageSize
-        || !file.commit())
+        || file.write(reinterpret_cast<const char*>(image.data()), kImageSize) != kImageSize || !file.flush()
+        || !file.commit()) {
         fLastError = QStringLiteral("The simulated adapter's EEPROM file %1 cannot be written: %2")
                          .arg(fImagePath, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 void TSimAdapter::InjectFault(quint32 exchange, TSimFault fault, quint8 status)
@@ -200,6 +206,7 @@ quint32 TSimAdapter::Write(TMpusbHandle handle, const void* data, quint32 length
         fExchanges.clear();
     fExchanges.push_back({++fExchangeCount, {}, {}, false, false});
     fReplyPending = false;
+    fReplyFailure.clear();
     const bool stepFault = ArmStepFault(static_cast<const char*>(data), length);
     if (FaultAt(TSimFault::Unplug)) {
         Unplug();
@@ -240,6 +247,10 @@ quint32 TSimAdapter::Read(TMpusbHandle handle, void* data, quint32 length, quint
         fReplyPending = false;
         return Fail(QStringLiteral("read failure injected at exchange %1").arg(fExchangeCount), received);
     }
+    if (!fReplyFailure.isEmpty()) {
+        fReplyPending = false;
+        return Fail(std::exchange(fReplyFailure, {}), received);
+    }
     if (!fReplyPending || FaultAt(TSimFault::ReadTimeout)) {
         fReplyPending = false;
         Sleep(timeoutMs);
@@ -271,8 +282,17 @@ bool TSimAdapter::Answer(const QByteArray& request, TPacket& reply)
         // Only a whole image is taken; a short one gets no reply, as the firmware waits for the rest.
         if (request.size() < kPacketSize)
             return false;
-        std::copy(request.begin() + kImageByte, request.end(), fImage.begin());
-        StoreImage();
+        {
+            TImage image;
+            std::copy(request.begin() + kImageByte, request.end(), image.begin());
+            // An image that could not be kept was not written: the old one stays, and the host
+            // learns of it from the reply it does not get.
+            if (!StoreImage(image)) {
+                fReplyFailure = fLastError;
+                return false;
+            }
+            fImage = image;
+        }
         return true;
     case kCmdMonitorOn:
         // Each run replays the scenario from its beginning; the first gap counts from here.
@@ -303,9 +323,12 @@ const TSimStep* TSimAdapter::NextStep()
 {
     if (!fMonitorOn)
         return nullptr;
-    if (fNextStep >= fScenario.fSteps.size() && fScenario.fLoop)
+    if (fNextStep >= fScenario.StepCount() && fScenario.fLoop)
         fNextStep = 0;
-    return fNextStep < fScenario.fSteps.size() ? &fScenario.fSteps[fNextStep] : nullptr;
+    if (fNextStep >= fScenario.StepCount())
+        return nullptr;
+    fStep = fScenario.Step(fNextStep);
+    return &fStep;
 }
 
 bool TSimAdapter::ArmStepFault(const char* request, quint32 length)

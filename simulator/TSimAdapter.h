@@ -58,8 +58,9 @@ public:
     void SetImage(const TImage& image) { fImage = image; }
     // Keeps the EEPROM image in `path`, as the real adapter keeps it across power cycles: an image
     // stored there replaces the default one (the scenario's settings still apply on top), and every
-    // $37 write stores the new image. Returns false, with LastError, when a stored file is unreadable;
-    // a failed store shows in LastError and does not fail the $37 exchange.
+    // $37 write stores the new image, replacing the file whole. Returns false, with LastError, when a
+    // stored file is unreadable. A $37 whose image cannot be stored leaves image and file as they
+    // were and gets no reply: its read fails at once with the reason in LastError.
     bool KeepImageIn(const QString& path);
     bool MonitorOn() const { return fMonitorOn; }
     // The texts put on the bus with $16, each reassembled from its packets, in order.
@@ -95,7 +96,7 @@ private:
     const TFault* FaultAt(TSimFault fault) const;
     bool IsOpen(TMpusbHandle handle, quint32 direction) const;
     // The scenario's next step (starting over when it loops), or nullptr when there is none or the
-    // monitor is off.
+    // monitor is off. It stays valid until the next call.
     const TSimStep* NextStep();
     // When `request` is a $12 and the next step is a fault that is due, injects that fault at this
     // exchange and moves past the step.
@@ -106,7 +107,8 @@ private:
     void TransmitPacket(const QByteArray& request, TPacket& reply);
 
     void ApplyScenarioSettings();
-    void StoreImage();
+    // Replaces the stored file with `image`; false, with LastError, when it cannot.
+    bool StoreImage(const TImage& image);
 
     TSimScenario fScenario;
     TImage fImage{};
@@ -126,11 +128,13 @@ private:
     quint32 fExchangeCount = 0; // exchanges since construction; the last one's number
     bool fReplyPending = false;
     TPacket fReply{};
+    QString fReplyFailure; // why the adapter fails the read of this exchange's reply, if it does
 
     bool fMonitorOn = false;
     // A $11 switched the monitor off (until the next $10).
     bool fMonitorSwitchedOff = false;
     size_t fNextStep = 0;
+    TSimStep fStep; // the step NextStep handed out
     quint64 fLastReplyMs = 0;
     QByteArray fText; // $16 packets of the text being sent
     std::vector<QByteArray> fTransmitted;

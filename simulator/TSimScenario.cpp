@@ -5,6 +5,9 @@
 #include "settings/TIntegerText.h"
 #include "settings/TQvSysUtils_v021.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // The integer field syntax of the system data file, for 32 bits: hexadecimal is a bit pattern,
@@ -63,135 +66,255 @@ std::optional<TSimFault> FaultOf(QLatin1String name)
     return std::nullopt;
 }
 
-QString LineError(int number, const QString& what)
+QString LineError(qint64 number, const QString& what)
 {
     return QStringLiteral("line %1: %2").arg(number).arg(what);
 }
 
-} // namespace
+// Takes a scenario's lines one after the other, so that a long file is never held whole: each
+// record goes straight into the scenario's compact steps.
+class TScenarioLines {
+public:
+    explicit TScenarioLines(TSimScenario& scenario) : fScenario(scenario) {}
 
-std::optional<TSimScenario> TSimScenario::Parse(const QStringList& lines, QString* error)
+    // Takes line `number` (from 1); false, with `error` ("line N: ..."), when it is neither a
+    // record nor a known directive with a valid argument.
+    bool Take(QStringView line, qint64 number, QString& error);
+
+private:
+    bool Directive(QStringView line, QString& what);
+    bool Record(QStringView line, QString& what);
+
+    TSimScenario& fScenario;
+    quint32 fGapMs = 0;
+    QByteArray fFields; // the record's fields as bytes, kept from line to line
+};
+
+bool TScenarioLines::Take(QStringView line, qint64 number, QString& error)
+{
+    QString what;
+    const bool taken = line.startsWith(u'#') ? Directive(line, what) : Record(line, what);
+    if (!taken)
+        error = LineError(number, what);
+    return taken;
+}
+
+bool TScenarioLines::Directive(QStringView line, QString& what)
+{
+    const QList<QStringView> words = line.sliced(1).split(u' ', Qt::SkipEmptyParts);
+    const TDirective* directive = nullptr;
+    for (const TDirective& d : kDirectives) {
+        if (!words.isEmpty() && words[0] == QLatin1String(d.fName))
+            directive = &d;
+    }
+    // Any other "#" line is a comment.
+    if (!directive)
+        return true;
+    qint64 value = 0;
+    const bool given = words.size() > 1;
+    if (directive->fArgument == TArgument::None && given) {
+        what = QStringLiteral("\"# %1\" takes no argument").arg(QLatin1String(directive->fName));
+        return false;
+    }
+    if (given || directive->fArgument == TArgument::Required) {
+        const std::optional<qint64> argument = words.size() == 2 ? IntegerField(words[1]) : std::nullopt;
+        if (!argument || *argument < directive->fMin || *argument > directive->fMax) {
+            what = QStringLiteral("\"# %1\" wants %2number from %3 to %4")
+                       .arg(QLatin1String(directive->fName),
+                            directive->fArgument == TArgument::Optional ? QStringLiteral("no argument or one ")
+                                                                        : QStringLiteral("one "))
+                       .arg(directive->fMin)
+                       .arg(directive->fMax);
+            return false;
+        }
+        value = *argument;
+    }
+    const QLatin1String name(directive->fName);
+    if (const std::optional<TSimFault> fault = FaultOf(name)) {
+        if (given)
+            fScenario.fFaults.push_back({quint32(value), *fault});
+        else
+            fScenario.AddFault(fGapMs, *fault);
+    } else if (name == QLatin1String("gap")) {
+        fGapMs = quint32(value);
+    } else if (name == QLatin1String("my-address")) {
+        fScenario.fMyAddress = quint8(value);
+    } else if (name == QLatin1String("timeout")) {
+        fScenario.fTimeoutS = quint8(value);
+    } else if (name == QLatin1String("latency")) {
+        fScenario.fLatencyMs = quint32(value);
+    } else if (name == QLatin1String("status")) {
+        fScenario.AddStatus(fGapMs, quint8(value));
+    } else {
+        fScenario.fLoop = true;
+    }
+    return true;
+}
+
+bool TScenarioLines::Record(QStringView line, QString& what)
+{
+    QList<QStringView> fields = TQvSysUtils::BlankFields(line);
+    if (fields.isEmpty())
+        return true;
+    // A saved capture's record time, after the state bytes, plays no part in the scenario.
+    if (fields.size() % 2 == 0 && SysTimeField::Parse(fields.last().toLatin1()))
+        fields.removeLast();
+    if (fields.size() % 2 == 0) {
+        what = QStringLiteral("a record is a mode followed by as many state bytes as data bytes");
+        return false;
+    }
+    fFields.clear();
+    for (QStringView field : fields) {
+        const std::optional<qint64> value = IntegerField(field);
+        if (!value) {
+            what = QStringLiteral("\"%1\" is not a number").arg(field);
+            return false;
+        }
+        fFields.append(char(quint8(*value)));
+    }
+    // The program's own sent lines are made again by the program when it is addressed to talk.
+    const quint8 mode = quint8(fFields[0]);
+    if (mode == kSimSentMode)
+        return true;
+    const qsizetype count = (fFields.size() - 1) / 2;
+    const QByteArrayView dat = QByteArrayView(fFields).sliced(1, count);
+    const QByteArrayView cnt = QByteArrayView(fFields).sliced(1 + count, count);
+    // The adapter reports at most 30 bytes per reply; a longer burst arrives as several replies
+    // of the same mode, back to back.
+    qsizetype offset = 0;
+    do {
+        const qsizetype piece = std::min<qsizetype>(kSimMaxReplyBytes, count - offset);
+        if (!fScenario.AddReply(offset == 0 ? fGapMs : 0, mode, dat.sliced(offset, piece), cnt.sliced(offset, piece))) {
+            what = QStringLiteral("the scenario holds more bus bytes than the simulated adapter keeps");
+            return false;
+        }
+        offset += kSimMaxReplyBytes;
+    } while (offset < count);
+    return true;
+}
+
+// Reads the lines `nextLine` hands out (it returns false after the last) into a scenario.
+template <typename NextLine>
+std::optional<TSimScenario> ReadLines(NextLine nextLine, QString* error)
 {
     TSimScenario scenario;
-    quint32 gapMs = 0;
-    auto fail = [&](int number, const QString& what) {
-        if (error)
-            *error = LineError(number, what);
-        return std::nullopt;
-    };
-    for (int index = 0; index < lines.size(); ++index) {
-        const int number = index + 1;
-        QString line = lines[index];
-        line.remove(QLatin1Char('\r'));
-        if (line.startsWith(QLatin1Char('#'))) {
-            const QStringList words = line.mid(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            const TDirective* directive = nullptr;
-            for (const TDirective& d : kDirectives) {
-                if (!words.isEmpty() && words[0] == QLatin1String(d.fName))
-                    directive = &d;
-            }
-            // Any other "#" line is a comment.
-            if (!directive)
-                continue;
-            qint64 value = 0;
-            const bool given = words.size() > 1;
-            if (directive->fArgument == TArgument::None && given)
-                return fail(number, QStringLiteral("\"# %1\" takes no argument")
-                                        .arg(QLatin1String(directive->fName)));
-            if (given || directive->fArgument == TArgument::Required) {
-                const std::optional<qint64> argument =
-                    words.size() == 2 ? IntegerField(words[1]) : std::nullopt;
-                if (!argument || *argument < directive->fMin || *argument > directive->fMax)
-                    return fail(number, QStringLiteral("\"# %1\" wants %2number from %3 to %4")
-                                            .arg(QLatin1String(directive->fName),
-                                                 directive->fArgument == TArgument::Optional
-                                                     ? QStringLiteral("no argument or one ")
-                                                     : QStringLiteral("one "))
-                                            .arg(directive->fMin)
-                                            .arg(directive->fMax));
-                value = *argument;
-            }
-            const QLatin1String name(directive->fName);
-            if (const std::optional<TSimFault> fault = FaultOf(name)) {
-                if (given) {
-                    scenario.fFaults.push_back({quint32(value), *fault});
-                } else {
-                    TSimStep step;
-                    step.fKind = TSimStep::TKind::Fault;
-                    step.fGapMs = gapMs;
-                    step.fFault = *fault;
-                    scenario.fSteps.push_back(step);
-                }
-            } else if (name == QLatin1String("gap")) {
-                gapMs = quint32(value);
-            } else if (name == QLatin1String("my-address")) {
-                scenario.fMyAddress = quint8(value);
-            } else if (name == QLatin1String("timeout")) {
-                scenario.fTimeoutS = quint8(value);
-            } else if (name == QLatin1String("latency")) {
-                scenario.fLatencyMs = quint32(value);
-            } else if (name == QLatin1String("status")) {
-                TSimStep step;
-                step.fKind = TSimStep::TKind::Status;
-                step.fGapMs = gapMs;
-                step.fStatus = quint8(value);
-                scenario.fSteps.push_back(step);
-            } else {
-                scenario.fLoop = true;
-            }
-            continue;
+    TScenarioLines reader(scenario);
+    QStringView line;
+    QString lineError;
+    for (qint64 number = 1; nextLine(line); ++number) {
+        if (!reader.Take(line, number, lineError)) {
+            if (error)
+                *error = lineError;
+            return std::nullopt;
         }
-        QList<QStringView> fields = TQvSysUtils::BlankFields(line);
-        if (fields.isEmpty())
-            continue;
-        // A saved capture's record time, after the state bytes, plays no part in the scenario.
-        if (fields.size() % 2 == 0 && SysTimeField::Parse(fields.last().toLatin1()))
-            fields.removeLast();
-        if (fields.size() % 2 == 0)
-            return fail(number, QStringLiteral("a record is a mode followed by as many state bytes as data bytes"));
-        QByteArray bytes;
-        for (QStringView field : fields) {
-            const std::optional<qint64> value = IntegerField(field);
-            if (!value)
-                return fail(number, QStringLiteral("\"%1\" is not a number").arg(field));
-            bytes.append(char(quint8(*value)));
-        }
-        // The program's own sent lines are made again by the program when it is addressed to talk.
-        if (quint8(bytes[0]) == kSimSentMode)
-            continue;
-        const qsizetype count = (bytes.size() - 1) / 2;
-        const QByteArray dat = bytes.mid(1, count);
-        const QByteArray cnt = bytes.mid(1 + count, count);
-        // The adapter reports at most 30 bytes per reply; a longer burst arrives as several replies
-        // of the same mode, back to back.
-        qsizetype offset = 0;
-        do {
-            TSimStep step;
-            step.fGapMs = offset == 0 ? gapMs : 0;
-            step.fMode = quint8(bytes[0]);
-            step.fDat = dat.mid(offset, kSimMaxReplyBytes);
-            step.fCnt = cnt.mid(offset, kSimMaxReplyBytes);
-            scenario.fSteps.push_back(step);
-            offset += kSimMaxReplyBytes;
-        } while (offset < count);
     }
     return scenario;
 }
 
+} // namespace
+
+TSimStep TSimScenario::Step(size_t index) const
+{
+    const THead& head = fHeads[index];
+    TSimStep step;
+    step.fKind = head.fKind;
+    step.fGapMs = head.fGapMs;
+    switch (head.fKind) {
+    case TSimStep::TKind::Reply: {
+        const char* dat = fChunks[head.fFirst / kChunkBytes].data() + head.fFirst % kChunkBytes;
+        step.fMode = head.fCode;
+        step.fDat = QByteArrayView(dat, head.fCount);
+        step.fCnt = QByteArrayView(dat + head.fCount, head.fCount);
+        break;
+    }
+    case TSimStep::TKind::Status:
+        step.fStatus = head.fCode;
+        break;
+    case TSimStep::TKind::Fault:
+        step.fFault = TSimFault(head.fCode);
+        break;
+    }
+    return step;
+}
+
+bool TSimScenario::AddReply(quint32 gapMs, quint8 mode, QByteArrayView dat, QByteArrayView cnt)
+{
+    Q_ASSERT(dat.size() <= kSimMaxReplyBytes && cnt.size() == dat.size());
+    if (fChunks.empty() || fChunks.back().size() + 2 * size_t(dat.size()) > kChunkBytes) {
+        // Every byte's place must fit the 32 bits of fFirst.
+        if ((fChunks.size() + 1) * kChunkBytes > size_t(std::numeric_limits<quint32>::max()) + 1)
+            return false;
+        fChunks.emplace_back().reserve(kChunkBytes);
+    }
+    std::vector<char>& chunk = fChunks.back();
+    const size_t first = (fChunks.size() - 1) * kChunkBytes + chunk.size();
+    fHeads.push_back({gapMs, quint32(first), TSimStep::TKind::Reply, mode, quint8(dat.size())});
+    chunk.insert(chunk.end(), dat.begin(), dat.end());
+    chunk.insert(chunk.end(), cnt.begin(), cnt.end());
+    return true;
+}
+
+void TSimScenario::AddStatus(quint32 gapMs, quint8 status)
+{
+    fHeads.push_back({gapMs, 0, TSimStep::TKind::Status, status, 0});
+}
+
+void TSimScenario::AddFault(quint32 gapMs, TSimFault fault)
+{
+    fHeads.push_back({gapMs, 0, TSimStep::TKind::Fault, quint8(fault), 0});
+}
+
+std::optional<TSimScenario> TSimScenario::Parse(const QStringList& lines, QString* error)
+{
+    qsizetype index = 0;
+    QString line;
+    return ReadLines(
+        [&](QStringView& next) {
+            if (index == lines.size())
+                return false;
+            line = lines[index++];
+            line.remove(u'\r');
+            next = line;
+            return true;
+        },
+        error);
+}
+
 std::optional<TSimScenario> TSimScenario::Parse(const QString& text, QString* error)
 {
-    return Parse(text.split(QLatin1Char('\n')), error);
+    qsizetype start = 0;
+    QString withoutCr;
+    return ReadLines(
+        [&](QStringView& next) {
+            if (start > text.size())
+                return false;
+            qsizetype end = text.indexOf(u'\n', start);
+            if (end < 0)
+                end = text.size();
+            next = QStringView(text).sliced(start, end - start);
+            start = end + 1;
+            if (next.contains(u'\r')) {
+                withoutCr = next.toString().remove(u'\r');
+                next = withoutCr;
+            }
+            return true;
+        },
+        error);
 }
 
 std::optional<TSimScenario> TSimScenario::Load(const QString& path, QString* error)
 {
-    TAnsiTextReader reader(path);
-    QStringList lines;
+    TAnsiTextReader file(path);
     QString line;
-    while (reader.ReadLine(line))
-        lines << line;
     QString lineError;
-    std::optional<TSimScenario> scenario = Parse(lines, &lineError);
+    std::optional<TSimScenario> scenario = ReadLines(
+        [&](QStringView& next) {
+            if (!file.ReadLine(line))
+                return false;
+            next = line;
+            return true;
+        },
+        &lineError);
     if (!scenario && error)
         *error = QStringLiteral("%1: %2").arg(path, lineError);
     return scenario;

@@ -3,14 +3,17 @@
 // capture in the system data file format plus a few "#" directives for pacing, the adapter's
 // settings, faults and the end of a run (the format is described in docs/scenario.md).
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <vector>
 
 // What goes wrong at a chosen exchange.
-enum class TSimFault {
+enum class TSimFault : quint8 {
     WriteFail,    // the request's write fails at once
     WriteTimeout, // the request's write fails after its time-out
     ReadFail,     // the reply's read fails at once
@@ -22,9 +25,10 @@ enum class TSimFault {
 };
 
 // One step of a scenario: a monitor data reply, a $12 reply carrying a status, or a fault that
-// takes the place of a $12 reply.
+// takes the place of a $12 reply. A step handed out by the scenario views its bytes there: they stay
+// valid while the scenario lives and takes no further step.
 struct TSimStep {
-    enum class TKind { Reply, Status, Fault };
+    enum class TKind : quint8 { Reply, Status, Fault };
     TKind fKind = TKind::Reply;
     // How long the bus stays quiet before this step is due, counted from the previous reply (or
     // from monitor on).
@@ -32,8 +36,8 @@ struct TSimStep {
     quint8 fMode = 0;
     quint8 fStatus = 0;
     TSimFault fFault = TSimFault::ReadTimeout;
-    QByteArray fDat; // bus bytes, at most kSimMaxReplyBytes
-    QByteArray fCnt; // bus-line state byte per bus byte
+    QByteArrayView fDat; // bus bytes, at most kSimMaxReplyBytes
+    QByteArrayView fCnt; // bus-line state byte per bus byte
 };
 
 // A fault at a numbered exchange: the exchange-th request since the adapter was made, from 1.
@@ -60,7 +64,15 @@ public:
     // The demo scenario built into the program.
     static TSimScenario Demo();
 
-    std::vector<TSimStep> fSteps;
+    // The steps in the order they are played.
+    size_t StepCount() const { return fHeads.size(); }
+    TSimStep Step(size_t index) const;
+    // Appends a step. A reply carries at most kSimMaxReplyBytes bus bytes and one state byte for
+    // each; false, with nothing added, once the scenario holds as many bytes as it can (4 GiB).
+    bool AddReply(quint32 gapMs, quint8 mode, QByteArrayView dat, QByteArrayView cnt);
+    void AddStatus(quint32 gapMs, quint8 status);
+    void AddFault(quint32 gapMs, TSimFault fault);
+
     std::vector<TSimFaultAt> fFaults;
     // Start again from the first step when the last one has been reported, instead of ending the run.
     bool fLoop = false;
@@ -69,6 +81,22 @@ public:
     std::optional<quint8> fTimeoutS;
     // How long each exchange takes, when set (benchmarks run a scenario at 0).
     std::optional<quint32> fLatencyMs;
+
+private:
+    // A scenario may be a long run's capture played back, so it is kept as the capture store keeps
+    // records: a step takes 12 bytes beside its bus bytes and their state bytes, which lie one after
+    // the other from byte fFirst of the chunks on. Chunks are filled in turn and never grow, so no
+    // byte is ever copied to make room; a step never spans two of them.
+    static constexpr size_t kChunkBytes = size_t(1) << 20;
+    struct THead {
+        quint32 fGapMs;
+        quint32 fFirst;
+        TSimStep::TKind fKind;
+        quint8 fCode;  // the mode of a reply, the status of a status step, the fault of a fault step
+        quint8 fCount; // bus bytes of a reply
+    };
+    std::deque<THead> fHeads;
+    std::vector<std::vector<char>> fChunks;
 };
 
 // The text of the built-in demo scenario.

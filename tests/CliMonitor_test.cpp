@@ -1,4 +1,5 @@
 // pelorix8-cli monitor and eeprom, run as the user runs them, against the simulated adapter.
+#include "support/TFileSizeLimit.h"
 #include "support/TTempDir.h"
 
 #include <QDir>
@@ -455,6 +456,41 @@ TEST_F(CliMonitor, EepromValuesAreDecimalOrHexadecimalAsTheHelpSays)
         const TCliResult read = RunCli({QStringLiteral("eeprom"), QStringLiteral("--adapter=sim")});
         EXPECT_TRUE(read.fOut.contains("\n" + QByteArray(c.fRead) + "\n")) << read.fOut.toStdString();
     }
+}
+
+// The simulated adapter's image could not be stored (a full disk): the command printed the new
+// fields and ended with 0, and the stored file was left empty, so every later run refused it.
+TEST_F(CliMonitor, AnEepromWriteThatCannotBeStoredFailsAndKeepsTheStoredImage)
+{
+    const auto eeprom = [](const QStringList& sets) {
+        QStringList args{QStringLiteral("eeprom"), QStringLiteral("--adapter=sim")};
+        if (!sets.isEmpty())
+            args << QStringLiteral("--set") << sets;
+        return RunCli(args);
+    };
+    const TCliResult first = eeprom({QStringLiteral("timeout=30")});
+    ASSERT_EQ(first.fExit, 0) << first.fErr.toStdString();
+    const QByteArray stored = ReadBytes(QStringLiteral("sim-eeprom.bin"));
+    ASSERT_EQ(stored.size(), 61);
+    const QStringList entries = QDir(Path(QStringLiteral("."))).entryList(QDir::Files | QDir::Hidden);
+
+    TCliResult failed;
+    {
+        // No file may grow: the image goes into the write buffer whole and fails only at the end.
+        TFileSizeLimit full(0);
+        ASSERT_TRUE(full.Active()) << full.Error().toStdString();
+        failed = eeprom({QStringLiteral("timeout=7")});
+    }
+    EXPECT_NE(failed.fExit, 0);
+    EXPECT_FALSE(failed.fOut.contains("timeout=7")) << failed.fOut.toStdString();
+    EXPECT_TRUE(failed.fErr.contains("$37 EEPROM 61-byte")) << failed.fErr.toStdString();
+    EXPECT_TRUE(failed.fErr.contains("File too large")) << failed.fErr.toStdString();
+    EXPECT_EQ(ReadBytes(QStringLiteral("sim-eeprom.bin")), stored);
+    EXPECT_EQ(QDir(Path(QStringLiteral("."))).entryList(QDir::Files | QDir::Hidden), entries);
+
+    const TCliResult reread = eeprom({});
+    EXPECT_EQ(reread.fExit, 0) << reread.fErr.toStdString();
+    EXPECT_TRUE(reread.fOut.contains("\ntimeout=30\n")) << reread.fOut.toStdString();
 }
 
 } // namespace

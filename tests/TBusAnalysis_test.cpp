@@ -330,7 +330,9 @@ TEST(TBusAnalysis, DemoScenarioIsNormalTraffic)
     // addressed to talk.
     TQvGpibMon store;
     store.SetMyAds(5);
-    for (const TSimStep& step : TSimScenario::Demo().fSteps) {
+    const TSimScenario demo = TSimScenario::Demo();
+    for (size_t n = 0; n < demo.StepCount(); ++n) {
+        const TSimStep step = demo.Step(n);
         if (step.fKind != TSimStep::TKind::Reply)
             continue;
         store.AddI(step.fMode);

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -138,8 +139,9 @@ TEST_F(TQvIniFileTest, StringValues)
                         "!===== end Pelorix8 =====\r\n"),
               1);
     QString text;
+    // The value runs to the last quote of its line.
     EXPECT_TRUE(fIni.Get(u"quoted"_s, text));
-    EXPECT_EQ(text, u"say "_s);
+    EXPECT_EQ(text, u"say \"hi\" now"_s);
     text = u"x"_s;
     EXPECT_TRUE(fIni.Get(u"bare"_s, text));
     EXPECT_EQ(text, QString());
@@ -338,6 +340,49 @@ TEST_F(TQvIniFileTest, NoValueCutsTheSavedFile)
     qint32 top = 0;
     EXPECT_TRUE(loaded.Get(u"fServ_Top"_s, top));
     EXPECT_EQ(top, 120);
+}
+
+// A text holding double quotes (a SCPI string argument in a macro line) is written between quotes
+// unchanged and came back cut before its first quote of its own.
+TEST_F(TQvIniFileTest, TextsWithQuotesComeBackWhole)
+{
+    const QString cases[] = {
+        u"DISP:TEXT \"HELLO\""_s,
+        u"\""_s,
+        u"\"\""_s,
+        u"\"lead"_s,
+        u"trail\""_s,
+        u"a\"b\"c\"d"_s,
+        u"MMEM:LOAD \"測定\",\"A:\""_s,
+        u"*IDN?"_s,
+        QString(),
+    };
+    fIni.SetTop(kHeader);
+    for (size_t n = 0; n < std::size(cases); ++n)
+        fIni.Add(u"k"_s + QString::number(n), cases[n]);
+    for (const QString& value : cases)
+        fIni.Adds(u"TxMacro"_s, value);
+    ASSERT_TRUE(fIni.Save(Path(u"s.ini"_s), true));
+    // The file is as older versions wrote it: the value between quotes, nothing escaped.
+    EXPECT_TRUE(ReadBytes(u"s.ini"_s).contains("TxMacro, \"DISP:TEXT \"HELLO\"\"\r\n"));
+
+    TQvIniFile loaded;
+    ASSERT_EQ(loaded.Load(Path(u"s.ini"_s), kHeader), 1);
+    // The series first: a Get moves the cursor the series goes on from.
+    for (const QString& value : cases) {
+        SCOPED_TRACE(value.toStdString());
+        QString member = u"unchanged"_s;
+        EXPECT_EQ(loaded.Gets(u"TxMacro"_s, member), 1);
+        EXPECT_EQ(member, value);
+    }
+    QString after;
+    EXPECT_EQ(loaded.Gets(u"TxMacro"_s, after), 0);
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        SCOPED_TRACE(cases[n].toStdString());
+        QString key = u"unchanged"_s;
+        EXPECT_TRUE(loaded.Get(u"k"_s + QString::number(n), key));
+        EXPECT_EQ(key, cases[n]);
+    }
 }
 
 TEST_F(TQvIniFileTest, VeryLongLineIsReadWhole)

@@ -431,7 +431,7 @@ TEST(SimScenario, DirectivesSetTheImage)
     std::optional<TSimScenario> scenario =
         TSimScenario::Parse(QStringLiteral("# my-address 12\r\n# timeout $1E\n# a comment\n\n"), &error);
     ASSERT_TRUE(scenario) << error.toStdString();
-    EXPECT_TRUE(scenario->fSteps.empty());
+    EXPECT_TRUE((scenario->StepCount() == 0));
     const TSimAdapter sim(std::move(*scenario));
     EXPECT_EQ(sim.Image()[0], 12);
     EXPECT_EQ(sim.Image()[8], 12);
@@ -444,14 +444,58 @@ TEST(SimScenario, ReadsRecordsByTheSystemDataFieldRules)
     std::optional<TSimScenario> scenario =
         TSimScenario::Parse(QStringLiteral("10,65,0\n$0a\t$41 x42 0X43\t$02,$02 -1\n$01    \n"), &error);
     ASSERT_TRUE(scenario) << error.toStdString();
-    ASSERT_EQ(scenario->fSteps.size(), 3u);
-    EXPECT_EQ(scenario->fSteps[0].fMode, 10);
-    EXPECT_EQ(scenario->fSteps[0].fDat, Bytes({0x41}));
-    EXPECT_EQ(scenario->fSteps[0].fCnt, Bytes({0x00}));
-    EXPECT_EQ(scenario->fSteps[1].fDat, Bytes({0x41, 0x42, 0x43}));
-    EXPECT_EQ(scenario->fSteps[1].fCnt, Bytes({0x02, 0x02, 0xFF}));
-    EXPECT_EQ(scenario->fSteps[2].fMode, 1);
-    EXPECT_TRUE(scenario->fSteps[2].fDat.isEmpty());
+    ASSERT_EQ(scenario->StepCount(), 3u);
+    EXPECT_EQ(scenario->Step(0).fMode, 10);
+    EXPECT_EQ(scenario->Step(0).fDat, Bytes({0x41}));
+    EXPECT_EQ(scenario->Step(0).fCnt, Bytes({0x00}));
+    EXPECT_EQ(scenario->Step(1).fDat, Bytes({0x41, 0x42, 0x43}));
+    EXPECT_EQ(scenario->Step(1).fCnt, Bytes({0x02, 0x02, 0xFF}));
+    EXPECT_EQ(scenario->Step(2).fMode, 1);
+    EXPECT_TRUE(scenario->Step(2).fDat.isEmpty());
+}
+
+// A scenario as long as a long run's capture: every step keeps its own bytes, wherever they are
+// kept, among faults and status steps between them.
+TEST(SimScenario, ALongScenarioKeepsEveryStepsBytes)
+{
+    constexpr int kRecords = 40000; // more than a megabyte of bus and state bytes
+    const auto dat = [](int record, int k) { return char((record * 31 + k * 7) & 0xFF); };
+    const auto cnt = [](int record, int k) { return char((record + k) & 0x1F); };
+    const auto length = [](int record) { return 1 + record % 30; };
+    QStringList lines;
+    for (int r = 0; r < kRecords; ++r) {
+        QString line = QStringLiteral("$%1").arg(10 + r % 3, 2, 16, QLatin1Char('0'));
+        for (int k = 0; k < length(r); ++k)
+            line += QStringLiteral(" $%1").arg(quint8(dat(r, k)), 2, 16, QLatin1Char('0'));
+        for (int k = 0; k < length(r); ++k)
+            line += QStringLiteral(" $%1").arg(quint8(cnt(r, k)), 2, 16, QLatin1Char('0'));
+        lines << line;
+        if (r % 1000 == 999)
+            lines << QStringLiteral("# status 3") << QStringLiteral("# read-timeout");
+    }
+    QString error;
+    const std::optional<TSimScenario> scenario = TSimScenario::Parse(lines, &error);
+    ASSERT_TRUE(scenario) << error.toStdString();
+    ASSERT_EQ(scenario->StepCount(), size_t(lines.size()));
+    size_t n = 0;
+    for (int r = 0; r < kRecords; ++r) {
+        const TSimStep step = scenario->Step(n++);
+        ASSERT_EQ(step.fKind, TSimStep::TKind::Reply) << r;
+        ASSERT_EQ(step.fMode, 10 + r % 3) << r;
+        QByteArray expectedDat, expectedCnt;
+        for (int k = 0; k < length(r); ++k) {
+            expectedDat += dat(r, k);
+            expectedCnt += cnt(r, k);
+        }
+        ASSERT_EQ(step.fDat, expectedDat) << r;
+        ASSERT_EQ(step.fCnt, expectedCnt) << r;
+        if (r % 1000 == 999) {
+            ASSERT_EQ(scenario->Step(n).fKind, TSimStep::TKind::Status) << r;
+            ASSERT_EQ(scenario->Step(n++).fStatus, 3) << r;
+            ASSERT_EQ(scenario->Step(n).fKind, TSimStep::TKind::Fault) << r;
+            ASSERT_EQ(scenario->Step(n++).fFault, TSimFault::ReadTimeout) << r;
+        }
+    }
 }
 
 TEST(SimScenario, SavedCapturesWithRecordTimesPlayAsWithout)
@@ -460,12 +504,12 @@ TEST(SimScenario, SavedCapturesWithRecordTimesPlayAsWithout)
     const std::optional<TSimScenario> scenario =
         TSimScenario::Parse(QStringLiteral("$0C   $31   $0A $18F1A03C379C5220\r\n$0A     $3E8\r\n"), &error);
     ASSERT_TRUE(scenario) << error.toStdString();
-    ASSERT_EQ(scenario->fSteps.size(), 2u);
-    EXPECT_EQ(scenario->fSteps[0].fMode, 12);
-    EXPECT_EQ(scenario->fSteps[0].fDat, Bytes({0x31}));
-    EXPECT_EQ(scenario->fSteps[0].fCnt, Bytes({0x0A}));
-    EXPECT_EQ(scenario->fSteps[1].fMode, 10);
-    EXPECT_TRUE(scenario->fSteps[1].fDat.isEmpty());
+    ASSERT_EQ(scenario->StepCount(), 2u);
+    EXPECT_EQ(scenario->Step(0).fMode, 12);
+    EXPECT_EQ(scenario->Step(0).fDat, Bytes({0x31}));
+    EXPECT_EQ(scenario->Step(0).fCnt, Bytes({0x0A}));
+    EXPECT_EQ(scenario->Step(1).fMode, 10);
+    EXPECT_TRUE(scenario->Step(1).fDat.isEmpty());
 }
 
 TEST(SimScenario, RejectsBadLinesNamingThem)
@@ -502,12 +546,12 @@ TEST(SimScenario, FaultDirectivesAreStepsOrNumberedExchanges)
         QStringLiteral("# gap 200\n# read-timeout\n# unplug 9\n$01 $3F $06\n# write-fail\n# unplug-at-read $10\n"),
         &error);
     ASSERT_TRUE(scenario) << error.toStdString();
-    ASSERT_EQ(scenario->fSteps.size(), 3u);
-    EXPECT_EQ(scenario->fSteps[0].fKind, TSimStep::TKind::Fault);
-    EXPECT_EQ(scenario->fSteps[0].fFault, TSimFault::ReadTimeout);
-    EXPECT_EQ(scenario->fSteps[0].fGapMs, 200u);
-    EXPECT_EQ(scenario->fSteps[1].fKind, TSimStep::TKind::Reply);
-    EXPECT_EQ(scenario->fSteps[2].fFault, TSimFault::WriteFail);
+    ASSERT_EQ(scenario->StepCount(), 3u);
+    EXPECT_EQ(scenario->Step(0).fKind, TSimStep::TKind::Fault);
+    EXPECT_EQ(scenario->Step(0).fFault, TSimFault::ReadTimeout);
+    EXPECT_EQ(scenario->Step(0).fGapMs, 200u);
+    EXPECT_EQ(scenario->Step(1).fKind, TSimStep::TKind::Reply);
+    EXPECT_EQ(scenario->Step(2).fFault, TSimFault::WriteFail);
     ASSERT_EQ(scenario->fFaults.size(), 2u);
     EXPECT_EQ(scenario->fFaults[0].fExchange, 9u);
     EXPECT_EQ(scenario->fFaults[0].fFault, TSimFault::Unplug);
@@ -528,9 +572,9 @@ TEST(SimScenario, SentRecordsOfASavedCaptureAreLeftOut)
     std::optional<TSimScenario> scenario = TSimScenario::Parse(
         QStringLiteral("$01   $3F $5F $45   $06 $06 $06\n$05   $4F $4B   $00 $00\n$0C   $41   $0A\n"), &error);
     ASSERT_TRUE(scenario) << error.toStdString();
-    ASSERT_EQ(scenario->fSteps.size(), 2u);
-    EXPECT_EQ(scenario->fSteps[0].fMode, 1);
-    EXPECT_EQ(scenario->fSteps[1].fMode, 12);
+    ASSERT_EQ(scenario->StepCount(), 2u);
+    EXPECT_EQ(scenario->Step(0).fMode, 1);
+    EXPECT_EQ(scenario->Step(1).fMode, 12);
 }
 
 TEST(SimScenario, LatencyDirectiveSetsTheAdaptersPace)
@@ -556,7 +600,7 @@ TEST(SimScenario, RealCapturesPlayBackLineByLine)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
-        ASSERT_EQ(scenario->fSteps.size(), size_t(lines.size())) << name;
+        ASSERT_EQ(scenario->StepCount(), size_t(lines.size())) << name;
 
         TSimAdapter sim(std::move(*scenario));
         sim.SetLatencyMs(0);
@@ -595,7 +639,8 @@ TEST(SimScenario, DemoShowsQueriesAndAPlot)
     bool eoiData = false;
     QByteArray lastBlock;
     quint64 totalGapMs = 0;
-    for (const TSimStep& step : demo.fSteps) {
+    for (size_t n = 0; n < demo.StepCount(); ++n) {
+        const TSimStep step = demo.Step(n);
         totalGapMs += step.fGapMs;
         if (step.fKind != TSimStep::TKind::Reply)
             continue;
@@ -605,16 +650,16 @@ TEST(SimScenario, DemoShowsQueriesAndAPlot)
             continue;
         }
         eoiData = eoiData || (step.fMode == 12 && (quint8(step.fCnt.back()) & 0x08));
-        lastBlock += step.fDat;
+        lastBlock.append(step.fDat);
     }
     EXPECT_TRUE(addressedToTalk);
     EXPECT_TRUE(eoiData);
     EXPECT_TRUE(lastBlock.startsWith("IN;SP1;"));
     EXPECT_TRUE(lastBlock.contains(";PD") && lastBlock.contains(";LB"));
     EXPECT_GE(lastBlock.size(), 300);
-    ASSERT_FALSE(demo.fSteps.empty());
-    EXPECT_EQ(demo.fSteps.back().fKind, TSimStep::TKind::Status);
-    EXPECT_EQ(demo.fSteps.back().fStatus, 1);
+    ASSERT_GT(demo.StepCount(), 0u);
+    EXPECT_EQ(demo.Step(demo.StepCount() - 1).fKind, TSimStep::TKind::Status);
+    EXPECT_EQ(demo.Step(demo.StepCount() - 1).fStatus, 1);
     EXPECT_GE(totalGapMs, 5000u);
     EXPECT_LE(totalGapMs, 10000u);
     EXPECT_FALSE(demo.fLoop);
@@ -646,10 +691,10 @@ TEST(SimAdapterRun, MonitorRunPlaysTheDemoToItsEnd)
     EXPECT_EQ(sim.Transmitted()[0], QByteArray("SIM,1"));
     EXPECT_FALSE(sim.MonitorOn());
 
-    std::vector<const TSimStep*> replies;
-    for (const TSimStep& step : demo.fSteps) {
-        if (step.fKind == TSimStep::TKind::Reply)
-            replies.push_back(&step);
+    std::vector<TSimStep> replies;
+    for (size_t n = 0; n < demo.StepCount(); ++n) {
+        if (demo.Step(n).fKind == TSimStep::TKind::Reply)
+            replies.push_back(demo.Step(n));
     }
     ASSERT_EQ(mon.GetCountI(), qint64(replies.size()) + 1);
     size_t next = 0;
@@ -659,7 +704,7 @@ TEST(SimAdapterRun, MonitorRunPlaysTheDemoToItsEnd)
             EXPECT_TRUE(mon.Data(i - 1).TxEnb);
             continue;
         }
-        const TSimStep& step = *replies[next++];
+        const TSimStep& step = replies[next++];
         EXPECT_EQ(record.Mode, step.fMode) << i;
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(record.Dat.data()), qsizetype(record.Dat.size())),
                   step.fDat)

@@ -309,11 +309,7 @@ TEST_P(UsbEmulated, UnansweredTransfersTimeOutAfterTheirTimeOut)
         fHost.fLog.clear();
         TSimScenario scenario;
         scenario.fTimeoutS = 1;
-        TSimStep step;
-        step.fMode = 1;
-        step.fDat = Bytes({0x3F});
-        step.fCnt = Bytes({0x04});
-        scenario.fSteps = {step};
+        scenario.AddReply(0, 1, Bytes({0x3F}), Bytes({0x04}));
         Plug(TSimAdapter(scenario));
         if (c.fHoldWrite)
             fDevice->HoldWrite(c.fCommand);

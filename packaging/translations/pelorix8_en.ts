@@ -185,6 +185,10 @@ Choose the channel that recorded each line.</translation>
         <translation>The settings file cannot be read, so the program starts with the default settings. This file is not overwritten when the program ends either.</translation>
     </message>
     <message>
+        <source>%1<byte value="xd"/>設定ファイル %2 を最後まで読み込めないため、既定の設定で起動します。元の内容は終了時に別の名前で残します。</source>
+        <translation>%1<byte value="xd"/>The settings file %2 cannot be read to its end, so the program starts with the default settings. Its contents are kept under another name when the program ends.</translation>
+    </message>
+    <message>
         <source>設定ファイル %1 を最後まで読み込めなかったため、元の内容を<byte value="xd"/>%2<byte value="xd"/>に残してから今回の設定を保存しました。</source>
         <translation>The settings file %1 could not be read to its end, so its contents were kept in<byte value="xd"/>%2<byte value="xd"/>before the settings of this session were saved.</translation>
     </message>
@@ -300,6 +304,10 @@ Choose the channel that recorded each line.</translation>
     <message>
         <source>編集データが無いです</source>
         <translation>There is no edited data.</translation>
+    </message>
+    <message>
+        <source>変換するデータがありません</source>
+        <translation>There is no data to convert.</translation>
     </message>
     <message>
         <source>HPGLファイルの生成に失敗しました</source>

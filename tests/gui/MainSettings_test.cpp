@@ -65,23 +65,53 @@ TEST_F(MainSettingsTest, AnUndecodableByteInTheMacroNoLongerCutsTheSettingsFile)
     EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join('|').toStdString();
 }
 
+// SCPI string arguments are quoted: a macro line typed with them came back after a restart cut
+// before its first quote of its own.
+TEST_F(MainSettingsTest, AMacroLineWithQuotesSurvivesARestart)
+{
+    WriteIni(kSettings);
+    const QStringList typed{QStringLiteral("DISP:TEXT \"HELLO\""), QStringLiteral("MMEM:STOR \"A:\",\"X\"")};
+    {
+        auto form = Start();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // The box holds "*IDN?" and the empty line after it.
+        QTest::keyClick(form->Memo2, Qt::Key_End, Qt::ControlModifier);
+        for (const QString& line : typed) {
+            QTest::keyClicks(form->Memo2, line);
+            QTest::keyClick(form->Memo2, Qt::Key_Return);
+        }
+        ASSERT_EQ(form->MacroLines(), QStringList{QStringLiteral("*IDN?")} + typed);
+        EXPECT_TRUE(form->close());
+    }
+    auto again = Start();
+    EXPECT_EQ(again->MacroLines(), QStringList{QStringLiteral("*IDN?")} + typed);
+    EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join('|').toStdString();
+}
+
 // A settings file that holds something the window could not read to its end is not replaced by
-// defaults behind the user's back: the close keeps a copy beside it, then writes, then says so.
-TEST_F(MainSettingsTest, AFileNotReadToItsEndIsKeptBesideTheNewOne)
+// defaults behind the user's back: the window says so at start (it used to start silently on the
+// defaults, and the user learnt it only at the close), and the close keeps a copy beside it, then
+// writes, then says where the copy is.
+TEST_F(MainSettingsTest, AFileNotReadToItsEndIsToldAtStartAndKeptBesideTheNewOne)
 {
     const struct {
         const char* fName;
         QByteArray fBytes;
+        const char* fReason;
         const char* fBackup;
     } cases[] = {
+        {"cut off before its end",
+         "!===== begin Pelorix8 =====\r\nfServ_Top 120\r\nTxMacro, \"*IDN?\"\r\nTxMacro, \"REA", "終端記号が無い為",
+         "Pelorix8.ini.bak"},
+        // The first backup is still there: the second goes beside it.
         {"cut by a 0x1A an earlier version wrote",
          "!===== begin Pelorix8 =====\r\nfServ_Top 120\r\nTxMacro, \"MEAS\x1a\"\r\nTxMacro, \"READ?\"\r\n"
          "!===== end Pelorix8 =====\r\n",
-         "Pelorix8.ini.bak"},
-        // The first backup is still there: the second goes beside it.
+         "終端記号が無い為", "Pelorix8.ini.bak.2"},
         {"another program's section", "!===== begin Other =====\r\nkey 1\r\n!===== end Other =====\r\n",
-         "Pelorix8.ini.bak.2"},
-        {"no settings file at all", "<html>\r\n", "Pelorix8.ini.bak.3"},
+         "ヘッダのスペルが一致しません", "Pelorix8.ini.bak.3"},
+        {"no settings file at all", "<html>\r\n", "読めないファイルです", "Pelorix8.ini.bak.4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fName);
@@ -90,7 +120,12 @@ TEST_F(MainSettingsTest, AFileNotReadToItsEndIsKeptBesideTheNewOne)
         auto form = Start();
         EXPECT_EQ(form->fServ_Top, 0);
         EXPECT_TRUE(form->MacroLines().isEmpty());
-        EXPECT_TRUE(fUi.fBoxes.empty());
+        ASSERT_EQ(fUi.fBoxes.size(), 1u) << fUi.Texts().join('|').toStdString();
+        EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Error);
+        EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QString::fromUtf8(c.fReason))) << fUi.fBoxes[0].fText.toStdString();
+        EXPECT_TRUE(fUi.fBoxes[0].fText.contains(IniPath())) << fUi.fBoxes[0].fText.toStdString();
+        EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QString::fromUtf8(kMsgIniIncomplete).arg(QString(), IniPath())));
+        fUi.fBoxes.clear();
         form->fServ_Top = 33;
         EXPECT_TRUE(form->close());
 
@@ -105,14 +140,14 @@ TEST_F(MainSettingsTest, AFileNotReadToItsEndIsKeptBesideTheNewOne)
         EXPECT_TRUE(form->close());
         EXPECT_TRUE(fUi.fBoxes.empty());
     }
-    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("Pelorix8.ini.bak.4"))));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("Pelorix8.ini.bak.5"))));
 
-    // An empty file holds nothing to keep.
+    // An empty file holds nothing to keep, nor anything to tell.
     WriteBytes(QStringLiteral("Pelorix8.ini"), {});
     fUi.fBoxes.clear();
     EXPECT_TRUE(Start()->close());
     EXPECT_TRUE(fUi.fBoxes.empty());
-    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("Pelorix8.ini.bak.4"))));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("Pelorix8.ini.bak.5"))));
     ExpectCompleteSettings(0);
 }
 

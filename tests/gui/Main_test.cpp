@@ -175,10 +175,16 @@ TEST_F(TMainWindowTest, SettingsOfAnotherHeaderOrBrokenValuesLeaveTheDefaults)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fName);
         WriteIni(c.fLines);
+        fUi.fBoxes.clear();
         TForm1& form = Form();
         EXPECT_EQ(form.fServ_Top, c.fRead ? 9 : 0);
         EXPECT_EQ(form.MacroLines(), c.fRead ? QStringList{"x"} : QStringList{});
-        EXPECT_TRUE(fUi.fBoxes.empty());
+        // A file that holds something unread is told at start (MainSettings_test); an empty one is none.
+        const bool told = !c.fRead && !c.fLines.isEmpty();
+        ASSERT_EQ(fUi.fBoxes.size(), told ? 1u : 0u) << fUi.Texts().join('|').toStdString();
+        if (told) {
+            EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Error);
+        }
         fForm.reset();
         QFile::remove(IniPath());
     }

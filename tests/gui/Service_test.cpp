@@ -17,8 +17,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <span>
 #include <unistd.h>
 
 namespace {
@@ -387,9 +391,10 @@ TEST_F(TServiceTest, ConversionReportsEachWayItEnds)
         else
             EXPECT_EQ(boxes[0], c.fBox);
         EXPECT_EQ(ConverterRan(), c.fRuns);
-        // A converter that is nowhere leaves no plot file behind.
+        // A converter that is nowhere, or options that leave a quote open, leave no plot file behind.
         const bool found = !QString::fromLatin1(c.fConverter).contains(QLatin1String("missing"))
-                           && !QString::fromLatin1(c.fConverter).startsWith(QLatin1String("sub/"));
+                           && !QString::fromLatin1(c.fConverter).startsWith(QLatin1String("sub/"))
+                           && !QString::fromLatin1(c.fOptions).contains(u'\'');
         EXPECT_EQ(QFileInfo::exists(ProgFile(kPltName)), found);
         if (found) {
             EXPECT_EQ(ProgBytes(kPltName), "IN;\r\n");
@@ -459,7 +464,7 @@ TEST_F(TServiceTest, NothingElseStartsWhileTheConverterRuns)
     TServiceSettings settings = DefaultSettings();
     settings.fhp2xx_exe = "slow conv";
     TForm2& form = Open(settings, QStringLiteral("PU;"));
-    fGpibMon.AddI(GpibMode::ClosingCrLf);
+    fGpibMon.AddI(GpibMode::Closing);
     fGpibMon.AddJ('P', 0x02);
     QList<QWidget*> controls = {form.Button1, form.Button2, form.Button3, form.Button4, form.Button5,
                                 form.Button6, form.Edit1,   form.Edit2,   form.Edit3,   form.Edit4, form.CBox_PNG};
@@ -498,7 +503,7 @@ TEST_F(TServiceTest, AConverterThatDoesNotEndIsStoppedAtTheTimeLimit)
     WriteConverter("hanging conv", "while :; do sleep 0.05; done\n");
     // One that asks for input gets none and goes on.
     WriteConverter("asking conv", "read answer\nfor last; do :; done\ntouch \"${last%.*}.png\"\n");
-    fGpibMon.AddI(GpibMode::ClosingCrLf);
+    fGpibMon.AddI(GpibMode::Closing);
     fGpibMon.AddJ('P', 0x02);
     TServiceSettings settings = DefaultSettings();
     settings.fhp2xx_exe = "hanging conv";
@@ -613,15 +618,83 @@ TEST_F(TServiceTest, ReceivedDataWritesEveryReceivedBlock)
     EXPECT_EQ(Boxes(fUi), QStringList{"Information: 正常終了\r" + ProgFile(kPngName)});
     EXPECT_EQ(ProgBytes(kPltName), "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;\r\nPU500,500;CI300;SP0;\r\n");
 
+    // Nothing is left for the last block: the plot just written stays as it is.
     fUi.fBoxes.clear();
     form.Button3->click();
-    EXPECT_EQ(ProgBytes(kPltName), "");
+    EXPECT_EQ(Boxes(fUi), QStringList{"Error: 変換するデータがありません"});
+    EXPECT_EQ(ProgBytes(kPltName), "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;\r\nPU500,500;CI300;SP0;\r\n");
+}
+
+std::span<const quint8> Bytes(const char* text)
+{
+    return {reinterpret_cast<const quint8*>(text), std::strlen(text)};
+}
+
+// An empty capture wrote an empty plot file and ran the converter on it, which showed its banner as
+// an error; options that leave a quote open ran nothing but left the plot file behind.
+TEST_F(TServiceTest, NothingIsWrittenWithNothingToConvertOrOptionsThatDoNotSplit)
+{
+    const auto block = [this](const QByteArray& text) {
+        fGpibMon.AddI(GpibMode::ClosingCrLf);
+        for (char b : text)
+            fGpibMon.AddJ(quint8(b), 0x02);
+    };
+    const auto command = [this] {
+        fGpibMon.AddI(GpibMode::Command);
+        fGpibMon.AddJ(0x3F, 0x06);
+    };
+    const QString nothing = QStringLiteral("Error: 変換するデータがありません");
+    const QString badOptions = QStringLiteral("Error: fake conv でエラー発生\r(オプションの引用符が閉じていません)");
+    struct TCase {
+        const char* fName;
+        std::function<void()> fCapture;
+        const char* fOptions;
+        QString fLogText;
+        QString fBox3, fBox4, fBox5; // the box of 最終受信ブロック, 編集データ, 受信オリジナルデータ
+    };
+    const TCase cases[] = {
+        {"an empty capture", [] {}, "-m png", "PU;", nothing, QString(), nothing},
+        {"only commands", command, "-m png", "PU;", nothing, QString(), nothing},
+        // Mode 3 is data that goes on in the next record.
+        {"a block that never ended", [this] { fGpibMon.AddRecord(3, Bytes("IN;"), Bytes("\x02\x02\x02")); },
+         "-m png", "PU;", nothing, QString(), nothing},
+        {"blocks of bare terminators", [&] { block("\r\n"); block("\r\n"); }, "-m png", "PU;", nothing, QString(),
+         nothing},
+        {"data, then a command", [&] { block("IN;\r\n"); command(); }, "-m png", "PU;", nothing, QString(), QString()},
+        {"data, options with an open quote", [&] { block("IN;\r\n"); }, "-m 'png", "PU;", badOptions, badOptions,
+         badOptions},
+        {"nothing and an open quote", [] {}, "-m \"png", "PU;", nothing, badOptions, nothing},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fName);
+        fGpibMon.Reset();
+        c.fCapture();
+        TServiceSettings settings = DefaultSettings();
+        settings.fhp2xx_opt = QString::fromLatin1(c.fOptions);
+        TForm2& form = Open(settings, c.fLogText);
+        for (const auto& [button, box] : {std::pair{form.Button3, c.fBox3}, std::pair{form.Button4, c.fBox4},
+                                          std::pair{form.Button5, c.fBox5}}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            QFile::remove(ProgFile("args.txt"));
+            QFile::remove(ProgFile(kPltName));
+            QFile::remove(ProgFile(kPngName));
+            fUi.fBoxes.clear();
+            QTest::mouseClick(button, Qt::LeftButton);
+            const QString shown = box.isEmpty() ? "Information: 正常終了\r" + ProgFile(kPngName) : box;
+            EXPECT_EQ(Boxes(fUi), QStringList{shown});
+            EXPECT_EQ(QFileInfo::exists(ProgFile(kPltName)), box.isEmpty());
+            EXPECT_EQ(ConverterRan(), box.isEmpty());
+        }
+    }
 }
 
 TEST_F(TServiceTest, AFileThatCannotBeWrittenShowsTheSystemErrorAndRunsNothing)
 {
     // A folder where the plot file should go.
     ASSERT_TRUE(QDir(fProgramDir).mkpath(kPltName));
+    fGpibMon.AddI(GpibMode::ClosingCrLf);
+    for (char b : QByteArray("IN;\r\n"))
+        fGpibMon.AddJ(quint8(b), 0x02);
     TForm2& form = Open(DefaultSettings(), QStringLiteral("PU;"));
     for (QPushButton* button : {form.Button3, form.Button4, form.Button5}) {
         fUi.fBoxes.clear();

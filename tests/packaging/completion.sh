@@ -38,6 +38,14 @@ complete_line "pelorix8-cli monitor --adapter=sim:$SCRATCH/o" "$SCRATCH/one.sys 
 complete_line "pelorix8-cli eeprom --set time" "timeout="
 complete_line "pelorix8-cli eeprom --set firmware" ""
 complete_line "pelorix8-cli checksum $SCRATCH/" "$SCRATCH/folder $SCRATCH/one.sys $SCRATCH/two.sr"
+complete_line "pelorix8-cli show --view simple $SCRATCH/" "$SCRATCH/folder $SCRATCH/one.sys $SCRATCH/two.sr"
+complete_line "pelorix8-cli show $SCRATCH/one.sys --view simple $SCRATCH/" ""
+# import reads a sigrok session only, and writes a system data file of any name.
+complete_line "pelorix8-cli import $SCRATCH/" "$SCRATCH/folder $SCRATCH/two.sr"
+complete_line "pelorix8-cli import --channels ATN=3 $SCRATCH/" "$SCRATCH/folder $SCRATCH/two.sr"
+complete_line "pelorix8-cli import $SCRATCH/two.sr $SCRATCH/" \
+    "$SCRATCH/folder $SCRATCH/one.sys $SCRATCH/other.txt $SCRATCH/two.sr"
+complete_line "pelorix8-cli import $SCRATCH/two.sr $SCRATCH/new.sys $SCRATCH/" ""
 complete_line "pelorix8-cli show $SCRATCH/one.sys --view simple --my-address " ""
 complete_line "pelorix8-cli monitor " ""
 complete_line "pelorix8-cli nosuchcommand --" ""

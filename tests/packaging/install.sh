@@ -17,7 +17,7 @@ for file in \
     share/icons/hicolor/256x256/apps/$APP_ID.png \
     share/man/man1/Pelorix8.1.gz share/man/man1/pelorix8-cli.1.gz \
     share/bash-completion/completions/pelorix8-cli \
-    share/doc/pelorix8/README.md share/doc/pelorix8/docs/usb-access.md \
+    share/doc/pelorix8/README.md share/doc/pelorix8/copyright share/doc/pelorix8/docs/usb-access.md \
     lib/udev/rules.d/70-pelorix8.rules; do
     [ -f "$usr/$file" ] || fail "$PREFIX/$file is not installed"
 done

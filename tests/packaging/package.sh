@@ -28,9 +28,14 @@ grep -qxF hp2xx <<<"$(names Recommends)" || fail "hp2xx is not recommended"
 [ "$(dpkg-deb -f "$deb" Package)" = pelorix8 ] || fail "the package is not called pelorix8"
 dpkg-deb -c "$deb" >"$SCRATCH/contents"
 for file in usr/bin/Pelorix8 usr/bin/pelorix8-cli usr/lib/udev/rules.d/70-pelorix8.rules \
-    usr/share/applications/$APP_ID.desktop usr/share/metainfo/$APP_ID.metainfo.xml; do
+    usr/share/applications/$APP_ID.desktop usr/share/metainfo/$APP_ID.metainfo.xml \
+    usr/share/doc/pelorix8/copyright; do
     grep -q " \./$file\$" "$SCRATCH/contents" || fail "$file is not in the package"
 done
+# The maintainer is the project itself, by the name its metainfo gives, not a made-up address.
+developer=$(sed -n 's:.*<developer_name>\(.*\)</developer_name>.*:\1:p' "$SOURCE_DIR/packaging/$APP_ID.metainfo.xml")
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$developer" ] ||
+    fail "the maintainer is '$(dpkg-deb -f "$deb" Maintainer)', not the project's '$developer'"
 
 # The maintainer scripts: udev reloads and the adapter is triggered when udev runs; without a
 # running udev (as in a container) and without udevadm at all, installing goes through.
@@ -54,4 +59,14 @@ PATH=$SCRATCH/no-udev "$postinst" configure || fail "postinst fails without udev
 # Unpacked into a scratch root, the CLI works on real captures.
 dpkg -x "$deb" "$SCRATCH/root"
 check_cli_on_captures "$SCRATCH/root/usr/bin/pelorix8-cli"
+
+# The copyright file in Debian's machine-readable form, naming the program.
+copyright=$SCRATCH/root/usr/share/doc/pelorix8/copyright
+head -1 "$copyright" 2>/dev/null | grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qxF 'Upstream-Name: Pelorix8' "$copyright" 2>/dev/null || fail "the copyright file does not name Pelorix8"
+# The package put the udev rule in place: its usb-access document says where, rather than sending the
+# user to a source tree they do not have.
+grep -qF '/usr/lib/udev/rules.d/' "$SCRATCH/root/usr/share/doc/pelorix8/docs/usb-access.md" ||
+    fail "the installed usb-access.md does not say where the package put the udev rule"
 finish
