@@ -68,7 +68,7 @@ public:
     void LogAppend(const QString& line) override
     {
         using namespace LinkProtocol;
-        if (line == QString::fromUtf8(kLogEscHint)) {
+        if (line == Tr(kLogEscHint)) {
             ReportMessage(fStopHint);
             return;
         }
