@@ -2,6 +2,7 @@
 // 200 MB of samples, written once with libsigrok's own srzip output), imported as a capture.
 // Target: at most 5 s and 100 MB resident.
 #include "capture/TQvGpibMon_v001.h"
+#include "bench/TProcessMemory.h"
 #include "import/TSigrokImport.h"
 #include "import/TSigrokImportMessage.h"
 #include "support/sigrok/TGpibBusSamples.h"
@@ -11,9 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <fstream>
 #include <random>
-#include <string>
 
 namespace {
 
@@ -86,28 +85,6 @@ QString Recording(TTraffic traffic)
     if (!QFile::exists(file))
         Generate(file, traffic);
     return file;
-}
-
-// Resident set of this process: now (VmRSS) or its peak (VmHWM), in bytes.
-double StatusBytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    double kb = 0;
-    while (status >> name) {
-        if (name == key + ":") {
-            status >> kb;
-            return kb * 1024;
-        }
-        status.ignore(1 << 10, '\n');
-    }
-    return 0;
-}
-
-// Starts the peak anew from what is resident now.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void BM_ImportSigrok(benchmark::State& state)

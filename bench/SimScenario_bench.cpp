@@ -2,6 +2,7 @@
 // same records take in the capture store. The file is the long run's capture (bench/TBenchCapture.h)
 // at 300,000 records, saved as a system data file.
 #include "bench/TBenchCapture.h"
+#include "bench/TProcessMemory.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "simulator/TSimAdapter.h"
 #include "simulator/TSimScenario.h"
@@ -9,11 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <fstream>
 #include <malloc.h>
 #include <memory>
 #include <optional>
-#include <string>
 
 namespace {
 
@@ -35,28 +34,6 @@ size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
-}
-
-// Resident set of this process: now (VmRSS) or its peak (VmHWM), in bytes.
-double StatusBytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    double kb = 0;
-    while (status >> name) {
-        if (name == key + ":") {
-            status >> kb;
-            return kb * 1024;
-        }
-        status.ignore(1 << 10, '\n');
-    }
-    return 0;
-}
-
-// Starts the peak anew from what is resident now.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // Runs `load` once per iteration, keeping what it returns until the memory is measured; reports the
