@@ -417,6 +417,9 @@ TEST(TBusAnalysis, TimesOfDayGapsAndReplyTimes)
     EXPECT_EQ(TBusTable(store, untimed).Text(1, TBusColumn::Reply), "");
 
     EXPECT_EQ(BusText::Clock(12345678901, TQvGpibMon::TTimeBase::Recording), "12.345678");
+    // Before the start of a recording: the microsecond and the second it falls in.
+    EXPECT_EQ(BusText::Clock(-2, TQvGpibMon::TTimeBase::Recording), "-1.999999");
+    EXPECT_EQ(BusText::Span(-1999), "-0.001 ms");
     EXPECT_EQ(BusText::Span(850000), "+0.850 ms");
     EXPECT_EQ(BusText::Span(2000100000), "+2.000100 s");
 }
