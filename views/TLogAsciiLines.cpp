@@ -8,30 +8,8 @@
 namespace {
 
 constexpr quint8 kCr = 13;
-constexpr quint8 kLf = 10;
 // The text box gave a no-break space out as a plain one; the view shows what it gave.
 constexpr char16_t kNoBreakSpace = 0xA0;
-
-// Counts the lines the box makes of a text: each CR LF, lone CR and lone LF breaks, and the line end
-// after the text pairs with a CR the text ends with.
-class TBreakCounter {
-public:
-    void Take(quint8 c)
-    {
-        if (c == kLf && fLastCr) {
-            fLastCr = false;
-            return;
-        }
-        if (c == kCr || c == kLf)
-            ++fBreaks;
-        fLastCr = c == kCr;
-    }
-    qint64 Lines() const { return fLastCr ? fBreaks : fBreaks + 1; }
-
-private:
-    qint64 fBreaks = 0;
-    bool fLastCr = false;
-};
 
 } // namespace
 
@@ -45,16 +23,20 @@ TLogAsciiLines::TLogAsciiLines(const TQvGpibMon& mon) : fMon(mon)
 
 void TLogAsciiLines::AddBlock(const TReceivedBlock& block, qint64 bytes)
 {
-    TBreakCounter counter;
+    TBoxBreaks breaks;
+    qint64 lines = 0;
     qint64 left = bytes - block.fChop;
     for (qint64 i = block.fFirst; i <= block.fLast && left > 0; ++i) {
         const TQvGpibData rec = fMon.Data(i);
         const size_t n = std::min(rec.Dat.size(), static_cast<size_t>(left));
-        for (size_t j = 0; j < n; ++j)
-            counter.Take(rec.Dat[j]);
+        for (size_t j = 0; j < n; ++j) {
+            if (breaks.Take(rec.Dat[j]) == TBoxBreaks::TStep::Break)
+                ++lines;
+        }
         left -= static_cast<qint64>(n);
     }
-    const qint64 lines = counter.Lines();
+    if (breaks.EndAddsLine())
+        ++lines;
     if (lines != 1 && !fBreaks) {
         // The first block that breaks: every block before it was one line.
         fBreaks = true;
