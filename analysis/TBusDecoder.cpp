@@ -21,12 +21,6 @@ namespace {
 constexpr quint8 kCr = 0x0D;
 constexpr quint8 kLf = 0x0A;
 
-bool IsClosing(quint8 mode)
-{
-    return mode == GpibMode::ClosingCrLf || mode == GpibMode::ClosingLf || mode == GpibMode::Closing
-           || mode == GpibMode::Closing2;
-}
-
 TBusKind KindOf(TBusEventKind event)
 {
     switch (event) {
@@ -473,7 +467,7 @@ private:
         } else if (sent) {
             t.fEnd = TBusEnd::ByAdapter;
         }
-        fMessageOpen = !sent && !IsClosing(rec.Mode);
+        fMessageOpen = !sent && !GpibMode::IsClosing(rec.Mode);
         fUnended = t.fEnd == TBusEnd::NotEnded ? LastIndex() : -1;
         fUnendedRecord = i;
     }

@@ -2,6 +2,7 @@
 
 #include "analysis/TBusCommand.h"
 #include "analysis/TBusMessage.h"
+#include "capture/TTimeUnits.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -248,9 +249,9 @@ QString BusText::Clock(qint64 ns, TQvGpibMon::TTimeBase base)
 {
     if (ns == TQvGpibMon::kNoTime || base == TQvGpibMon::TTimeBase::None)
         return {};
-    const qint64 us = ns >= 0 ? ns / 1000 : -((-ns + 999) / 1000);
-    const qint64 seconds = us >= 0 ? us / 1000000 : -((-us + 999999) / 1000000);
-    const qint64 fraction = us - seconds * 1000000;
+    const qint64 us = TimeUnits::FloorUs(ns);
+    const qint64 seconds = TimeUnits::FloorDiv(us, TimeUnits::kUsPerSecond);
+    const qint64 fraction = us - seconds * TimeUnits::kUsPerSecond;
     if (base == TQvGpibMon::TTimeBase::Recording)
         return QStringLiteral("%1.%2").arg(seconds).arg(fraction, 6, 10, QLatin1Char('0'));
     const QTime time = QDateTime::fromSecsSinceEpoch(seconds).time();
@@ -266,8 +267,11 @@ QString BusText::Span(qint64 ns)
     if (ns == TQvGpibMon::kNoTime)
         return {};
     const QChar sign = ns < 0 ? QLatin1Char('-') : QLatin1Char('+');
-    const qint64 us = (ns < 0 ? -ns : ns) / 1000;
-    if (us < 1000000)
+    const qint64 us = TimeUnits::FloorUs(ns < 0 ? -ns : ns);
+    if (us < TimeUnits::kUsPerSecond)
         return QStringLiteral("%1%2.%3 ms").arg(sign).arg(us / 1000).arg(us % 1000, 3, 10, QLatin1Char('0'));
-    return QStringLiteral("%1%2.%3 s").arg(sign).arg(us / 1000000).arg(us % 1000000, 6, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2.%3 s")
+        .arg(sign)
+        .arg(us / TimeUnits::kUsPerSecond)
+        .arg(us % TimeUnits::kUsPerSecond, 6, 10, QLatin1Char('0'));
 }

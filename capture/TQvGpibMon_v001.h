@@ -39,6 +39,35 @@ constexpr quint8 ClosingCrLf = 10; // ends a block; extraction drops a final CR 
 constexpr quint8 ClosingLf = 11;   // ends a block; extraction drops a final LF
 constexpr quint8 Closing = 12;     // ends a block; nothing dropped
 constexpr quint8 Closing2 = 2;     // same treatment as Closing
+
+// Received payload: every record but command and sent records.
+constexpr bool IsPayload(quint8 mode)
+{
+    return mode != Command && mode != Sent;
+}
+// The records that end a received block.
+constexpr bool IsClosing(quint8 mode)
+{
+    return mode == ClosingCrLf || mode == ClosingLf || mode == Closing || mode == Closing2;
+}
+// A closing record keeps what it ends (a block of received text, a line of the normal log) only
+// from this length on; anything shorter is dropped.
+constexpr qint64 ShortestClosed(quint8 mode)
+{
+    return mode == ClosingCrLf ? 2 : 1;
+}
+// What the normal log makes of the line collected up to and including a record of kind `mode`,
+// `length` characters long: a command or sent record shows it even when empty, a closing record
+// shows it from ShortestClosed on and drops it otherwise, any other record lets it go on.
+enum class TLineEnd { GoesOn, Dropped, Shown };
+constexpr TLineEnd NormalLineEnd(quint8 mode, qint64 length)
+{
+    if (!IsPayload(mode))
+        return TLineEnd::Shown;
+    if (!IsClosing(mode))
+        return TLineEnd::GoesOn;
+    return length >= ShortestClosed(mode) ? TLineEnd::Shown : TLineEnd::Dropped;
+}
 } // namespace GpibMode
 
 // Bits of the bus-line state byte (`Cnt`); the upper three bits mean nothing.

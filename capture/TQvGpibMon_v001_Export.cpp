@@ -1,22 +1,16 @@
 // Payload extraction (received text, received bytes, last block) and the files written from it.
 #include "capture/TQvGpibMon_v001.h"
 
+#include "capture/TReceivedWalk.h"
 #include "platform/TAnsiText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-constexpr QChar kCr(13);
-constexpr QChar kLf(10);
-constexpr char kLfByte = 10;
 // The byte export is handed to the writer in pieces, so it never holds a second full copy.
 constexpr qsizetype kBytePiece = 1 << 20;
-
-bool IsPayload(quint8 mode)
-{
-    return mode != GpibMode::Command && mode != GpibMode::Sent;
-}
 
 // Text exports carry one byte per character, so received bytes 0x80-0xFF come back unchanged.
 void WriteLines(const QString& fileName, const QStringList& lines)
@@ -32,52 +26,18 @@ void WriteLines(const QString& fileName, const QStringList& lines)
 void TQvGpibMon::ExtractText(bool lastBlockOnly)
 {
     SL.clear();
-    QString pending;
-    const qint64 count = GetCountI();
     // Every command or sent record starts the last block afresh, so only what follows the last
     // of them can be in it.
     qint64 first = 0;
     if (lastBlockOnly) {
-        first = count;
-        while (first > 0 && IsPayload(Data(first - 1).Mode))
+        first = GetCountI();
+        while (first > 0 && GpibMode::IsPayload(Data(first - 1).Mode))
             --first;
     }
-    for (qint64 i = first; i < count; ++i) {
-        const TQvGpibData rec = Data(i);
-        if (!IsPayload(rec.Mode)) {
-            pending.clear();
-            if (lastBlockOnly)
-                SL.clear();
-            continue;
-        }
-        pending += QLatin1String(reinterpret_cast<const char*>(rec.Dat.data()), static_cast<qsizetype>(rec.Dat.size()));
-        switch (rec.Mode) {
-        case GpibMode::ClosingCrLf:
-            if (pending.size() < 2) {
-                pending.clear();
-                continue;
-            }
-            if (pending.endsWith(kLf) && pending.at(pending.size() - 2) == kCr)
-                pending.chop(2);
-            break;
-        case GpibMode::ClosingLf:
-            if (pending.isEmpty())
-                continue;
-            if (pending.endsWith(kLf))
-                pending.chop(1);
-            break;
-        case GpibMode::Closing:
-        case GpibMode::Closing2:
-            if (pending.isEmpty())
-                continue;
-            break;
-        default:
-            continue; // the block goes on in the next record
-        }
-        // A block reduced to nothing by its terminator still is a line (an empty one).
-        SL.append(pending);
-        pending = QString();
-    }
+    // A block reduced to nothing by its terminator still is a line (an empty one).
+    QString text;
+    for (TReceivedWalk walk(*this, first); walk.NextBlock(text);)
+        SL.append(std::exchange(text, QString()));
 }
 
 void TQvGpibMon::ExeFormAsc()
@@ -93,19 +53,12 @@ void TQvGpibMon::ExeLastBlock()
 void TQvGpibMon::ExeFormBin()
 {
     BinData.clear();
-    const qint64 count = GetCountI();
-    for (qint64 i = 0; i < count; ++i) {
-        const TQvGpibData rec = Data(i);
-        if (!IsPayload(rec.Mode))
-            continue;
+    for (TReceivedWalk walk(*this); walk.Next();) {
+        const TQvGpibData& rec = walk.Record();
         BinData.append(reinterpret_cast<const char*>(rec.Dat.data()), static_cast<qsizetype>(rec.Dat.size()));
-        if (rec.Mode == GpibMode::ClosingCrLf) {
-            if (BinData.size() >= 2 && BinData.endsWith(QByteArrayView("\r\n", 2)))
-                BinData.chop(2);
-        } else if (rec.Mode == GpibMode::ClosingLf) {
-            if (BinData.endsWith(kLfByte))
-                BinData.chop(1);
-        }
+        // No block of its own here: the terminator goes from the end of all bytes so far, even when
+        // the text would have dropped its block as too short or discarded it at a command record.
+        BinData.chop(TReceivedWalk::Terminator(rec.Mode, BinData));
     }
 }
 

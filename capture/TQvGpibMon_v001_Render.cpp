@@ -151,25 +151,11 @@ void TQvGpibMon::ExeLogSimple()
     for (qint64 i = 0; i < count; ++i) {
         const TQvGpibData rec = Data(i);
         GpibLines::AppendQuick(pending, rec, Names());
-        switch (rec.Mode) {
-        case GpibMode::Command:
-        case GpibMode::Sent:
-            // Even an empty line: a command always shows as a line of its own.
+        const GpibMode::TLineEnd end = GpibMode::NormalLineEnd(rec.Mode, pending.size());
+        if (end == GpibMode::TLineEnd::GoesOn)
+            continue;
+        if (end == GpibMode::TLineEnd::Shown)
             SL.append(pending);
-            break;
-        case GpibMode::ClosingCrLf:
-            if (pending.size() >= 2)
-                SL.append(pending);
-            break;
-        case GpibMode::ClosingLf:
-        case GpibMode::Closing:
-        case GpibMode::Closing2:
-            if (!pending.isEmpty())
-                SL.append(pending);
-            break;
-        default:
-            continue; // a continuation: the block goes on in the next record
-        }
         pending = QString();
     }
 }

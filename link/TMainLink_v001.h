@@ -105,6 +105,9 @@ private:
     void AddReply(const TReply& reply, qint64 timeNs);
     bool SendTxPacket(quint8 countByte, const char* label);
     bool StopWanted();
+    // One flush exchange ($14): the adapter hands over what it holds back, which is recorded (and
+    // never answered with a macro line). False when the exchange fails or its reply is incomplete.
+    bool FlushExchange();
     bool MonitorLoop();
     // Monitor on, then the loop; true when the closing sequence completed.
     bool SwitchOnAndLoop();

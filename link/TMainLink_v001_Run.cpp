@@ -100,7 +100,7 @@ bool TMainLink::DeadlinePassed(quint32 deadline)
     return static_cast<qint32>(Ui().TickCount() - deadline) > 0;
 }
 
-bool TMainLink::ClosingSequence()
+bool TMainLink::FlushExchange()
 {
     fUsb.SetDataTx(kReqCmd, kCmdFlush);
     fUsb.SetDataTx(kReqParam, kFlushParam);
@@ -108,6 +108,13 @@ bool TMainLink::ClosingSequence()
         return false;
     if (fUsb.GetDataRx(kRxCount) != 0)
         AddDat();
+    return true;
+}
+
+bool TMainLink::ClosingSequence()
+{
+    if (!FlushExchange())
+        return false;
     fUsb.SetDataTx(kReqCmd, kCmdMonOff);
     return Exchange(kLenCmd, kLabelMonOff, kShortTOutMs);
 }
@@ -119,13 +126,8 @@ bool TMainLink::MonitorLoop()
         if (StopWanted())
             return ClosingSequence();
         if (DeadlinePassed(deadline)) {
-            fUsb.SetDataTx(kReqCmd, kCmdFlush);
-            fUsb.SetDataTx(kReqParam, kFlushParam);
-            if (!Exchange(kLenCmdParam, kLabelFlush, kShortTOutMs) || !MonitorReplyComplete(kLabelFlush))
+            if (!FlushExchange())
                 return false;
-            // Data drawn off by a flush never answer with a macro line.
-            if (fUsb.GetDataRx(kRxCount) != 0)
-                AddDat();
             deadline = Ui().TickCount() + kQuietMs;
             continue;
         }

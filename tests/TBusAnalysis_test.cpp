@@ -153,6 +153,34 @@ TEST(TBusAnalysis, TalkOnlyDataBeforeAnyAddressing)
               (TRows{"message 0 talk-only> CR LF #16 | PA 100,200;PD;[CR][LF]"}));
 }
 
+TEST(TBusAnalysis, AMessageEndIsReadAcrossTheRecordsItIsSplitInto)
+{
+    // The adapter hands a message over in records of at most 30 bytes, so its terminator may be cut
+    // in two.
+    const QByteArray full(29, 'A');
+    const struct {
+        const char* name;
+        std::vector<TRecordSpec> records;
+        const char* end;
+    } cases[] = {
+        {"CR last of a full record, LF alone in the next", {Dat(full + "\r", 3, 0), Dat("\n", GpibMode::ClosingCrLf, 0)},
+         "CR LF"},
+        {"CR LF both in the next record", {Dat(full + "A", 3, 0), Dat("\r\n", GpibMode::ClosingCrLf, 0)}, "CR LF"},
+        {"LF alone after a full record without CR", {Dat(full + "A", 3, 0), Dat("\n", GpibMode::ClosingLf, 0)}, "LF"},
+        {"LF alone with EOI after a CR", {Dat(full + "\r", 3, 0), Dat("\n", GpibMode::ClosingCrLf)}, "EOI+LF"},
+    };
+    for (const auto& c : cases) {
+        TQvGpibMon store;
+        AddRecords(store, c.records);
+        const TBusAnalysis bus = TBusAnalysis::Decode(store);
+        ASSERT_EQ(bus.Count(), 1) << c.name;
+        const TBusTable table(store, bus);
+        EXPECT_EQ(table.Text(0, TBusColumn::End).toStdString(), c.end) << c.name;
+        EXPECT_EQ(table.Text(0, TBusColumn::Length), QString::number(c.records[0].fDat.size() + c.records[1].fDat.size()))
+            << c.name;
+    }
+}
+
 TEST(TBusAnalysis, AQueryFromAControllerThatSometimesTalksWithoutItsAddress)
 {
     // Data without a talker belongs to the controller; later it talks as address 0 and device 10
@@ -252,13 +280,26 @@ TEST(TBusAnalysis, EachWarningPointsAtItsRecord)
         EXPECT_EQ(Decoded(c.records), c.rows) << c.name;
 }
 
-TEST(TBusAnalysis, SrqHeldWithoutAPollIsReportedOnceWhereItBegan)
+// Messages to device 5, SRQ asserted from the second one on and held across `held` of them.
+std::vector<TRecordSpec> SrqHeldAcross(int held)
 {
     std::vector<TRecordSpec> records;
-    for (int i = 0; i < kSrqPatience + 2; ++i) {
+    for (int i = 0; i <= held; ++i) {
         records.push_back(Cmd({0x3F, 0x5F, 0x25}, i >= 1 ? GpibLine::Srq : 0));
         records.push_back(Dat("X\n", GpibMode::Closing, GpibLine::Eoi, i >= 1 ? GpibLine::Srq : 0));
     }
+    return records;
+}
+
+TEST(TBusAnalysis, SrqHeldWithoutAPollIsReportedOnceWhereItBegan)
+{
+    // Held exactly as long as allowed: not yet unserved.
+    TQvGpibMon patient;
+    AddRecords(patient, SrqHeldAcross(kSrqPatience));
+    EXPECT_TRUE(TBusAnalysis::Decode(patient).Notes().empty());
+
+    // One transaction longer.
+    std::vector<TRecordSpec> records = SrqHeldAcross(kSrqPatience + 1);
     TQvGpibMon store;
     AddRecords(store, records);
     const TBusAnalysis bus = TBusAnalysis::Decode(store);
@@ -419,6 +460,9 @@ TEST(TBusAnalysis, TimesOfDayGapsAndReplyTimes)
     EXPECT_EQ(TBusTable(store, untimed).Text(1, TBusColumn::Reply), "");
 
     EXPECT_EQ(BusText::Clock(12345678901, TQvGpibMon::TTimeBase::Recording), "12.345678");
+    // Before the start of a recording: the microsecond and the second it falls in.
+    EXPECT_EQ(BusText::Clock(-2, TQvGpibMon::TTimeBase::Recording), "-1.999999");
+    EXPECT_EQ(BusText::Span(-1999), "-0.001 ms");
     EXPECT_EQ(BusText::Span(850000), "+0.850 ms");
     EXPECT_EQ(BusText::Span(2000100000), "+2.000100 s");
 }

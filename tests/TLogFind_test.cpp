@@ -99,6 +99,8 @@ TEST(LogFind, LiveLogAndTextLines)
     ExpectFindsAsThePlainSearch(live, {"<<", "stop", "[CR]", "Ab"});
     // Several matches in one line, found one after the other both ways.
     ExpectFindsAsThePlainSearch(TLogTextLines({"abcabcabc", "", "xabc"}), {"abc", "ABC", "cab", "x"});
+    // The only match lies before the cursor on its own line: going on over the end comes back to it.
+    ExpectFindsAsThePlainSearch(TLogTextLines({"a", "xyz", "b"}), {"x", "Y"});
 }
 
 TEST(LogFind, AnEmptyTextFindsNothing)

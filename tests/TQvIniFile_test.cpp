@@ -425,6 +425,22 @@ TEST_F(TQvIniFileTest, SeriesRuns)
     EXPECT_EQ(Texts(), QStringList{ReadError(fIni.DataCount() + 1, Path(u"s.ini"_s))});
 }
 
+TEST_F(TQvIniFileTest, ASecondLoadStartsTheSeriesOver)
+{
+    const QByteArray bytes = "!===== begin Pelorix8 =====\r\n"
+                             "M, \"a\"\r\n"
+                             "M, \"b\"\r\n"
+                             "!===== end Pelorix8 =====\r\n";
+    ASSERT_EQ(LoadBytes(bytes), 1);
+    QString text;
+    EXPECT_EQ(fIni.Gets(u"M"_s, text), 1);
+    EXPECT_EQ(text, u"a"_s);
+    ASSERT_EQ(LoadBytes(bytes), 1);
+    EXPECT_EQ(fIni.Gets(u"M"_s, text), 1);
+    EXPECT_EQ(text, u"a"_s);
+    EXPECT_EQ(fIni.DataIndex(), 1);
+}
+
 TEST_F(TQvIniFileTest, SeriesCallCounterAndSharedCursor)
 {
     ASSERT_EQ(LoadBytes("!===== begin Pelorix8 =====\r\n"

@@ -3,6 +3,7 @@
 // box showed it. The raw bytes of a block may hold CRs and LFs of their own, at which the box broke
 // the block into more lines; so the index holds, per block, its first and last record and how many
 // terminator bytes go, and, only when some block breaks, the box line each block starts at.
+#include "capture/TReceivedWalk.h"
 #include "views/TLogLines.h"
 
 #include <vector>
@@ -17,12 +18,7 @@ public:
     void Visit(qint64 first, qint64 end, const TTake& take) const override;
 
 private:
-    struct TBlock {
-        qint64 fFirst;  // first record
-        qint64 fLast;   // last record, the one that closed the block
-        quint8 fChop;   // terminator bytes removed from the end (0 to 2)
-    };
-    void AddBlock(const TBlock& block, qint64 bytes);
+    void AddBlock(const TReceivedBlock& block, qint64 bytes);
     // The text of block `index` as ExeFormAsc gives it.
     QString BlockText(qint64 index) const;
     // The block that box line `line` belongs to.
@@ -32,7 +28,7 @@ private:
     static QString OneLine(QString text);
 
     const TQvGpibMon& fMon;
-    std::vector<TBlock> fBlocks;
+    std::vector<TReceivedBlock> fBlocks;
     // Box line where each block starts, kept only once some block breaks into more lines.
     bool fBreaks = false;
     std::vector<qint64> fBoxStarts;

@@ -2,43 +2,26 @@
 
 #include "capture/TQvGpibMon_v001.h"
 
-#include <algorithm>
-
 namespace {
-// A mode-10 record drops what is pending when it is shorter than this.
-constexpr qsizetype kShortestClosedLine = 2;
+// Whether a line is kept depends on its length only up to the most a closing record asks for, so
+// the pending length is counted no further.
+constexpr qint64 kCountedLength = GpibMode::ShortestClosed(GpibMode::ClosingCrLf);
 } // namespace
 
 TLogNormalLines::TLogNormalLines(const TQvGpibMon& mon) : fMon(mon), fNames(mon)
 {
     // The same walk as ExeLogSimple, keeping where each line starts and ends instead of its text.
-    // Only whether the pending text is empty or shorter than two characters matters, so its length
-    // is counted no further than that.
     const qint64 records = mon.GetCountI();
     qint64 pendingFirst = 0;
-    qsizetype pendingLength = 0;
+    qint64 pendingLength = 0;
     for (qint64 i = 0; i < records; ++i) {
         const TQvGpibData rec = mon.Data(i);
-        if (pendingLength < kShortestClosedLine)
+        if (pendingLength < kCountedLength)
             pendingLength += GpibLines::QuickLength(rec, fNames.Names());
-        bool line = false;
-        switch (rec.Mode) {
-        case GpibMode::Command:
-        case GpibMode::Sent:
-            line = true;
-            break;
-        case GpibMode::ClosingCrLf:
-            line = pendingLength >= kShortestClosedLine;
-            break;
-        case GpibMode::ClosingLf:
-        case GpibMode::Closing:
-        case GpibMode::Closing2:
-            line = pendingLength > 0;
-            break;
-        default:
-            continue; // a continuation: the line goes on in the next record
-        }
-        if (line)
+        const GpibMode::TLineEnd end = GpibMode::NormalLineEnd(rec.Mode, pendingLength);
+        if (end == GpibMode::TLineEnd::GoesOn)
+            continue;
+        if (end == GpibMode::TLineEnd::Shown)
             fSpans.push_back({pendingFirst, i});
         pendingFirst = i + 1;
         pendingLength = 0;

@@ -17,19 +17,22 @@ constexpr qint64 kProgressLines = 1 << 16;
 QStringList LogText::BoxLines(QStringView text)
 {
     QStringList lines;
+    TBoxBreaks breaks;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != kCr && c != kLf)
-            continue;
-        lines << text.sliced(start, i - start).toString();
-        if (c == kCr && i + 1 < text.size() && text[i + 1] == kLf)
-            ++i;
-        start = i + 1;
+        switch (breaks.Take(text[i].unicode())) {
+        case TBoxBreaks::TStep::Text:
+            break;
+        case TBoxBreaks::TStep::Break:
+            lines << text.sliced(start, i - start).toString();
+            start = i + 1;
+            break;
+        case TBoxBreaks::TStep::Paired:
+            start = i + 1;
+            break;
+        }
     }
-    // The line end that follows the text ends the last line, unless a lone CR just did: it pairs
-    // with that line end.
-    if (start < text.size() || text.isEmpty() || text.back() != kCr)
+    if (breaks.EndAddsLine())
         lines << text.sliced(start).toString();
     return lines;
 }

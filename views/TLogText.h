@@ -10,10 +10,37 @@
 
 class TAnsiTextWriter;
 
+// Where a text box breaks a text, one character at a time: at CR LF, at a lone CR and at a lone LF;
+// the line end after the text pairs with a CR the text ends with. BoxLines splits by it, and the
+// received-text view counts lines by it without making them.
+class TBoxBreaks {
+public:
+    enum class TStep {
+        Text,  // a character of the line
+        Break, // ends the line
+        Paired // the LF of a CR LF: the CR ended the line
+    };
+    TStep Take(char16_t c)
+    {
+        const bool paired = c == kLf && fLastCr;
+        fLastCr = c == kCr;
+        if (paired)
+            return TStep::Paired;
+        return c == kCr || c == kLf ? TStep::Break : TStep::Text;
+    }
+    // Whether the line end after the text ends one more line: not when a CR just did.
+    bool EndAddsLine() const { return !fLastCr; }
+
+private:
+    static constexpr char16_t kCr = 13;
+    static constexpr char16_t kLf = 10;
+    bool fLastCr = false;
+};
+
 namespace LogText {
 
-// The lines a text box makes of `text` followed by a line end: it breaks at CR LF, at a lone CR
-// and at a lone LF, so "A\rB" is two lines and "A\r" one.
+// The lines a text box makes of `text` followed by a line end (TBoxBreaks), so "A\rB" is two lines
+// and "A\r" one.
 QStringList BoxLines(QStringView text);
 
 // The text from `from` to `to` (from <= to), lines joined by LF; nullopt when it would be longer
