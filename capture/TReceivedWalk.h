@@ -53,13 +53,13 @@ public:
     static qsizetype Terminator(quint8 mode, QByteArrayView received);
 
 private:
+    // The last two bytes of the block that the record moved to ends (fewer when it is shorter).
+    QByteArrayView BlockEnd();
+
     const TQvGpibMon& fMon;
     const qint64 fCount;
     qint64 fIndex;
     TQvGpibData fRecord;
-    // The last two bytes of the block that the record moved to ends (when the block is that long).
-    QByteArrayView BlockEnd();
-
     // The block being collected: its first record and its length.
     qint64 fFirst;
     qint64 fBytes = 0;

@@ -77,11 +77,18 @@ TEST(TReceivedWalk, VisitsTheReceivedRecordsAndKeepsTheirBlocks)
         EXPECT_EQ(visited, c.fVisited);
         EXPECT_EQ(blocks, c.fBlocks);
 
-        // NextBlock goes from kept block to kept block.
+        // NextBlock goes from kept block to kept block, with or without collecting the text.
         std::vector<std::string> kept;
         for (TReceivedWalk blockWalk(store, c.fFirst); blockWalk.NextBlock();)
             kept.push_back(Describe(store, blockWalk));
         EXPECT_EQ(kept, c.fBlocks);
+        std::vector<std::string> collected;
+        QString text = QStringLiteral("left over");
+        for (TReceivedWalk textWalk(store, c.fFirst); textWalk.NextBlock(text);) {
+            EXPECT_EQ(text.toStdString(), textWalk.Block().Text(store).toStdString());
+            collected.push_back(Describe(store, textWalk));
+        }
+        EXPECT_EQ(collected, c.fBlocks);
     }
 }
 
