@@ -8,6 +8,7 @@
 
 #include "analysis/TBusAnalysis.h"
 #include "analysis/TBusText.h"
+#include "capture/TTimeUnits.h"
 #include "views/TBusListingLines.h"
 
 #include <QByteArray>
@@ -86,7 +87,7 @@ QString MachineLine(const TQvGpibMon& store, const TBusAnalysis& bus, qint64 t, 
     const bool hasLength = BusKindIsMessage(tr.fKind) || tr.fKind == TBusKind::SerialPoll;
     const QString values[] = {
         QString::number(tr.fFirst),
-        Number(ns >= 0 ? ns / 1000 : -((-ns + 999) / 1000), ns != TQvGpibMon::kNoTime, json),
+        Number(TimeUnits::FloorUs(ns), ns != TQvGpibMon::kNoTime, json),
         BusText::KindName(tr.fKind),
         BusText::Address(tr.fTalker),
         BusText::Addresses(bus.Listeners(t)),
