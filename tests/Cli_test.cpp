@@ -128,35 +128,55 @@ TEST_F(TCliTest, ReceivedTextComesOutByteForByte)
     EXPECT_EQ(run.fOut, QByteArray("A\x00\xe9\xff\r\n", 6));
 }
 
-TEST_F(TCliTest, BusViewOfARealCaptureInEachFormat)
+TEST_F(TCliTest, BusViewAndDevicesOfARealCaptureInEachFormat)
 {
     const QString file = Capture("hp33120a-idn.sys");
+    const QStringList bus{"show", file, "--view", "bus"};
+    const QStringList devices{"devices", file};
+    // Counts are JSON numbers; addresses, names and texts are strings.
     const struct {
+        QStringList fCommand;
         const char* fFormat;
         QByteArray fOut;
     } cases[] = {
-        {"text",
+        {bus, "text",
          "  record kind          talker                      listeners end        length  text\n"
          "       0 query         0                           10        CR LF           7  *idn?[CR][LF]\n"
          "       2 response      10 (HEWLETT-PACKARD 33120A) 0         EOI+LF         37  "
          "HEWLETT-PACKARD,33120A,0,7.0-5.0-1.0[LF]\n"},
-        {"csv",
+        {bus, "csv",
          "index,time_us,kind,talker,listeners,end,length,text,notes\n"
          "0,,query,0,10,CR LF,7,*idn?[CR][LF],\n"
          "2,,response,10,0,EOI+LF,37,\"HEWLETT-PACKARD,33120A,0,7.0-5.0-1.0[LF]\",\n"},
-        {"json",
+        {bus, "json",
          "{\"index\":0,\"time_us\":null,\"kind\":\"query\",\"talker\":\"0\",\"listeners\":\"10\",\"end\":\"CR LF\","
          "\"length\":7,\"text\":\"*idn?[CR][LF]\",\"notes\":\"\"}\n"
          "{\"index\":2,\"time_us\":null,\"kind\":\"response\",\"talker\":\"10\",\"listeners\":\"0\",\"end\":\"EOI+LF\","
          "\"length\":37,\"text\":\"HEWLETT-PACKARD,33120A,0,7.0-5.0-1.0[LF]\",\"notes\":\"\"}\n"},
+        {devices, "text",
+         "address    talked (bytes)       heard (bytes)        polls  SRQs   identity\n"
+         "0          1 (7)                1 (37)               0      0\n"
+         "10         1 (37)               1 (7)                0      0      HEWLETT-PACKARD,33120A,0,7.0-5.0-1.0\n"},
+        {devices, "csv",
+         "address,maker,model,talked_messages,talked_bytes,heard_messages,heard_bytes,polls,srqs,identity\n"
+         "0,,,1,7,1,37,0,0,\n"
+         "10,HEWLETT-PACKARD,33120A,1,37,1,7,0,0,\"HEWLETT-PACKARD,33120A,0,7.0-5.0-1.0\"\n"},
+        {devices, "json",
+         "{\"address\":\"0\",\"maker\":\"\",\"model\":\"\",\"talked_messages\":1,\"talked_bytes\":7,"
+         "\"heard_messages\":1,\"heard_bytes\":37,\"polls\":0,\"srqs\":0,\"identity\":\"\"}\n"
+         "{\"address\":\"10\",\"maker\":\"HEWLETT-PACKARD\",\"model\":\"33120A\",\"talked_messages\":1,"
+         "\"talked_bytes\":37,\"heard_messages\":1,\"heard_bytes\":7,\"polls\":0,\"srqs\":0,"
+         "\"identity\":\"HEWLETT-PACKARD,33120A,0,7.0-5.0-1.0\"}\n"},
     };
     for (const auto& c : cases) {
-        const TRun run = Run({"show", file, "--view", "bus", "--format", c.fFormat});
-        EXPECT_EQ(run.fStatus, 0) << c.fFormat;
-        EXPECT_EQ(run.fOut, c.fOut) << c.fFormat;
-        EXPECT_EQ(run.fErr, QByteArray()) << c.fFormat;
+        SCOPED_TRACE(c.fCommand.constFirst().toStdString() + " " + c.fFormat);
+        const TRun run = Run(c.fCommand + QStringList{"--format", c.fFormat});
+        EXPECT_EQ(run.fStatus, 0);
+        EXPECT_EQ(run.fOut, c.fOut);
+        EXPECT_EQ(run.fErr, QByteArray());
     }
-    EXPECT_EQ(Run({"show", file, "--view", "bus"}).fOut, cases[0].fOut);
+    EXPECT_EQ(Run(bus).fOut, cases[0].fOut);
+    EXPECT_EQ(Run(devices).fOut, cases[3].fOut);
 }
 
 TEST_F(TCliTest, MachineOutputIsTheSameInEveryLocaleAndTimeZone)
