@@ -14,7 +14,9 @@ extern "C" void OnStoppingSignal(int signal)
 {
     // Only lock-free atomics, the terminal's settings and the signal's own disposition are touched
     // here, which a signal handler may do.
-    if (gSignals.fetch_add(1) == 0) {
+    // Only a second Ctrl-C is someone asking to quit at once: timeout(1) and service managers send
+    // TERM to the process and again to its group, and that must not cut the closing sequence short.
+    if (gSignals.fetch_add(1) == 0 || signal != SIGINT) {
         if (TMainLink* link = gRunningLink.load())
             link->RequestStop();
         return;

@@ -1,8 +1,8 @@
 #pragma once
 // The signals that end a monitor run the way holding Escape does, so the run's closing sequence is
 // made and the capture saved: Ctrl-C (SIGINT), SIGTERM (kill, timeout, a service stop) and SIGHUP
-// (a closed terminal). The same signal again, or another of them, ends the program at once, with
-// the terminal as it was found. SIGPIPE is ignored meanwhile: a closed pipe on standard output
+// (a closed terminal). A second Ctrl-C ends the program at once, with the terminal as it was found;
+// a TERM or HUP coming again (timeout(1) sends TERM to the process and then to its group) does not. SIGPIPE is ignored meanwhile: a closed pipe on standard output
 // shows as a failed write, which the run's host answers by stopping the run.
 #include <csignal>
 #include <iterator>

@@ -225,6 +225,21 @@ TEST_F(CliMonitor, InterruptTerminateAndHangUpRunTheClosingSequence)
     }
 }
 
+// timeout(1) sends TERM to the run and then to its process group: the second must not cut the
+// closing sequence short (it used to end the program before the capture was saved).
+TEST_F(CliMonitor, ARunEndedByTimeoutSavesTheCapture)
+{
+    QProcess process;
+    process.start(QStringLiteral("timeout"), {QStringLiteral("-s"), QStringLiteral("TERM"), QStringLiteral("2"),
+                                              CliPath(), QStringLiteral("monitor"), QStringLiteral("--adapter=sim"),
+                                              QStringLiteral("--save"), Path(QStringLiteral("out.sys"))});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_EQ(process.exitCode(), 124) << err.toStdString(); // timeout's own: the time ran out
+    EXPECT_TRUE(err.endsWith("\n<< Stop >>\n")) << err.toStdString();
+    EXPECT_TRUE(ReadBytes(QStringLiteral("out.sys")).startsWith("$")) << err.toStdString();
+}
+
 // A reader that has seen enough (| grep -m1, | head) closes the pipe: the run ends as if stopped,
 // the capture is saved, and the failed output is told.
 TEST_F(CliMonitor, AClosedPipeEndsTheRunAndTheCaptureIsSaved)
