@@ -106,6 +106,7 @@ bool TMainLink::FlushExchange()
     fUsb.SetDataTx(kReqParam, kFlushParam);
     if (!Exchange(kLenCmdParam, kLabelFlush, kShortTOutMs) || !MonitorReplyComplete(kLabelFlush))
         return false;
+    // Data drawn off by a flush never answer with a macro line.
     if (fUsb.GetDataRx(kRxCount) != 0)
         AddDat();
     return true;
