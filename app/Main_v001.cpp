@@ -5,9 +5,9 @@
 #include "link/TMainLink_v001.h"
 #include "link/TMainLinkThread.h"
 #include "capture/TQvGpibMon_v001.h"
-#include "controls/TQvBusView.h"
-#include "controls/TQvLogBox.h"
-#include "controls/TQvLogView.h"
+#include "controls/TBusView.h"
+#include "controls/TLogBox.h"
+#include "controls/TLogArea.h"
 #include "platform/TFileError.h"
 #include "platform/TUiServices.h"
 #include "platform/TWritablePlaces.h"
@@ -111,14 +111,14 @@ void TForm1::CreateControls()
     // bus analysis takes its place while it is shown.
     LogPages = new QStackedWidget(Splitter1);
     LogPages->setObjectName(QStringLiteral("LogPages"));
-    Memo1 = new TQvLogBox(LogPages);
+    Memo1 = new TLogBox(LogPages);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->SetTextFont(FontOf({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
                                QStringLiteral("monospace")},
                               10, true));
-    BusView1 = new TQvBusView(LogPages);
+    BusView1 = new TBusView(LogPages);
     BusView1->setObjectName(QStringLiteral("BusView1"));
-    connect(BusView1, &TQvBusView::RecordsActivated, this,
+    connect(BusView1, &TBusView::RecordsActivated, this,
             [this](qint64 first, qint64 last) { Guarded([&] { ShowDetailRecords(first, last); }); });
     LogPages->addWidget(Memo1);
     LogPages->addWidget(BusView1);

@@ -32,8 +32,8 @@ class TLogLines;
 class TMainLink;
 class TMainLinkThread;
 class TQvGpibMon;
-class TQvBusView;
-class TQvLogBox;
+class TBusView;
+class TLogBox;
 class TQvMpusbapiDll;
 
 class TForm1 : public QMainWindow, public TMainLinkHost {
@@ -50,8 +50,8 @@ public:
     QMenuBar* ActionMainMenuBar1;
     // The log box and the bus analysis take turns in the same place.
     QStackedWidget* LogPages;
-    TQvLogBox* Memo1;
-    TQvBusView* BusView1;
+    TLogBox* Memo1;
+    TBusView* BusView1;
     QSplitter* Splitter1;
     QPlainTextEdit* Memo2;
 

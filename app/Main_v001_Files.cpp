@@ -5,7 +5,7 @@
 #include "link/TMacroFile.h"
 #include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
-#include "controls/TQvLogBox.h"
+#include "controls/TLogBox.h"
 #include "platform/TUiServices.h"
 
 #include <QPlainTextEdit>

@@ -3,14 +3,14 @@
 
 #include "app/Main_v001_Texts.h"
 #include "capture/TQvGpibMon_v001.h"
-#include "controls/TQvLogBox.h"
+#include "controls/TLogBox.h"
 #include "link/TMainLink_v001.h"
 #include "link/TMainLinkThread.h"
 #include "link/TQvMpusbapiDll_v001.h"
 #include "platform/TMpusbApi.h"
 #include "platform/TUsbBackend.h"
 #include "simulator/TAdapterChoice.h"
-#include "views/TLiveLogLines.h"
+#include "lines/TLiveLogLines.h"
 
 #include <QCoreApplication>
 #include <QDir>

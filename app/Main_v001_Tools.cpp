@@ -3,7 +3,7 @@
 // settings.
 #include "app/Main_v001.h"
 
-#include "controls/TQvLogBox.h"
+#include "controls/TLogBox.h"
 #include "dialogs/Option_v001.h"
 #include "dialogs/Service_v001.h"
 

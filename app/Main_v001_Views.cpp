@@ -4,14 +4,14 @@
 #include "analysis/TBusAnalysis.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/TPlainTextLines.h"
-#include "controls/TQvBusView.h"
-#include "controls/TQvLogBox.h"
-#include "controls/TQvLogView.h"
-#include "views/TBusListingLines.h"
-#include "views/TLogAsciiLines.h"
-#include "views/TLogDetailLines.h"
-#include "views/TLogNormalLines.h"
-#include "views/TLogSimpleLines.h"
+#include "controls/TBusView.h"
+#include "controls/TLogBox.h"
+#include "controls/TLogArea.h"
+#include "lines/TBusListingLines.h"
+#include "lines/TLogAsciiLines.h"
+#include "lines/TLogDetailLines.h"
+#include "lines/TLogNormalLines.h"
+#include "lines/TLogSimpleLines.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -101,7 +101,7 @@ void TForm1::ShowDetailRecords(qint64 first, qint64 last)
     const qint64 start = lines->FirstLine(first);
     const qint64 end = lines->FirstLine(last + 1);
     ShowView(lines, Menu_Disp_DetailLog);
-    TQvLogView* view = Memo1->View();
+    TLogArea* view = Memo1->View();
     view->ScrollToLine(start);
     view->SetSelection({end, 0}, {start, 0});
     Memo1->setFocus();
@@ -115,7 +115,7 @@ bool TForm1::WriteBusListing(TAnsiTextWriter& writer, bool cancellable)
         const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         return std::make_unique<const TBusListingLines>(*BusView1->Store(), *BusView1->Analysis());
     }();
-    return TQvLogBox::WriteLines(this, *listing, writer, cancellable);
+    return TLogBox::WriteLines(this, *listing, writer, cancellable);
 }
 
 TLogBoxText TForm1::EditDataText(bool cancellable)

@@ -2,7 +2,7 @@
 // renderer and extraction, the system data file both ways (loading beside what `wc -l` takes for
 // the same file), and the memory a record takes.
 #include "bench/TBenchCapture.h"
-#include "capture/TQvDetailBytes.h"
+#include "capture/TDetailBytes.h"
 #include "capture/TQvGpibMon_v001.h"
 
 #include <QDir>
@@ -99,7 +99,7 @@ BENCHMARK(BM_PrnLogSpecial)->Unit(benchmark::kMillisecond);
 void BM_DetailBytes(benchmark::State& state)
 {
     TQvGpibMon& store = LargeCapture();
-    const TQvDetailBytes detail(store, '\n');
+    const TDetailBytes detail(store, '\n');
     QByteArray out;
     qint64 bytes = 0;
     for (auto _ : state) {

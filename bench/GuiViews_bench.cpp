@@ -6,10 +6,10 @@
 #include "bench/TBenchCapture.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "analysis/TBusAnalysis.h"
-#include "controls/TQvBusView.h"
-#include "controls/TQvLogBox.h"
-#include "controls/TQvLogFindBar.h"
-#include "controls/TQvLogView.h"
+#include "controls/TBusView.h"
+#include "controls/TLogBox.h"
+#include "controls/TLogFindBar.h"
+#include "controls/TLogArea.h"
 #include "platform/TMpusbApi.h"
 #include "platform/qt/TQtUiServices.h"
 #include "simulator/TSimAdapter.h"
@@ -56,7 +56,7 @@ struct TWindow {
         fForm.show();
         QApplication::processEvents();
     }
-    TQvLogView& View() { return *fForm.Memo1->View(); }
+    TLogArea& View() { return *fForm.Memo1->View(); }
     // Paints the log box now, as the screen would.
     void Paint() { View().viewport()->repaint(); }
     QTemporaryDir fDir;
@@ -108,7 +108,7 @@ void BM_ScrollDetail(benchmark::State& state)
     TWindow window(state.range(0));
     window.fForm.ShowLogDetail();
     window.Paint();
-    TQvLogView& view = window.View();
+    TLogArea& view = window.View();
     const qint64 lines = view.LineCount();
     const std::pair<const char*, qint64> steps[] = {{"end_ms", lines}, {"middle_ms", lines / 2}, {"back_ms", 0}};
     std::map<std::string, double> slowest;
@@ -134,7 +134,7 @@ void BM_FindDetail(benchmark::State& state)
 {
     TWindow window(state.range(0), true);
     window.fForm.ShowLogDetail();
-    TQvLogBox& box = *window.fForm.Memo1;
+    TLogBox& box = *window.fForm.Memo1;
     box.FindBar()->SetText(QStringLiteral("ATN=--"));
     for (auto _ : state) {
         state.PauseTiming();

@@ -2,12 +2,12 @@
 // its lines, finding a text that only the end of the capture holds, and saving the detailed log.
 #include "bench/TBenchCapture.h"
 #include "platform/TAnsiText.h"
-#include "views/TLogAsciiLines.h"
-#include "views/TLogDetailLines.h"
-#include "views/TLogFind.h"
-#include "views/TLogNormalLines.h"
-#include "views/TLogSimpleLines.h"
-#include "views/TLogText.h"
+#include "lines/TLogAsciiLines.h"
+#include "lines/TLogDetailLines.h"
+#include "lines/TLogFind.h"
+#include "lines/TLogNormalLines.h"
+#include "lines/TLogSimpleLines.h"
+#include "lines/TLogText.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReport.h"
-#include "capture/TQvDetailBytes.h"
+#include "capture/TDetailBytes.h"
 
 #include <QByteArray>
 
@@ -28,7 +28,7 @@ public:
         FlushWhenFull();
     }
     // The detailed lines of record `index`, one LF each.
-    void Detail(const TQvDetailBytes& detail, qint64 index)
+    void Detail(const TDetailBytes& detail, qint64 index)
     {
         detail.Append(fBytes, index);
         FlushWhenFull();
@@ -56,7 +56,7 @@ int Show(TQvGpibMon& store, const QString& view)
         for (qint64 i = 0; i < store.GetCountI(); ++i)
             out.Line(store.PrnLogQuick(i));
     } else if (view == QLatin1String("detail")) {
-        const TQvDetailBytes detail(store, '\n');
+        const TDetailBytes detail(store, '\n');
         for (qint64 i = 0; i < store.GetCountI(); ++i)
             out.Detail(detail, i);
     } else {

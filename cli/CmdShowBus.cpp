@@ -9,7 +9,7 @@
 #include "analysis/TBusAnalysis.h"
 #include "analysis/TBusText.h"
 #include "capture/TTimeUnits.h"
-#include "views/TBusListingLines.h"
+#include "lines/TBusListingLines.h"
 
 #include <QByteArray>
 

@@ -8,7 +8,7 @@
 //     TForm2 form(QvGpibMon1(), settings, pos(), Memo1->Text(), this);
 //     form.exec();
 //     settings = form.Settings();
-#include "views/TLogText.h"
+#include "lines/TLogText.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include "support/TCaptureRecords.h"
 #include "support/TLogViewCases.h"
 #include "support/TTempDir.h"
-#include "views/TLiveLogLines.h"
+#include "lines/TLiveLogLines.h"
 
 #include <gtest/gtest.h>
 #include <mutex>

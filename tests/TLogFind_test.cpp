@@ -1,8 +1,8 @@
 // Find in the log views: every view's own line search against a plain search of all its lines.
 #include "support/TLogViewCases.h"
-#include "views/TLiveLogLines.h"
-#include "views/TLogFind.h"
-#include "views/TLogTextLines.h"
+#include "lines/TLiveLogLines.h"
+#include "lines/TLogFind.h"
+#include "lines/TLogTextLines.h"
 
 #include <gtest/gtest.h>
 

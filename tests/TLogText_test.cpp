@@ -2,7 +2,7 @@
 #include "platform/TAnsiText.h"
 #include "support/TLogViewCases.h"
 #include "support/TTempDir.h"
-#include "views/TLogTextLines.h"
+#include "lines/TLogTextLines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The log renderers: quick, detailed and raw renderings of a record, and the normal log.
-#include "capture/TQvDetailBytes.h"
+#include "capture/TDetailBytes.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "support/TCaptureRecords.h"
 
@@ -101,7 +101,7 @@ TEST(TQvGpibMonRender, DetailBytesAreTheDetailLinesInLatin1)
     store.MapCnt[0x45] = QStringLiteral("TWELVE-CHARS");
     store.MapDat[0x41] = QString::fromUtf8("Ａ長い名前");
     store.MapDat[0xE9] = QString::fromUtf8("é€");
-    const TQvDetailBytes detail(store, '\n');
+    const TDetailBytes detail(store, '\n');
     for (qint64 index = -1; index <= store.GetCountI(); ++index) {
         QByteArray out = "before\n";
         detail.Append(out, index);

@@ -509,7 +509,7 @@ Choose the channel that recorded each line.</translation>
     </message>
 </context>
 <context>
-    <name>TQvBusView</name>
+    <name>TBusView</name>
     <message>
         <source>レコード</source>
         <translation>Record</translation>
@@ -760,7 +760,7 @@ All rows can be saved with menu &quot;File&quot; &gt; &quot;Save As&quot; &gt; &
     </message>
 </context>
 <context>
-    <name>TQvLogBox</name>
+    <name>TLogBox</name>
     <message>
         <source>このログは %1 行あり、編集できる大きさ (%2 行まで) を超えているため、編集できません。
 コピー、検索、メニュー &quot;ファイル&quot; &gt; &quot;名前を付けて保存&quot; &gt; &quot;編集 データ&quot; での保存はできます。</source>
@@ -781,7 +781,7 @@ It can still be copied, searched, and saved with the menu &quot;File&quot; &gt; 
     </message>
 </context>
 <context>
-    <name>TQvLogFindBar</name>
+    <name>TLogFindBar</name>
     <message>
         <source>検索:</source>
         <translation>Find:</translation>
@@ -812,7 +812,7 @@ It can still be copied, searched, and saved with the menu &quot;File&quot; &gt; 
     </message>
 </context>
 <context>
-    <name>TQvLogView</name>
+    <name>TLogArea</name>
     <message>
         <source>コピー(&amp;C)</source>
         <translation>&amp;Copy</translation>

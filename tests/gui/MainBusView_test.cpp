@@ -4,10 +4,10 @@
 #include "MainFixture.h"
 
 #include "analysis/TBusAnalysis.h"
-#include "controls/TQvBusModels.h"
-#include "controls/TQvBusView.h"
+#include "controls/TBusModels.h"
+#include "controls/TBusView.h"
 #include "platform/qt/TUiLanguage.h"
-#include "views/TLogText.h"
+#include "lines/TLogText.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -57,8 +57,8 @@ QByteArray Cli(const QStringList& args)
 
 class TMainBusViewTest : public TMainWindowTest {
 protected:
-    TQvBusModel& Model() { return *fForm->BusView1->Model(); }
-    TQvBusDeviceModel& Devices() { return *fForm->BusView1->DeviceModel(); }
+    TBusModel& Model() { return *fForm->BusView1->Model(); }
+    TBusDeviceModel& Devices() { return *fForm->BusView1->DeviceModel(); }
     QString Cell(qint64 row, TBusColumn column) { return Model().Text(row, column); }
     QAction* Checked() const
     {
@@ -242,7 +242,7 @@ TEST_F(TMainBusViewTest, ActivatingARowShowsItsRecordsInTheDetailedLog)
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     EXPECT_EQ(Checked(), form.Menu_Disp_DetailLog);
     ASSERT_EQ(form.LogPages->currentWidget(), form.Memo1);
-    const TQvLogView& view = *form.Memo1->View();
+    const TLogArea& view = *form.Memo1->View();
     EXPECT_EQ(view.Cursor(), (TLogPos{start, 0}));
     EXPECT_EQ(view.Anchor(), (TLogPos{end, 0}));
     EXPECT_EQ(view.TopLine(), start);
@@ -313,12 +313,12 @@ TEST_F(TMainBusViewTest, CopyGivesTheSelectedRowsAsTheyAreShown)
     const quint8 atn[] = {GpibLine::Atn, GpibLine::Atn};
     const quint8 data[] = {'1'};
     const quint8 eoi[] = {GpibLine::Eoi};
-    for (qint64 i = 0; i <= TQvBusView::kMaxCopyRows; ++i) {
+    for (qint64 i = 0; i <= TBusView::kMaxCopyRows; ++i) {
         store.AddRecord(GpibMode::Command, address, atn);
         store.AddRecord(GpibMode::Closing, data, eoi);
     }
     form.Menu_Disp_Bus->trigger();
-    ASSERT_GT(Model().rowCount(), TQvBusView::kMaxCopyRows);
+    ASSERT_GT(Model().rowCount(), TBusView::kMaxCopyRows);
     QApplication::clipboard()->setText(QStringLiteral("kept"));
     table->selectAll();
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);

@@ -3,8 +3,8 @@
 // every box recorded, the file dialogs answered from a script and the simulated adapter behind the
 // driver API.
 #include "app/Main_v001.h"
-#include "controls/TQvLogBox.h"
-#include "controls/TQvLogView.h"
+#include "controls/TLogBox.h"
+#include "controls/TLogArea.h"
 #include "platform/TAnsiText.h"
 #include "platform/TMpusbApi.h"
 #include "simulator/TSimAdapter.h"

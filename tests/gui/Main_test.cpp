@@ -424,7 +424,7 @@ TEST_F(TMainWindowTest, LiveLogFollowsTheRunUntilTheUserScrollsAway)
     const std::optional<TSimScenario> scenario = TSimScenario::Parse(lines, &error);
     ASSERT_TRUE(scenario) << error.toStdString();
     TForm1& form = Form();
-    TQvLogView& view = *form.Memo1->View();
+    TLogArea& view = *form.Memo1->View();
     auto run = [&](std::function<void()> atLine1000, std::function<void()> atLine2000) {
         // Paced, so the window sees the run at its thousandth and two-thousandth line.
         Adapter(*scenario).SetLatencyMs(1);

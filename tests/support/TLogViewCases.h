@@ -4,11 +4,11 @@
 // tests can hold one against the other. Also captures to build them on: the real ones of
 // tests/data and a random one that walks every record kind and every terminator case.
 #include "capture/TQvGpibMon_v001.h"
-#include "views/TLogAsciiLines.h"
-#include "views/TLogDetailLines.h"
-#include "views/TLogNormalLines.h"
-#include "views/TLogSimpleLines.h"
-#include "views/TLogText.h"
+#include "lines/TLogAsciiLines.h"
+#include "lines/TLogDetailLines.h"
+#include "lines/TLogNormalLines.h"
+#include "lines/TLogSimpleLines.h"
+#include "lines/TLogText.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

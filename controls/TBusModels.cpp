@@ -1,0 +1,228 @@
+#include "controls/TBusModels.h"
+
+#include "analysis/TBusText.h"
+#include "capture/TQvGpibMon_v001.h"
+#include "controls/TBusView_Texts.h"
+
+#include <QBrush>
+#include <QColor>
+#include <algorithm>
+#include <limits>
+
+using namespace BusViewTexts;
+
+namespace {
+
+// A cell's tool tip shows this much of a message the row cuts short.
+constexpr qsizetype kTipBytes = 2000;
+
+// Light backgrounds that tell the kinds apart at a glance: a question and its answer, polls,
+// commands that change a device's state, and interface clear; plain messages stay white.
+QVariant KindBackground(TBusKind kind)
+{
+    switch (kind) {
+    case TBusKind::Query: return QBrush(QColor(0xE4, 0xEE, 0xFF));
+    case TBusKind::Response: return QBrush(QColor(0xE6, 0xF6, 0xE2));
+    case TBusKind::SerialPoll:
+    case TBusKind::ParallelPoll:
+    case TBusKind::PollConfig: return QBrush(QColor(0xFF, 0xF5, 0xD6));
+    case TBusKind::DeviceClear:
+    case TBusKind::Trigger:
+    case TBusKind::Local:
+    case TBusKind::Remote:
+    case TBusKind::Lockout:
+    case TBusKind::TakeControl: return QBrush(QColor(0xF1, 0xE8, 0xFF));
+    case TBusKind::Ifc: return QBrush(QColor(0xFF, 0xE2, 0xC8));
+    case TBusKind::Message:
+    case TBusKind::Commands: break;
+    }
+    return {};
+}
+
+const QColor kWarningBackground(0xFF, 0xD8, 0xD8);
+const QColor kWarningText(0xA0, 0x00, 0x00);
+// Addressing that led to nothing is there for completeness: it steps back.
+const QColor kQuietText(0x80, 0x80, 0x80);
+
+int Rows(qint64 count)
+{
+    return static_cast<int>(std::min<qint64>(count, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+void TBusAnalysisModel::Show(const TQvGpibMon* store, const TBusAnalysis* bus)
+{
+    beginResetModel();
+    fStore = store && bus ? store : nullptr;
+    fBus = fStore ? bus : nullptr;
+    fTable.reset();
+    if (fBus)
+        fTable.emplace(*fStore, *fBus);
+    endResetModel();
+}
+
+// ---- Transactions ---------------------------------------------------------------------------------
+
+bool TBusModel::Current() const
+{
+    return fBus && fStore->GetCountI() == fBus->RecordCount();
+}
+
+int TBusModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !fBus ? 0 : Rows(fBus->Count());
+}
+
+int TBusModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kBusColumns;
+}
+
+QString TBusModel::Party(TBusAddress address, qint64 row) const
+{
+    const QString name = fBus->NameAt(address, row);
+    const QString text = BusText::Address(address);
+    return name.isEmpty() ? text : kParty.arg(text, name);
+}
+
+QString TBusModel::Warnings(qint64 row, const QString& separator) const
+{
+    QStringList texts;
+    for (const TBusNote& note : fBus->Notes(row)) {
+        QString text = Tr(kWarnings[static_cast<size_t>(note.fKind)]).arg(note.fRecord);
+        const QString value = BusText::WarningValue(note);
+        if (!value.isEmpty())
+            text = text.arg(value);
+        texts << text;
+    }
+    return texts.join(separator);
+}
+
+QString TBusModel::Text(qint64 row, TBusColumn column) const
+{
+    if (!Current() || row < 0 || row >= fBus->Count())
+        return {};
+    const TBusTransaction& t = fBus->At(row);
+    switch (column) {
+    case TBusColumn::Kind: return Tr(kKinds[static_cast<size_t>(t.fKind)]);
+    case TBusColumn::Talker:
+        if (BusKindIsMessage(t.fKind) && t.fTalker.IsNone())
+            return Tr(t.fTalkOnly ? kTalkOnly : kController);
+        return Party(t.fTalker, row);
+    case TBusColumn::Listeners: {
+        QStringList parties;
+        for (const TBusAddress listener : fBus->Listeners(row))
+            parties << Party(listener, row);
+        return parties.join(QLatin1Char(' '));
+    }
+    case TBusColumn::End: return Tr(kEnds[static_cast<size_t>(t.fEnd)]);
+    case TBusColumn::Notes: return Warnings(row, kWarningSeparator);
+    default: return fTable->Text(row, column);
+    }
+}
+
+QVariant TBusModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !Current() || index.row() >= fBus->Count())
+        return {};
+    const qint64 row = index.row();
+    const auto column = static_cast<TBusColumn>(index.column());
+    const TBusTransaction& t = fBus->At(row);
+    switch (role) {
+    case Qt::DisplayRole: return Text(row, column);
+    case Qt::ToolTipRole:
+        // What a narrow cell cuts: the message at more length, the machine word of the kind (as
+        // the CLI and its CSV give it) and the warnings one per line.
+        if (column == TBusColumn::Text)
+            return BusText::Text(*fStore, *fBus, row, kTipBytes);
+        if (column == TBusColumn::Kind)
+            return BusText::KindName(t.fKind);
+        if (column == TBusColumn::Notes && t.fWarnings)
+            return Warnings(row, QStringLiteral("\n"));
+        return {};
+    case Qt::BackgroundRole:
+        if (t.fWarnings && (column == TBusColumn::Notes || column == TBusColumn::Record))
+            return QBrush(kWarningBackground);
+        return KindBackground(t.fKind);
+    case Qt::ForegroundRole:
+        if (t.fWarnings && (column == TBusColumn::Notes || column == TBusColumn::Record))
+            return QBrush(kWarningText);
+        if (t.fKind == TBusKind::Commands)
+            return QBrush(kQuietText);
+        return {};
+    case Qt::FontRole:
+        return column == TBusColumn::Text ? fTextFont : QVariant();
+    case Qt::TextAlignmentRole:
+        if (column == TBusColumn::Record || column == TBusColumn::Length || column == TBusColumn::Delta
+            || column == TBusColumn::Reply)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default: return {};
+    }
+}
+
+QVariant TBusModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= kBusColumns)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return Tr(kHeadings[static_cast<size_t>(section)]);
+    if (role == Qt::ToolTipRole)
+        return TBusTable::Heading(static_cast<TBusColumn>(section));
+    return {};
+}
+
+qint64 TBusModel::FirstRecord(qint64 row) const
+{
+    return fBus && row >= 0 && row < fBus->Count() ? fBus->FirstRecord(row) : -1;
+}
+
+qint64 TBusModel::LastRecord(qint64 row) const
+{
+    return fBus && row >= 0 && row < fBus->Count() ? fBus->LastRecord(row) : -1;
+}
+
+// ---- Devices --------------------------------------------------------------------------------------
+
+int TBusDeviceModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !fBus ? 0 : Rows(qint64(fBus->Devices().size()));
+}
+
+int TBusDeviceModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kBusDeviceColumns + 1;
+}
+
+QString TBusDeviceModel::Text(qint64 row, int column) const
+{
+    if (!fBus || row < 0 || row >= qint64(fBus->Devices().size()) || column < 0 || column > kBusDeviceColumns)
+        return {};
+    const TBusDevice& device = fBus->Devices()[static_cast<size_t>(row)];
+    if (column == kBusDeviceColumns)
+        return device.fIdentity;
+    if (column == int(TBusDeviceColumn::Address) && device.fAddress.IsNone())
+        return Tr(kController);
+    return fTable->DeviceText(row, static_cast<TBusDeviceColumn>(column));
+}
+
+QVariant TBusDeviceModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() == kBusDeviceColumns))
+        return Text(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole && index.column() > int(TBusDeviceColumn::Model) && index.column() < kBusDeviceColumns)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant TBusDeviceModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section > kBusDeviceColumns)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return Tr(kDeviceHeadings[static_cast<size_t>(section)]);
+    return {};
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Table models over a bus analysis for the window: the transactions (one row per transaction) and
+// the per-device summary. Texts are made when a row is drawn, from TBusTable, with the window's own
+// words for kinds, ends, parties without an address and warnings; kinds and warnings are coloured.
+//
+// A model shows an analysis of a store that both outlive it (until the next Show or Clear). Should
+// the store change under it all the same (a load that failed half-way), its rows show nothing
+// rather than reading records that are no longer there.
+#include "analysis/TBusTable.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <optional>
+
+// What both models show: an analysis, its store and its table.
+class TBusAnalysisModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Shows `bus`, decoded from `store`; null shows nothing.
+    void Show(const TQvGpibMon* store, const TBusAnalysis* bus);
+
+protected:
+    const TQvGpibMon* fStore = nullptr;
+    const TBusAnalysis* fBus = nullptr;
+    std::optional<TBusTable> fTable;
+};
+
+class TBusModel : public TBusAnalysisModel {
+    Q_OBJECT
+
+public:
+    using TBusAnalysisModel::TBusAnalysisModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The font of the message text (a fixed-pitch font, so bytes line up); by default the view's.
+    void SetTextFont(const QFont& font) { fTextFont = font; }
+
+    // The cell's text as the view shows it; empty outside the rows.
+    QString Text(qint64 row, TBusColumn column) const;
+    // The records of row `row`; -1 outside the rows.
+    qint64 FirstRecord(qint64 row) const;
+    qint64 LastRecord(qint64 row) const;
+
+private:
+    bool Current() const;
+    QString Party(TBusAddress address, qint64 row) const;
+    QString Warnings(qint64 row, const QString& separator) const;
+
+    QVariant fTextFont;
+};
+
+class TBusDeviceModel : public TBusAnalysisModel {
+    Q_OBJECT
+
+public:
+    using TBusAnalysisModel::TBusAnalysisModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The cell's text as the view shows it (the last column the whole identity).
+    QString Text(qint64 row, int column) const;
+};

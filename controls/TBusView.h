@@ -1,0 +1,57 @@
+#pragma once
+// TBusView: the bus analysis of the capture in the window. Above, one row per transaction (its
+// texts drawn only for the rows in sight, so a million records show at once); below, the
+// per-device summary. Activating a row (double-click or Enter) asks for its records.
+//
+// The view owns the analysis it shows; the store it was decoded from must stay as it was while it
+// is shown (Clear lets go of it before the store changes).
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QTableView;
+class TBusAnalysis;
+class TBusDeviceModel;
+class TBusModel;
+class TQvGpibMon;
+
+class TBusView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TBusView(QWidget* parent = nullptr);
+    ~TBusView() override;
+
+    // Decodes `store` in one pass and shows the result from the first transaction on.
+    void Show(const TQvGpibMon& store);
+    // Shows nothing and lets go of the analysis.
+    void Clear();
+    // The analysis shown; null when none is.
+    const TBusAnalysis* Analysis() const { return fBus.get(); }
+    const TQvGpibMon* Store() const { return fStore; }
+
+    // Copies the selected rows to the clipboard: the columns on show, separated by tabs, a line per
+    // row (as a spreadsheet takes them). More than kMaxCopyRows rows are refused with a message.
+    void CopyRows();
+    static constexpr qint64 kMaxCopyRows = 100000;
+
+    QTableView* Table() const { return fTable; }
+    QTableView* DeviceTable() const { return fDeviceTable; }
+    TBusModel* Model() const { return fModel; }
+    TBusDeviceModel* DeviceModel() const { return fDeviceModel; }
+
+signals:
+    // The user activated the row of the transaction that covers records [first, last].
+    void RecordsActivated(qint64 first, qint64 last);
+
+private:
+    void SetColumnWidths();
+
+    QLabel* fSummary;
+    QTableView* fTable;
+    QTableView* fDeviceTable;
+    TBusModel* fModel;
+    TBusDeviceModel* fDeviceModel;
+    const TQvGpibMon* fStore = nullptr;
+    std::unique_ptr<const TBusAnalysis> fBus;
+};

@@ -1,0 +1,102 @@
+#include "lines/TLiveLogLines.h"
+
+#include "capture/TQvGpibMon_v001.h"
+#include "platform/TSharedLock.h"
+#include "lines/TLogText.h"
+
+#include <algorithm>
+
+namespace {
+
+TLogNameTables NamesOf(const TQvGpibMon& mon, std::mutex* storeLock)
+{
+    const auto read = LockIfShared(storeLock);
+    return TLogNameTables(mon);
+}
+
+} // namespace
+
+TLiveLogLines::TLiveLogLines(const TQvGpibMon& mon, std::mutex* storeLock)
+    : fMon(mon), fStoreLock(storeLock), fNames(NamesOf(mon, storeLock))
+{
+}
+
+void TLiveLogLines::AppendText(const QString& text)
+{
+    const QStringList lines = LogText::BoxLines(text);
+    if (fPieces.empty() || fPieces.back().fFirstRecord >= 0)
+        fPieces.push_back({fCount, 0, -1, fTexts.size()});
+    fTexts += lines;
+    fPieces.back().fCount += lines.size();
+    fCount += lines.size();
+}
+
+void TLiveLogLines::AppendRecord(qint64 record)
+{
+    // Records of a run arrive in order, so a run's records are one piece.
+    if (fPieces.empty() || fPieces.back().fFirstRecord < 0
+        || fPieces.back().fFirstRecord + fPieces.back().fCount != record)
+        fPieces.push_back({fCount, 0, record, 0});
+    ++fPieces.back().fCount;
+    ++fCount;
+}
+
+qint64 TLiveLogLines::PieceOf(qint64 line) const
+{
+    const auto after = std::upper_bound(fPieces.begin(), fPieces.end(), line,
+                                        [](qint64 at, const TPiece& piece) { return at < piece.fFirstLine; });
+    return after - fPieces.begin() - 1;
+}
+
+void TLiveLogLines::Render(QString& out, const TPiece& piece, qint64 line) const
+{
+    const qint64 offset = line - piece.fFirstLine;
+    if (piece.fFirstRecord < 0)
+        out += fTexts[piece.fFirstText + offset];
+    else
+        GpibLines::AppendQuick(out, fMon.Data(piece.fFirstRecord + offset), fNames.Names());
+}
+
+QString TLiveLogLines::Line(qint64 index) const
+{
+    QString line;
+    if (index >= 0 && index < fCount) {
+        const auto read = LockIfShared(fStoreLock);
+        Render(line, fPieces[static_cast<size_t>(PieceOf(index))], index);
+    }
+    return line;
+}
+
+void TLiveLogLines::Visit(qint64 first, qint64 end, const TTake& take) const
+{
+    if (!ClampRange(first, end))
+        return;
+    // A run may be waiting to write the store: lines are rendered a stretch at a time holding the
+    // lock and handed on without it, so what `take` does (laying lines out, say) never holds the
+    // run up.
+    constexpr qint64 kStretch = 256;
+    QString text;
+    std::vector<qsizetype> starts;
+    for (qint64 from = first; from < end; from += kStretch) {
+        const qint64 to = std::min(end, from + kStretch);
+        text.resize(0);
+        starts.clear();
+        {
+            const auto read = LockIfShared(fStoreLock);
+            qint64 index = from;
+            for (size_t piece = static_cast<size_t>(PieceOf(from)); index < to; ++piece) {
+                const TPiece& p = fPieces[piece];
+                for (; index < std::min(to, p.fFirstLine + p.fCount); ++index) {
+                    starts.push_back(text.size());
+                    Render(text, p, index);
+                }
+            }
+        }
+        starts.push_back(text.size());
+        for (qint64 index = from; index < to; ++index) {
+            const size_t at = static_cast<size_t>(index - from);
+            if (!take(index, QStringView(text).mid(starts[at], starts[at + 1] - starts[at])))
+                return;
+        }
+    }
+}

@@ -1,0 +1,57 @@
+#include "lines/TLogNormalLines.h"
+
+#include "capture/TQvGpibMon_v001.h"
+
+namespace {
+// Whether a line is kept depends on its length only up to the most a closing record asks for, so
+// the pending length is counted no further.
+constexpr qint64 kCountedLength = GpibMode::ShortestClosed(GpibMode::ClosingCrLf);
+} // namespace
+
+TLogNormalLines::TLogNormalLines(const TQvGpibMon& mon) : fMon(mon), fNames(mon)
+{
+    // The same walk as ExeLogSimple, keeping where each line starts and ends instead of its text.
+    const qint64 records = mon.GetCountI();
+    qint64 pendingFirst = 0;
+    qint64 pendingLength = 0;
+    for (qint64 i = 0; i < records; ++i) {
+        const TQvGpibData rec = mon.Data(i);
+        if (pendingLength < kCountedLength)
+            pendingLength += GpibLines::QuickLength(rec, fNames.Names());
+        const GpibMode::TLineEnd end = GpibMode::NormalLineEnd(rec.Mode, pendingLength);
+        if (end == GpibMode::TLineEnd::GoesOn)
+            continue;
+        if (end == GpibMode::TLineEnd::Shown)
+            fSpans.push_back({pendingFirst, i});
+        pendingFirst = i + 1;
+        pendingLength = 0;
+    }
+    fSpans.shrink_to_fit();
+}
+
+void TLogNormalLines::Render(QString& out, const TSpan& span) const
+{
+    for (qint64 i = span.fFirst; i <= span.fLast; ++i)
+        GpibLines::AppendQuick(out, fMon.Data(i), fNames.Names());
+}
+
+QString TLogNormalLines::Line(qint64 index) const
+{
+    QString line;
+    if (index >= 0 && index < Count())
+        Render(line, fSpans[static_cast<size_t>(index)]);
+    return line;
+}
+
+void TLogNormalLines::Visit(qint64 first, qint64 end, const TTake& take) const
+{
+    if (!ClampRange(first, end))
+        return;
+    QString line;
+    for (qint64 i = first; i < end; ++i) {
+        line.resize(0);
+        Render(line, fSpans[static_cast<size_t>(i)]);
+        if (!take(i, line))
+            return;
+    }
+}

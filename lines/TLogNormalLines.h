@@ -1,0 +1,27 @@
+#pragma once
+// The normal log (ExeLogSimple): the quick lines of consecutive records joined until a record ends
+// them. The index holds, per line, the first and the last record joined into it.
+#include "lines/TLogLines.h"
+
+#include <vector>
+
+class TLogNormalLines : public TLogLines {
+public:
+    // Shows the records the store holds now; the store must outlive the view.
+    explicit TLogNormalLines(const TQvGpibMon& mon);
+
+    qint64 Count() const override { return static_cast<qint64>(fSpans.size()); }
+    QString Line(qint64 index) const override;
+    void Visit(qint64 first, qint64 end, const TTake& take) const override;
+
+private:
+    struct TSpan {
+        qint64 fFirst;
+        qint64 fLast;
+    };
+    void Render(QString& out, const TSpan& span) const;
+
+    const TQvGpibMon& fMon;
+    TLogNameTables fNames;
+    std::vector<TSpan> fSpans;
+};

@@ -1,0 +1,28 @@
+#include "lines/TLogSimpleLines.h"
+
+#include "capture/TQvGpibMon_v001.h"
+
+TLogSimpleLines::TLogSimpleLines(const TQvGpibMon& mon) : fMon(mon), fNames(mon), fCount(mon.GetCountI())
+{
+}
+
+QString TLogSimpleLines::Line(qint64 index) const
+{
+    QString line;
+    if (index >= 0 && index < fCount)
+        GpibLines::AppendQuick(line, fMon.Data(index), fNames.Names());
+    return line;
+}
+
+void TLogSimpleLines::Visit(qint64 first, qint64 end, const TTake& take) const
+{
+    if (!ClampRange(first, end))
+        return;
+    QString line;
+    for (qint64 i = first; i < end; ++i) {
+        line.resize(0);
+        GpibLines::AppendQuick(line, fMon.Data(i), fNames.Names());
+        if (!take(i, line))
+            return;
+    }
+}

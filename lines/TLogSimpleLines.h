@@ -1,0 +1,19 @@
+#pragma once
+// The simple log: the quick line (PrnLogQuick) of every record of the store, one line per record.
+// No index at all: line i is record i.
+#include "lines/TLogLines.h"
+
+class TLogSimpleLines : public TLogLines {
+public:
+    // Shows the records the store holds now; the store must outlive the view.
+    explicit TLogSimpleLines(const TQvGpibMon& mon);
+
+    qint64 Count() const override { return fCount; }
+    QString Line(qint64 index) const override;
+    void Visit(qint64 first, qint64 end, const TTake& take) const override;
+
+private:
+    const TQvGpibMon& fMon;
+    TLogNameTables fNames;
+    qint64 fCount;
+};
