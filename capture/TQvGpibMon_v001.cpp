@@ -31,6 +31,7 @@ void TQvGpibMon::Reset()
     fRecords.Clear();
     fTimes.Clear();
     fTimeBase = TTimeBase::None;
+    ++fGeneration;
 }
 
 qint64 TQvGpibMon::TimeNs(qint64 Index) const
@@ -132,6 +133,8 @@ void TQvGpibMon::SwapRecords(TQvGpibMon& Other)
     std::swap(fRecords, Other.fRecords);
     std::swap(fTimeBase, Other.fTimeBase);
     std::swap(fTimes, Other.fTimes);
+    ++fGeneration;
+    ++Other.fGeneration;
 }
 
 QString TQvGpibMon::AddJ(quint8 DatByte, quint8 CntByte)

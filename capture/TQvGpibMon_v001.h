@@ -4,8 +4,8 @@
 // two output buffers (`SL`, `BinData`) that the renderers and extractions fill.
 //
 // Widget-free: the monitor run, the main window, the service dialog and pelorix8-cli all use it.
-// Not thread-safe by itself: during a window run the run writes it on its worker holding the run
-// thread's store lock (TMainLinkThread::StoreLock), and the window reads it holding the same lock.
+// Not thread-safe by itself: a store that more than one thread uses lives in a TSharedCapture, which
+// hands it out only under its read and write guards.
 //
 // Writing: `Reset` empties it, `AddI(mode)` opens a record, `AddJ(dat, cnt)` appends one byte and its
 // bus-line state byte to the newest record. Reading: `GetCountI`, `GetCountJ(i)` and `Data(i)`,
@@ -134,6 +134,9 @@ public:
     // Exchanges the records and their times with `Other`; tables, own address, SL and BinData stay
     // with their store. A capture read into a fresh store replaces this one only once it is whole.
     void SwapRecords(TQvGpibMon& Other);
+    // Changes whenever records are removed or replaced (Reset, SwapRecords, a load); appending keeps
+    // it. A reader that indexed the records knows by it whether its index still holds.
+    quint64 Generation() const { return fGeneration; }
 
     // ---- Record times --------------------------------------------------------------------------
     // A record may carry the time of its first byte in nanoseconds (TimeBase says from when). A
@@ -222,5 +225,6 @@ private:
 
     TQvGpibRecords fRecords;
     TTimeBase fTimeBase = TTimeBase::None;
+    quint64 fGeneration = 0;
     TQvRecordTimes fTimes; // one slot per record while fTimeBase is not None
 };
