@@ -78,7 +78,7 @@ TForm1::~TForm1()
     // before what it works on; the channel closes its endpoints itself.
     fRunThread.reset();
     fUsbEp1.reset();
-    fGpibMon1.reset();
+    fCapture.reset();
 }
 
 void TForm1::CreateControls()
@@ -268,8 +268,8 @@ void TForm1::ApplyRunningCommands(bool running)
 void TForm1::FormCreate()
 {
     fUsbEp1 = std::make_unique<TQvMpusbapiDll>();
-    fGpibMon1 = std::make_unique<TQvGpibMon>();
-    fRunThread = std::make_unique<TMainLinkThread>(*this, *fUsbEp1, *fGpibMon1);
+    fCapture = std::make_unique<TSharedCapture>();
+    fRunThread = std::make_unique<TMainLinkThread>(*this, *fUsbEp1, *fCapture);
     Link().SetOpenFailureReason(&TForm1::AdapterOpenProblem);
 
     fhp2xx_exe = kDefault_hp2xx_exe;
@@ -419,7 +419,7 @@ void TForm1::DropFiles(const QStringList& paths)
     const QString path = paths.constFirst();
     if (OpenIfSigrok(path))
         return;
-    const TLoadSysOutcome loaded = fGpibMon1->LoadSys(path, TSysRefusal::Keeps);
+    const TLoadSysOutcome loaded = fCapture->Write()->LoadSys(path, TSysRefusal::Keeps);
     if (loaded.Is(TLoadSys::NotAFile))
         return;
     fSaveFPath_SYS = FolderOf(path);

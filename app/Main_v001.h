@@ -2,7 +2,7 @@
 // TForm1, the main window: the live log box, the macro box, the menu of commands with their enable
 // states, the views of the capture, the file commands and the settings the window keeps. It owns
 // the endpoint channel, the capture store and the link operations that drive a monitor run.
-#include "capture/TQvGpibMon_v001.h"
+#include "capture/TSharedCapture.h"
 #include "link/TMainLinkHost_v001.h"
 #include "platform/qt/TFileDialogs.h"
 
@@ -31,7 +31,6 @@ class TLogBoxText;
 class TLogLines;
 class TMainLink;
 class TMainLinkThread;
-class TQvGpibMon;
 class TBusView;
 class TLogBox;
 class TQvMpusbapiDll;
@@ -78,7 +77,7 @@ public:
 
     // ---- What the window owns -------------------------------------------------------------------
     TQvMpusbapiDll& QvUsbEp1() { return *fUsbEp1; }
-    TQvGpibMon& QvGpibMon1() { return *fGpibMon1; }
+    TSharedCapture& Capture() { return *fCapture; }
     TMainLink& Link();
     // From the Run command until its run has ended and the window has taken everything it showed.
     bool RunInProgress() const;
@@ -167,7 +166,7 @@ public:
 
     // ---- TMainLinkHost ----------------------------------------------------------------------------
     void LogAppend(const QString& line) override;
-    void LogAppendRecord(const TQvGpibMon& mon, qint64 index) override;
+    void LogRecords(const TSharedCapture& capture, const TCaptureChange& change) override;
     void LogClear() override;
     void LogSetEnabled(bool enabled) override;
     int MacroLineCount() override;
@@ -262,7 +261,7 @@ private:
     QString fIniPath;
     TIniState fIniState = TIniState::Absent;
     std::unique_ptr<TQvMpusbapiDll> fUsbEp1;
-    std::unique_ptr<TQvGpibMon> fGpibMon1;
+    std::unique_ptr<TSharedCapture> fCapture;
     // The run's worker thread and the link it owns; the link's host and UI services, handing on to
     // this window.
     std::unique_ptr<TMainLinkThread> fRunThread;

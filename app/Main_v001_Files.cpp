@@ -60,7 +60,7 @@ void TForm1::SaveAsModify(const QString& path)
 void TForm1::Menu_SaveAs_ASCExecute()
 {
     SaveRemembered(tr(kTitle_ASC), kExt_ASC, tr(kFilter_ASC), fSaveFPath_ASC, fSaveFName_ASC, [this](const QString& path) {
-        fGpibMon1->SaveFormAsc(path);
+        fCapture->Write()->SaveFormAsc(path);
         fSaveFPath_ASC = FolderOf(path);
         fSaveFName_ASC = NameOf(path);
     });
@@ -69,7 +69,7 @@ void TForm1::Menu_SaveAs_ASCExecute()
 void TForm1::Menu_SaveAs_BINExecute()
 {
     SaveRemembered(tr(kTitle_BIN), kExt_BIN, tr(kFilter_BIN), fSaveFPath_BIN, fSaveFName_BIN, [this](const QString& path) {
-        fGpibMon1->SaveFormBin(path);
+        fCapture->Write()->SaveFormBin(path);
         fSaveFPath_BIN = FolderOf(path);
         fSaveFName_BIN = NameOf(path);
     });
@@ -78,11 +78,16 @@ void TForm1::Menu_SaveAs_BINExecute()
 void TForm1::Menu_SaveAs_SYSExecute()
 {
     SaveRemembered(tr(kTitle_SYS), kExt_SYS, tr(kFilter_SYS), fSaveFPath_SYS, fSaveFName_SYS, [this](const QString& path) {
-        fGpibMon1->SaveSys(path);
+        qint64 records = 0;
+        {
+            const TSharedCapture::TWrite mon = fCapture->Write();
+            mon->SaveSys(path);
+            records = mon->GetCountI();
+        }
         fSaveFPath_SYS = FolderOf(path);
         fSaveFName_SYS = NameOf(path);
         // An empty file is no system data to any reader: better said now than found out later.
-        if (fGpibMon1->GetCountI() == 0)
+        if (records == 0)
             UiServices().ShowMessage(tr(kMsgEmptyCapture));
     });
 }
@@ -94,7 +99,7 @@ void TForm1::Menu_SaveAs_BLKExecute()
     fSaveDialog1.fDefaultExt = kExt_BLK;
     if (!ExecuteDialog(TFileDialogKind::Save, fSaveDialog1))
         return;
-    fGpibMon1->SaveLastBlock(fSaveDialog1.fFileName);
+    fCapture->Write()->SaveLastBlock(fSaveDialog1.fFileName);
 }
 
 void TForm1::Menu_SaveAs_TxMacExecute()
@@ -154,7 +159,8 @@ void TForm1::LoadSystem(const QString& path)
 {
     if (OpenIfSigrok(path))
         return;
-    ShowLoaded(fGpibMon1->LoadSys(path, TSysRefusal::Keeps));
+    const TLoadSysOutcome loaded = fCapture->Write()->LoadSys(path, TSysRefusal::Keeps);
+    ShowLoaded(loaded);
 }
 
 void TForm1::ShowLoaded(const TLoadSysOutcome& loaded)

@@ -24,9 +24,12 @@ namespace {
 constexpr int kProgressSteps = 1000;
 constexpr int kProgressDelayMs = 400;
 
-TSigrokImportResult ImportWithProgress(QWidget* parent, TQvGpibMon& store, const QString& path,
+TSigrokImportResult ImportWithProgress(QWidget* parent, TSharedCapture& capture, const QString& path,
                                        const TSigrokImportOptions& options)
 {
+    // Read beside the capture, which the window goes on drawing meanwhile, and swapped in whole.
+    TQvGpibMon imported;
+    imported.TakeNames(*capture.Read());
     // Not a member of the window: its texts are looked up in the window's context by name.
     QProgressDialog progress(QCoreApplication::translate("TForm1", kImportProgress).arg(QFileInfo(path).fileName()),
                              QCoreApplication::translate("TForm1", kImportCancel), 0, kProgressSteps, parent);
@@ -37,10 +40,13 @@ TSigrokImportResult ImportWithProgress(QWidget* parent, TQvGpibMon& store, const
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.setValue(0);
-    return ImportSigrokSession(path, store, options, [&progress](quint64 done, quint64 total) {
+    TSigrokImportResult result = ImportSigrokSession(path, imported, options, [&progress](quint64 done, quint64 total) {
         progress.setValue(total == 0 ? kProgressSteps : static_cast<int>(done * kProgressSteps / total));
         return !progress.wasCanceled();
     });
+    if (result.Ok())
+        capture.Write()->SwapRecords(imported);
+    return result;
 }
 
 // Where `name` stands in `names`, letter case aside; -1 when it does not.
@@ -89,13 +95,13 @@ bool TForm1::OpenIfSigrok(const QString& path)
     if (!LooksLikeSigrokSession(path))
         return false;
     TSigrokImportOptions options;
-    TSigrokImportResult result = ImportWithProgress(this, *fGpibMon1, path, options);
+    TSigrokImportResult result = ImportWithProgress(this, *fCapture, path, options);
     if (result.fProblem == TSigrokImportResult::TProblem::ChannelsUnmatched) {
         const auto assignments = AskChannelMap(this, result, fSigrokChannels);
         if (!assignments)
             return true;
         options.fAssignments = *assignments;
-        result = ImportWithProgress(this, *fGpibMon1, path, options);
+        result = ImportWithProgress(this, *fCapture, path, options);
         if (result.Ok())
             fSigrokChannels = FormatChannelAssignments(*assignments);
     }

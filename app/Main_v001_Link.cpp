@@ -124,19 +124,14 @@ void TForm1::LogAppend(const QString& line)
     ScheduleLogDraw();
 }
 
-void TForm1::LogAppendRecord(const TQvGpibMon& mon, qint64 index)
+void TForm1::LogRecords(const TSharedCapture& capture, const TCaptureChange& change)
 {
-    if (Memo1->IsEditing() || !fLiveLog || &mon != fGpibMon1.get()) {
-        QString line;
-        {
-            const std::lock_guard read(fRunThread->StoreLock());
-            line = mon.PrnLogQuick(index);
-        }
-        LogAppend(line);
+    if (Memo1->IsEditing() || !fLiveLog || &capture != fCapture.get()) {
+        TMainLinkHost::LogRecords(capture, change);
         return;
     }
-    // The record is in the store already: the log keeps its number, not its text.
-    fLiveLog->AppendRecord(index);
+    // The records are in the capture already: the log keeps their numbers, not their text.
+    fLiveLog->AppendRecords(change);
     ScheduleLogDraw();
 }
 
@@ -157,7 +152,7 @@ void TForm1::LogClear()
 {
     fLogTimer->stop();
     // Rendered with the name tables as they are now: a run has just set the own address.
-    fLiveLog = std::make_shared<TLiveLogLines>(*fGpibMon1, &fRunThread->StoreLock());
+    fLiveLog = std::make_shared<TLiveLogLines>(*fCapture);
     ShowLogPage();
     Memo1->ShowLines(fLiveLog);
     CheckView(nullptr);

@@ -33,7 +33,7 @@ void TForm1::Menu_Tool_ServiceExecute()
     settings.fServ_Top = fServ_Top;
     settings.fServ_PlotDir = fServ_PlotDir;
     FlushLog();
-    TForm2 dialog(*fGpibMon1, settings, pos(), EditDataText(), this);
+    TForm2 dialog(*fCapture, settings, pos(), EditDataText(), this);
     dialog.exec();
     settings = dialog.Settings();
     fhp2xx_exe = settings.fhp2xx_exe;

@@ -8,6 +8,7 @@
 #include "controls/TLogBox.h"
 #include "controls/TLogArea.h"
 #include "lines/TBusListingLines.h"
+#include "lines/TCaptureLines.h"
 #include "lines/TLogAsciiLines.h"
 #include "lines/TLogDetailLines.h"
 #include "lines/TLogNormalLines.h"
@@ -61,22 +62,22 @@ void TForm1::CheckView(QAction* command)
 
 void TForm1::ShowLogSimple()
 {
-    ShowView(std::make_shared<TLogSimpleLines>(*fGpibMon1), Menu_Disp_SimpleLog);
+    ShowView(std::make_shared<TCaptureLines<TLogSimpleLines>>(*fCapture), Menu_Disp_SimpleLog);
 }
 
 void TForm1::ShowLogNormal()
 {
-    ShowView(std::make_shared<TLogNormalLines>(*fGpibMon1), Menu_Disp_NormLog);
+    ShowView(std::make_shared<TCaptureLines<TLogNormalLines>>(*fCapture), Menu_Disp_NormLog);
 }
 
 void TForm1::ShowLogDetail()
 {
-    ShowView(std::make_shared<TLogDetailLines>(*fGpibMon1), Menu_Disp_DetailLog);
+    ShowView(std::make_shared<TCaptureLines<TLogDetailLines>>(*fCapture), Menu_Disp_DetailLog);
 }
 
 void TForm1::ShowRxAscii()
 {
-    ShowView(std::make_shared<TLogAsciiLines>(*fGpibMon1), Menu_Disp_ASC);
+    ShowView(std::make_shared<TCaptureLines<TLogAsciiLines>>(*fCapture), Menu_Disp_ASC);
 }
 
 void TForm1::ShowBusAnalysis()
@@ -85,7 +86,7 @@ void TForm1::ShowBusAnalysis()
     fLiveLog.reset();
     // The log box lets go of its view (and of an edited text) as it does for any other view.
     Memo1->clear();
-    BusView1->Show(*fGpibMon1);
+    BusView1->Show(*fCapture);
     TurnLogPage(BusView1);
     CheckView(Menu_Disp_Bus);
 }
@@ -97,9 +98,9 @@ bool TForm1::IsBusAnalysisShown() const
 
 void TForm1::ShowDetailRecords(qint64 first, qint64 last)
 {
-    auto lines = std::make_shared<TLogDetailLines>(*fGpibMon1);
-    const qint64 start = lines->FirstLine(first);
-    const qint64 end = lines->FirstLine(last + 1);
+    auto lines = std::make_shared<TCaptureLines<TLogDetailLines>>(*fCapture);
+    const qint64 start = lines->Ask([first](const TLogDetailLines& view) { return view.FirstLine(first); }, qint64(0));
+    const qint64 end = lines->Ask([last](const TLogDetailLines& view) { return view.FirstLine(last + 1); }, qint64(0));
     ShowView(lines, Menu_Disp_DetailLog);
     TLogArea* view = Memo1->View();
     view->ScrollToLine(start);
@@ -113,7 +114,7 @@ bool TForm1::WriteBusListing(TAnsiTextWriter& writer, bool cancellable)
     const auto listing = [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        return std::make_unique<const TBusListingLines>(*BusView1->Store(), *BusView1->Analysis());
+        return std::make_unique<const TCaptureLines<TBusListingLines>>(*BusView1->Capture(), *BusView1->Analysis());
     }();
     return TLogBox::WriteLines(this, *listing, writer, cancellable);
 }

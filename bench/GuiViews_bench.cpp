@@ -47,11 +47,11 @@ double ResidentBytes()
 struct TWindow {
     explicit TWindow(qint64 records, bool marked = false) : fForm(fDir.filePath(QStringLiteral("Pelorix8.ini")))
     {
-        FillBenchCapture(fForm.QvGpibMon1(), records);
+        FillBenchCapture(*fForm.Capture().Write(), records);
         if (marked) {
-            fForm.QvGpibMon1().AddI(GpibMode::Sent);
+            fForm.Capture().Write()->AddI(GpibMode::Sent);
             for (char c : QByteArray("*IDN?"))
-                fForm.QvGpibMon1().AddJ(quint8(c), 0);
+                fForm.Capture().Write()->AddJ(quint8(c), 0);
         }
         fForm.show();
         QApplication::processEvents();
@@ -199,7 +199,7 @@ void BM_LiveLogRun(benchmark::State& state)
             state.PauseTiming();
             seconds = timer.nsecsElapsed() / 1e9;
             grown = ResidentBytes() - before;
-            captured = window.fForm.QvGpibMon1().GetCountI();
+            captured = window.fForm.Capture().Read()->GetCountI();
             if (!window.View().AtEnd())
                 state.SkipWithError("the live log did not follow the end");
         }

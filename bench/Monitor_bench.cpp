@@ -4,7 +4,7 @@
 #include "link/TQvMpusbapiDll_v001.h"
 #include "link/TMainLinkHost_v001.h"
 #include "link/TMainLink_v001.h"
-#include "capture/TQvGpibMon_v001.h"
+#include "capture/TSharedCapture.h"
 #include "simulator/TSimAdapter.h"
 
 #include <benchmark/benchmark.h>
@@ -53,12 +53,12 @@ void RunMonitor(benchmark::State& state, bool answer)
         sim.SetLatencyMs(0);
         TMpusbBackend* previous = SetMpusbBackend(&sim);
         TQvMpusbapiDll usb;
-        TQvGpibMon mon;
+        TSharedCapture capture;
         TDiscardingHost host;
-        TMainLink link(usb, mon, host);
+        TMainLink link(usb, capture, host);
         if (!link.GpibMonRun())
             state.SkipWithError("the run did not end with its closing sequence");
-        records += mon.GetCountI();
+        records += capture.Read()->GetCountI();
         benchmark::DoNotOptimize(host.fChars);
         SetMpusbBackend(previous);
     }

@@ -128,6 +128,13 @@ void TQvGpibMon::AddRecord(quint8 StaMode, std::span<const quint8> Dat, std::spa
     AppendBytes(Dat, Cnt);
 }
 
+void TQvGpibMon::TakeNames(const TQvGpibMon& Other)
+{
+    MapCnt = Other.MapCnt;
+    MapDat = Other.MapDat;
+    fMyAdrs = Other.fMyAdrs;
+}
+
 void TQvGpibMon::SwapRecords(TQvGpibMon& Other)
 {
     std::swap(fRecords, Other.fRecords);

@@ -157,6 +157,9 @@ public:
     void SetLastTimeNs(qint64 Ns, TTimeBase Base);
 
     // ---- Own bus address ----------------------------------------------------------------------
+    // Takes the name tables and own address of `Other`, so records read into this store are marked
+    // (TxEnb) as they would be in the other.
+    void TakeNames(const TQvGpibMon& Other);
     // Marks `Adrs` (0 to 30) as MLA/MTA in MapCnt and keeps it in fMyAdrs. 31 and above only remove
     // the marking; fMyAdrs keeps its value then.
     void SetMyAds(quint8 Adrs);

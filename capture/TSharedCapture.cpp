@@ -1,14 +1,23 @@
 #include "capture/TSharedCapture.h"
 
-#include <algorithm>
+#include <stdexcept>
+
+std::shared_mutex& TSharedCapture::Lockable() const
+{
+    if (fWriter.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        throw std::logic_error("the capture was asked for by the thread that is writing it");
+    return fLock;
+}
 
 TSharedCapture::TWrite::TWrite(TSharedCapture& capture)
-    : fCapture(capture), fLock(capture.fLock), fBefore(capture.ChangeLocked())
+    : fCapture(capture), fLock(capture.Lockable()), fBefore(capture.ChangeLocked())
 {
+    capture.fWriter.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
 TSharedCapture::TWrite::~TWrite()
 {
+    fCapture.fWriter.store(std::thread::id(), std::memory_order_relaxed);
     const TCaptureChange after = fCapture.ChangeLocked();
     fLock.unlock();
     if (after != fBefore)

@@ -8,12 +8,17 @@
 // listener is called, on the writing thread and with the lock released, with the record count and
 // the store's generation (a new generation: the records were removed or replaced, not only added
 // to). A listener may read the store; it must not write it nor add or remove listeners.
+//
+// A guard taken while the same thread holds the write guard would deadlock (or, with some locks,
+// silently share the store with its writer): it throws std::logic_error instead.
 #include "capture/TQvGpibMon_v001.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <vector>
 
 struct TCaptureChange {
@@ -36,7 +41,7 @@ public:
 
     private:
         friend class TSharedCapture;
-        explicit TRead(const TSharedCapture& capture) : fLock(capture.fLock), fMon(capture.fMon) {}
+        explicit TRead(const TSharedCapture& capture) : fLock(capture.Lockable()), fMon(capture.fMon) {}
         std::shared_lock<std::shared_mutex> fLock;
         const TQvGpibMon& fMon;
     };
@@ -60,6 +65,12 @@ public:
 
     TRead Read() const { return TRead(*this); }
     TWrite Write() { return TWrite(*this); }
+    // The record count and generation now.
+    TCaptureChange State() const
+    {
+        const std::shared_lock lock(Lockable());
+        return ChangeLocked();
+    }
 
     using TListener = std::function<void(const TCaptureChange&)>;
     // Listens while the returned object lives (it must not outlive this capture).
@@ -78,10 +89,13 @@ public:
     [[nodiscard]] std::unique_ptr<TListening> Listen(TListener listener);
 
 private:
+    // The lock, once it is sure this thread does not hold the write guard.
+    std::shared_mutex& Lockable() const;
     TCaptureChange ChangeLocked() const { return {fMon.GetCountI(), fMon.Generation()}; }
     void Announce(const TCaptureChange& change);
 
     mutable std::shared_mutex fLock;
+    std::atomic<std::thread::id> fWriter{};
     TQvGpibMon fMon;
 
     // Held while listeners are called, so one is never removed during its call.

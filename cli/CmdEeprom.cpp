@@ -3,7 +3,7 @@
 #include "link/TQvMpusbapiDll_v001.h"
 #include "link/TEepromImage_v001.h"
 #include "link/TMainLink_v001.h"
-#include "capture/TQvGpibMon_v001.h"
+#include "capture/TSharedCapture.h"
 #include "cli/CliAdapter.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
@@ -140,9 +140,9 @@ int RunEeprom(const QStringList& args)
         return kCliFailed;
     const TCliLinkMessages messages(parsed.Name(), backend.Backend());
     TQvMpusbapiDll usb;
-    TQvGpibMon mon;
+    TSharedCapture capture;
     TSilentLinkHost host;
-    TMainLink link(usb, mon, host);
+    TMainLink link(usb, capture, host);
     if (!link.OpenUSBGetROM())
         return kCliFailed;
     TEepromImage rom = TEepromImage::FromReply(usb);

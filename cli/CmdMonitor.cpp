@@ -5,7 +5,7 @@
 #include "link/TMacroFile.h"
 #include "link/TMainLinkProtocol_v001.h"
 #include "link/TMainLink_v001.h"
-#include "capture/TQvGpibMon_v001.h"
+#include "capture/TSharedCapture.h"
 #include "cli/CliAdapter.h"
 #include "cli/CliCapture.h"
 #include "cli/CliCommands.h"
@@ -171,8 +171,8 @@ int Monitor(const TAdapterArgs& parsed)
         return kCliFailed;
     const TCliLinkMessages messages(parsed.Name(), backend.Backend());
     TQvMpusbapiDll usb;
-    TQvGpibMon mon;
-    TMainLink link(usb, mon, host);
+    TSharedCapture capture;
+    TMainLink link(usb, capture, host);
     link.SetMyAdsOverride(myAddress);
     bool complete = false;
     {
@@ -184,7 +184,7 @@ int Monitor(const TAdapterArgs& parsed)
         complete = link.GpibMonRun();
         host.fRunning = nullptr;
     }
-    const int saved = host.fStarted && save ? Save(mon, savePath) : kCliOk;
+    const int saved = host.fStarted && save ? Save(*capture.Write(), savePath) : kCliOk;
     return complete && saved == kCliOk ? kCliOk : kCliFailed;
 }
 

@@ -51,23 +51,31 @@ int Rows(qint64 count)
 
 } // namespace
 
-void TBusAnalysisModel::Show(const TQvGpibMon* store, const TBusAnalysis* bus)
+void TBusAnalysisModel::Show(const TSharedCapture* capture, const TBusAnalysis* bus)
 {
     beginResetModel();
-    fStore = store && bus ? store : nullptr;
-    fBus = fStore ? bus : nullptr;
+    fCapture = capture && bus ? capture : nullptr;
+    fBus = fCapture ? bus : nullptr;
     fTable.reset();
-    if (fBus)
-        fTable.emplace(*fStore, *fBus);
+    if (fBus) {
+        const TSharedCapture::TRead store = fCapture->Read();
+        fGeneration = store->Generation();
+        fTable.emplace(*store, *fBus);
+    }
     endResetModel();
 }
 
-// ---- Transactions ---------------------------------------------------------------------------------
-
-bool TBusModel::Current() const
+std::optional<TSharedCapture::TRead> TBusAnalysisModel::Current() const
 {
-    return fBus && fStore->GetCountI() == fBus->RecordCount();
+    if (!fBus)
+        return std::nullopt;
+    TSharedCapture::TRead store = fCapture->Read();
+    if (store->Generation() != fGeneration || store->GetCountI() != fBus->RecordCount())
+        return std::nullopt;
+    return store;
 }
+
+// ---- Transactions ---------------------------------------------------------------------------------
 
 int TBusModel::rowCount(const QModelIndex& parent) const
 {
@@ -101,7 +109,13 @@ QString TBusModel::Warnings(qint64 row, const QString& separator) const
 
 QString TBusModel::Text(qint64 row, TBusColumn column) const
 {
-    if (!Current() || row < 0 || row >= fBus->Count())
+    const auto store = Current();
+    return store ? TextOf(**store, row, column) : QString();
+}
+
+QString TBusModel::TextOf(const TQvGpibMon&, qint64 row, TBusColumn column) const
+{
+    if (row < 0 || row >= fBus->Count())
         return {};
     const TBusTransaction& t = fBus->At(row);
     switch (column) {
@@ -124,18 +138,21 @@ QString TBusModel::Text(qint64 row, TBusColumn column) const
 
 QVariant TBusModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !Current() || index.row() >= fBus->Count())
+    if (!index.isValid())
+        return {};
+    const auto store = Current();
+    if (!store || index.row() >= fBus->Count())
         return {};
     const qint64 row = index.row();
     const auto column = static_cast<TBusColumn>(index.column());
     const TBusTransaction& t = fBus->At(row);
     switch (role) {
-    case Qt::DisplayRole: return Text(row, column);
+    case Qt::DisplayRole: return TextOf(**store, row, column);
     case Qt::ToolTipRole:
         // What a narrow cell cuts: the message at more length, the machine word of the kind (as
         // the CLI and its CSV give it) and the warnings one per line.
         if (column == TBusColumn::Text)
-            return BusText::Text(*fStore, *fBus, row, kTipBytes);
+            return BusText::Text(**store, *fBus, row, kTipBytes);
         if (column == TBusColumn::Kind)
             return BusText::KindName(t.fKind);
         if (column == TBusColumn::Notes && t.fWarnings)

@@ -3,10 +3,12 @@
 // the per-device summary. Texts are made when a row is drawn, from TBusTable, with the window's own
 // words for kinds, ends, parties without an address and warnings; kinds and warnings are coloured.
 //
-// A model shows an analysis of a store that both outlive it (until the next Show or Clear). Should
-// the store change under it all the same (a load that failed half-way), its rows show nothing
-// rather than reading records that are no longer there.
+// A model shows an analysis of a shared capture that both outlive it (until the next Show or Clear),
+// reading the capture under its read guard. Once the capture's records are no longer those it was
+// decoded from (a run started, a load failed half-way), its rows show nothing rather than reading
+// records that are no longer there.
 #include "analysis/TBusTable.h"
+#include "capture/TSharedCapture.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -17,12 +19,16 @@ class TBusAnalysisModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Shows `bus`, decoded from `store`; null shows nothing.
-    void Show(const TQvGpibMon* store, const TBusAnalysis* bus);
+    // Shows `bus`, decoded from `capture`; null shows nothing.
+    void Show(const TSharedCapture* capture, const TBusAnalysis* bus);
 
 protected:
-    const TQvGpibMon* fStore = nullptr;
+    // The capture under a read guard while the analysis still describes it; none otherwise.
+    std::optional<TSharedCapture::TRead> Current() const;
+
+    const TSharedCapture* fCapture = nullptr;
     const TBusAnalysis* fBus = nullptr;
+    quint64 fGeneration = 0;
     std::optional<TBusTable> fTable;
 };
 
@@ -47,7 +53,7 @@ public:
     qint64 LastRecord(qint64 row) const;
 
 private:
-    bool Current() const;
+    QString TextOf(const TQvGpibMon& store, qint64 row, TBusColumn column) const;
     QString Party(TBusAddress address, qint64 row) const;
     QString Warnings(qint64 row, const QString& separator) const;
 

@@ -127,18 +127,23 @@ TBusView::TBusView(QWidget* parent) : QWidget(parent)
 
 TBusView::~TBusView() = default;
 
-void TBusView::Show(const TQvGpibMon& store)
+void TBusView::Show(const TSharedCapture& capture)
 {
     Clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    fBus = std::make_unique<const TBusAnalysis>(TBusAnalysis::Decode(store));
-    fStore = &store;
-    fModel->Show(fStore, fBus.get());
-    fDeviceModel->Show(fStore, fBus.get());
+    bool hasTimes = false;
+    {
+        const TSharedCapture::TRead store = capture.Read();
+        fBus = std::make_unique<const TBusAnalysis>(TBusAnalysis::Decode(*store));
+        hasTimes = store->HasTimes();
+    }
+    fCapture = &capture;
+    fModel->Show(fCapture, fBus.get());
+    fDeviceModel->Show(fCapture, fBus.get());
     // Times are there for a whole capture or not at all.
     for (TBusColumn column : {TBusColumn::Time, TBusColumn::Delta, TBusColumn::Reply})
-        fTable->setColumnHidden(static_cast<int>(column), !store.HasTimes());
+        fTable->setColumnHidden(static_cast<int>(column), !hasTimes);
     const QLocale locale;
     fSummary->setText(Tr(kSummary).arg(locale.toString(fBus->Count()), locale.toString(qint64(fBus->Notes().size())))
                       + Tr(kActivateHint));
@@ -154,7 +159,7 @@ void TBusView::Clear()
     fDeviceModel->Show(nullptr, nullptr);
     fSummary->clear();
     fBus.reset();
-    fStore = nullptr;
+    fCapture = nullptr;
 }
 
 void TBusView::CopyRows()

@@ -3,8 +3,8 @@
 // texts drawn only for the rows in sight, so a million records show at once); below, the
 // per-device summary. Activating a row (double-click or Enter) asks for its records.
 //
-// The view owns the analysis it shows; the store it was decoded from must stay as it was while it
-// is shown (Clear lets go of it before the store changes).
+// The view owns the analysis it shows and reads the capture it was decoded from under the capture's
+// read guard; once the capture's records change, its rows show nothing until it is shown again.
 #include <QWidget>
 #include <memory>
 
@@ -13,7 +13,7 @@ class QTableView;
 class TBusAnalysis;
 class TBusDeviceModel;
 class TBusModel;
-class TQvGpibMon;
+class TSharedCapture;
 
 class TBusView : public QWidget {
     Q_OBJECT
@@ -22,13 +22,13 @@ public:
     explicit TBusView(QWidget* parent = nullptr);
     ~TBusView() override;
 
-    // Decodes `store` in one pass and shows the result from the first transaction on.
-    void Show(const TQvGpibMon& store);
+    // Decodes `capture` in one pass and shows the result from the first transaction on.
+    void Show(const TSharedCapture& capture);
     // Shows nothing and lets go of the analysis.
     void Clear();
     // The analysis shown; null when none is.
     const TBusAnalysis* Analysis() const { return fBus.get(); }
-    const TQvGpibMon* Store() const { return fStore; }
+    const TSharedCapture* Capture() const { return fCapture; }
 
     // Copies the selected rows to the clipboard: the columns on show, separated by tabs, a line per
     // row (as a spreadsheet takes them). More than kMaxCopyRows rows are refused with a message.
@@ -52,6 +52,6 @@ private:
     QTableView* fDeviceTable;
     TBusModel* fModel;
     TBusDeviceModel* fDeviceModel;
-    const TQvGpibMon* fStore = nullptr;
+    const TSharedCapture* fCapture = nullptr;
     std::unique_ptr<const TBusAnalysis> fBus;
 };

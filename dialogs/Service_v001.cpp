@@ -1,6 +1,6 @@
 #include "dialogs/Service_v001.h"
 
-#include "capture/TQvGpibMon_v001.h"
+#include "capture/TSharedCapture.h"
 #include "controls/QvEditInt64_v002.h"
 #include "controls/TDialogFont.h"
 #include "controls/TDialogPlace.h"
@@ -103,9 +103,9 @@ QString TwoDigits(int value)
 
 } // namespace
 
-TForm2::TForm2(TQvGpibMon& gpibMon, const TServiceSettings& settings, const QPoint& mainWindowPos,
+TForm2::TForm2(TSharedCapture& capture, const TServiceSettings& settings, const QPoint& mainWindowPos,
                const TLogBoxText& logText, QWidget* parent)
-    : QDialog(parent), fGpibMon(gpibMon), fSettings(settings), fMainWindowPos(mainWindowPos),
+    : QDialog(parent), fCapture(capture), fSettings(settings), fMainWindowPos(mainWindowPos),
       fLogText(logText), fClock([] { return QDateTime::currentDateTime(); }),
       fChooseFolder([this](const QString& start) {
           return QFileDialog::getExistingDirectory(this, tr(kChooseFolder), start,
@@ -247,7 +247,8 @@ void TForm2::Button1Click()
 
 void TForm2::Button2Click()
 {
-    QvEditInt641->SetfQvInt64(static_cast<qint64>(fGpibMon.CalcCheckSum()));
+    const qint32 sum = fCapture.Write()->CalcCheckSum();
+    QvEditInt641->SetfQvInt64(static_cast<qint64>(sum));
 }
 
 void TForm2::CBox_PNGClick()
@@ -324,7 +325,7 @@ void TForm2::ConvertWith(const std::function<void(const QString&)>& save)
 
 bool TForm2::SomethingToConvert() const
 {
-    if (HoldsText(fGpibMon.SL))
+    if (HoldsText(fCapture.Read()->SL))
         return true;
     UiServices().ShowError(tr(kNothingToConvert));
     return false;
@@ -333,9 +334,9 @@ bool TForm2::SomethingToConvert() const
 void TForm2::Button3Click()
 {
     // The save extracts again; looking first keeps an empty plot from being written at all.
-    fGpibMon.ExeLastBlock();
+    fCapture.Write()->ExeLastBlock();
     if (SomethingToConvert())
-        ConvertWith([this](const QString& name) { fGpibMon.SaveLastBlock(name); });
+        ConvertWith([this](const QString& name) { fCapture.Write()->SaveLastBlock(name); });
 }
 
 void TForm2::Button4Click()
@@ -349,9 +350,9 @@ void TForm2::Button4Click()
 
 void TForm2::Button5Click()
 {
-    fGpibMon.ExeFormAsc();
+    fCapture.Write()->ExeFormAsc();
     if (SomethingToConvert())
-        ConvertWith([this](const QString& name) { fGpibMon.SaveFormAsc(name); });
+        ConvertWith([this](const QString& name) { fCapture.Write()->SaveFormAsc(name); });
 }
 
 QString TForm2::LocateConverter() const

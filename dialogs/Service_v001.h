@@ -22,7 +22,7 @@ class QLineEdit;
 class QPushButton;
 class QResizeEvent;
 class TQvEditInt64;
-class TQvGpibMon;
+class TSharedCapture;
 struct TConverterRun;
 
 // The main window's values the dialog shows and edits.
@@ -39,10 +39,10 @@ struct TServiceSettings {
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    // `gpibMon`: the main window's capture store (the checksum and exports refill its SL).
+    // `capture`: the main window's capture (the checksum and exports refill its SL).
     // `mainWindowPos`: the main window's outer top-left corner, where the offsets count from.
     // `logText`: the text of the main window's log box, for the edited-data conversion.
-    TForm2(TQvGpibMon& gpibMon, const TServiceSettings& settings, const QPoint& mainWindowPos,
+    TForm2(TSharedCapture& capture, const TServiceSettings& settings, const QPoint& mainWindowPos,
            const TLogBoxText& logText, QWidget* parent = nullptr);
     ~TForm2() override;
 
@@ -123,7 +123,7 @@ private:
     // Switches every control off while the converter runs, so nothing starts a second one.
     void SetConverting(bool converting);
 
-    TQvGpibMon& fGpibMon;
+    TSharedCapture& fCapture;
     TServiceSettings fSettings;
     QPoint fMainWindowPos;
     TLogBoxText fLogText;

@@ -1,23 +1,12 @@
 #include "lines/TLiveLogLines.h"
 
-#include "capture/TQvGpibMon_v001.h"
-#include "platform/TSharedLock.h"
 #include "lines/TLogText.h"
 
 #include <algorithm>
 
-namespace {
-
-TLogNameTables NamesOf(const TQvGpibMon& mon, std::mutex* storeLock)
-{
-    const auto read = LockIfShared(storeLock);
-    return TLogNameTables(mon);
-}
-
-} // namespace
-
-TLiveLogLines::TLiveLogLines(const TQvGpibMon& mon, std::mutex* storeLock)
-    : fMon(mon), fStoreLock(storeLock), fNames(NamesOf(mon, storeLock))
+// The live log shows only what the capture gains from now on.
+TLiveLogLines::TLiveLogLines(const TSharedCapture& capture)
+    : fCapture(capture), fNames(*capture.Read()), fShown(capture.State())
 {
 }
 
@@ -31,14 +20,20 @@ void TLiveLogLines::AppendText(const QString& text)
     fCount += lines.size();
 }
 
-void TLiveLogLines::AppendRecord(qint64 record)
+void TLiveLogLines::AppendRecords(const TCaptureChange& change)
 {
+    if (change.fGeneration != fShown.fGeneration)
+        fShown = {0, change.fGeneration};
+    const qint64 added = change.fRecords - fShown.fRecords;
+    if (added <= 0)
+        return;
     // Records of a run arrive in order, so a run's records are one piece.
     if (fPieces.empty() || fPieces.back().fFirstRecord < 0
-        || fPieces.back().fFirstRecord + fPieces.back().fCount != record)
-        fPieces.push_back({fCount, 0, record, 0});
-    ++fPieces.back().fCount;
-    ++fCount;
+        || fPieces.back().fFirstRecord + fPieces.back().fCount != fShown.fRecords)
+        fPieces.push_back({fCount, 0, fShown.fRecords, 0});
+    fPieces.back().fCount += added;
+    fCount += added;
+    fShown.fRecords = change.fRecords;
 }
 
 qint64 TLiveLogLines::PieceOf(qint64 line) const
@@ -48,22 +43,21 @@ qint64 TLiveLogLines::PieceOf(qint64 line) const
     return after - fPieces.begin() - 1;
 }
 
-void TLiveLogLines::Render(QString& out, const TPiece& piece, qint64 line) const
+void TLiveLogLines::Render(QString& out, const TQvGpibMon& mon, const TPiece& piece, qint64 line) const
 {
     const qint64 offset = line - piece.fFirstLine;
     if (piece.fFirstRecord < 0)
         out += fTexts[piece.fFirstText + offset];
-    else
-        GpibLines::AppendQuick(out, fMon.Data(piece.fFirstRecord + offset), fNames.Names());
+    // Records of an emptied or replaced capture are gone: their lines read empty.
+    else if (mon.Generation() == fShown.fGeneration)
+        GpibLines::AppendQuick(out, mon.Data(piece.fFirstRecord + offset), fNames.Names());
 }
 
 QString TLiveLogLines::Line(qint64 index) const
 {
     QString line;
-    if (index >= 0 && index < fCount) {
-        const auto read = LockIfShared(fStoreLock);
-        Render(line, fPieces[static_cast<size_t>(PieceOf(index))], index);
-    }
+    if (index >= 0 && index < fCount)
+        Render(line, *fCapture.Read(), fPieces[static_cast<size_t>(PieceOf(index))], index);
     return line;
 }
 
@@ -72,7 +66,7 @@ void TLiveLogLines::Visit(qint64 first, qint64 end, const TTake& take) const
     if (!ClampRange(first, end))
         return;
     // A run may be waiting to write the store: lines are rendered a stretch at a time holding the
-    // lock and handed on without it, so what `take` does (laying lines out, say) never holds the
+    // guard and handed on without it, so what `take` does (laying lines out, say) never holds the
     // run up.
     constexpr qint64 kStretch = 256;
     QString text;
@@ -82,13 +76,13 @@ void TLiveLogLines::Visit(qint64 first, qint64 end, const TTake& take) const
         text.resize(0);
         starts.clear();
         {
-            const auto read = LockIfShared(fStoreLock);
+            const TSharedCapture::TRead mon = fCapture.Read();
             qint64 index = from;
             for (size_t piece = static_cast<size_t>(PieceOf(from)); index < to; ++piece) {
                 const TPiece& p = fPieces[piece];
                 for (; index < std::min(to, p.fFirstLine + p.fCount); ++index) {
                     starts.push_back(text.size());
-                    Render(text, p, index);
+                    Render(text, *mon, p, index);
                 }
             }
         }

@@ -1,20 +1,19 @@
 #pragma once
 // The live log of a monitor run: the run's own lines (the opening lines, the closing lines) and one
 // quick line per record as the records arrive. Records are kept as ranges of record numbers in the
-// store, so a run of any length costs a few integers here; the text lines are the few the run
-// writes itself.
+// capture, so a run of any length costs a few integers here; the text lines are the few the run
+// writes itself. The capture is read under its read guard: the run writes it on another thread.
+#include "capture/TSharedCapture.h"
 #include "lines/TLogLines.h"
 
 #include <QStringList>
-#include <mutex>
 #include <vector>
 
 class TLiveLogLines : public TLogLines {
 public:
-    // The quick lines are rendered from `mon` with its name tables as they are now (a run sets the
-    // own address before its log starts). The store must outlive the view. With `storeLock`, the
-    // store is read only holding it: a run may be writing the store on another thread.
-    explicit TLiveLogLines(const TQvGpibMon& mon, std::mutex* storeLock = nullptr);
+    // The quick lines are rendered from `capture` with its name tables as they are now (a run sets
+    // the own address before its log starts). The capture must outlive the view.
+    explicit TLiveLogLines(const TSharedCapture& capture);
 
     qint64 Count() const override { return fCount; }
     QString Line(qint64 index) const override;
@@ -23,8 +22,9 @@ public:
     // Adds `text` as the box's Lines->Add did: followed by a line end, so a text holding line breaks
     // gives several lines, and one ending with CR a single one.
     void AppendText(const QString& text);
-    // Adds the quick line of record `record` of the store.
-    void AppendRecord(qint64 record);
+    // Adds the quick lines of the records the capture gained up to `change` (a change of generation:
+    // the capture was emptied, and its records are counted from its first again).
+    void AppendRecords(const TCaptureChange& change);
 
 private:
     // A piece of the log: `fCount` lines starting at line `fFirstLine`, either texts from fTexts
@@ -36,11 +36,13 @@ private:
         qsizetype fFirstText;
     };
     qint64 PieceOf(qint64 line) const;
-    void Render(QString& out, const TPiece& piece, qint64 line) const;
+    // Under a read guard of the capture (`mon`).
+    void Render(QString& out, const TQvGpibMon& mon, const TPiece& piece, qint64 line) const;
 
-    const TQvGpibMon& fMon;
-    std::mutex* fStoreLock;
+    const TSharedCapture& fCapture;
     TLogNameTables fNames;
+    // The records shown so far, of the capture's generation then.
+    TCaptureChange fShown;
     std::vector<TPiece> fPieces;
     QStringList fTexts;
     qint64 fCount = 0;

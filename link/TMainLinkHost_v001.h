@@ -3,7 +3,7 @@
 // (Memo1), its macro box (Memo2), its cursor and its command set. The main window implements it with
 // widgets; the CLI implements it on standard output. Every call comes from the thread that runs
 // the link and must return at once.
-#include "capture/TQvGpibMon_v001.h"
+#include "capture/TSharedCapture.h"
 
 #include <QString>
 
@@ -13,9 +13,10 @@ public:
 
     // Live log: append one line (as the box's Lines->Add would), empty it, enable or disable it.
     virtual void LogAppend(const QString& line) = 0;
-    // Append the quick line of record `index` of `mon`, just added by the run. A host that keeps its
-    // log as a view over the store takes the record number instead of the rendered line.
-    virtual void LogAppendRecord(const TQvGpibMon& mon, qint64 index) { LogAppend(mon.PrnLogQuick(index)); }
+    // The run's capture changed: `change` holds its record count and generation (a new one: emptied
+    // at the start of the run). Only whole records are counted. A host that keeps its log as a view
+    // over the store keeps the count; by default the quick line of each new record is appended.
+    virtual void LogRecords(const TSharedCapture& capture, const TCaptureChange& change);
     virtual void LogClear() = 0;
     virtual void LogSetEnabled(bool enabled) = 0;
 
@@ -30,13 +31,17 @@ public:
     // true: only Stop enabled (running column); false: Stop disabled and every other command with a
     // handler enabled (after-run column).
     virtual void SetRunningCommands(bool running) = 0;
+
+private:
+    // The records whose lines the default LogRecords has appended.
+    TCaptureChange fLogged;
 };
 
 // A host without a window: nothing is shown, and there is no macro.
 class TSilentLinkHost : public TMainLinkHost {
 public:
     void LogAppend(const QString&) override {}
-    void LogAppendRecord(const TQvGpibMon&, qint64) override {}
+    void LogRecords(const TSharedCapture&, const TCaptureChange&) override {}
     void LogClear() override {}
     void LogSetEnabled(bool) override {}
     int MacroLineCount() override { return 0; }

@@ -5,11 +5,10 @@
 #include <QMetaObject>
 #include <utility>
 
-TMainLinkThread::TMainLinkThread(TMainLinkHost& window, TQvMpusbapiDll& usb, TQvGpibMon& mon)
-    : fWindow(window), fOwner(std::this_thread::get_id()), fLink(std::make_unique<TMainLink>(usb, mon, *this))
+TMainLinkThread::TMainLinkThread(TMainLinkHost& window, TQvMpusbapiDll& usb, TSharedCapture& capture)
+    : fWindow(window), fOwner(std::this_thread::get_id()), fLink(std::make_unique<TMainLink>(usb, capture, *this))
 {
     fLink->SetServices(this);
-    fLink->SetStoreLock(&fStoreLock);
 }
 
 TMainLinkThread::~TMainLinkThread()
@@ -69,11 +68,12 @@ void TMainLinkThread::PushLocked(TEvent event)
 {
     if (fAbandoned)
         return;
-    // A run's records arrive in order: one event covers a whole stretch of them.
+    // Counts of one capture in a row: the newest says all the others say.
     if (event.fKind == TKind::Records && !fQueue.empty()) {
         TEvent& last = fQueue.back();
-        if (last.fKind == TKind::Records && last.fMon == event.fMon && last.fFirst + last.fCount == event.fFirst) {
-            last.fCount += event.fCount;
+        if (last.fKind == TKind::Records && last.fCapture == event.fCapture
+            && last.fChange.fGeneration == event.fChange.fGeneration) {
+            last.fChange = event.fChange;
             return;
         }
     }
@@ -116,8 +116,7 @@ void TMainLinkThread::Handle(const TEvent& event)
         fWindow.LogAppend(event.fText);
         break;
     case TKind::Records:
-        for (qint64 i = 0; i < event.fCount; ++i)
-            fWindow.LogAppendRecord(*event.fMon, event.fFirst + i);
+        fWindow.LogRecords(*event.fCapture, event.fChange);
         break;
     case TKind::Clear:
         fWindow.LogClear();
@@ -180,16 +179,18 @@ void TMainLinkThread::LogAppend(const QString& line)
         fWindow.LogAppend(line);
 }
 
-void TMainLinkThread::LogAppendRecord(const TQvGpibMon& mon, qint64 index)
+void TMainLinkThread::LogRecords(const TSharedCapture& capture, const TCaptureChange& change)
 {
     if (OnWorker())
-        Push({TKind::Records, {}, index, 1, false, &mon});
+        Push({TKind::Records, {}, false, change, &capture});
     else
-        fWindow.LogAppendRecord(mon, index);
+        fWindow.LogRecords(capture, change);
 }
 
 void TMainLinkThread::LogClear()
 {
+    // The run's new live log counts the records from the capture as it is when the log starts, so
+    // the run empties the capture and adds its first record only after that.
     if (OnWorker())
         PushAndWait({TKind::Clear, {}});
     else
@@ -229,7 +230,7 @@ void TMainLinkThread::SetRunningCommands(bool running)
 void TMainLinkThread::PassFlag(TKind kind, bool flag, void (TMainLinkHost::*set)(bool))
 {
     if (OnWorker())
-        Push({kind, {}, 0, 0, flag});
+        Push({kind, {}, flag});
     else
         (fWindow.*set)(flag);
 }

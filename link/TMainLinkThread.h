@@ -9,14 +9,13 @@
 // - The worker owns the device: the endpoint channel and the driver are used by it alone. The Stop
 //   command does not touch them; it is counted here and the worker makes its $11 exchange at the
 //   point of the loop where the window used to handle its messages, between two exchanges.
-// - The worker writes the capture store, each change under StoreLock(); the window reads it (the
-//   live log's lines) under the same lock. Record numbers reach the window only after their record
-//   is complete, so the live log never shows a record being written.
-// - Lines, record numbers and the window states cross as a queue drained on the window's thread.
+// - The worker writes the shared capture through its write guard; the window reads it through read
+//   guards. Record counts reach the window only after their records are whole, so the live log never
+//   shows a record being written.
+// - Lines, record counts and the window states cross as a queue drained on the window's thread.
 //   A message box is queued like a line and the worker waits until the window has shown and
 //   dismissed it, so the run goes on only after the box, as it always has. The worker waits for
-//   LogClear too: the window lets go of any view that reads the store without the lock (the bus
-//   analysis) before the run empties the store.
+//   LogClear too, so the live log it starts counts the run's records from the first.
 // - Escape and a close of the window reach the worker as RequestStop (atomic); the tick count and
 //   the Escape key come from the window's UI services, which answer on any thread.
 // - The macro lines are copied when the run starts: the macro box is disabled throughout a run.
@@ -36,14 +35,13 @@
 
 class TMainLink;
 class TQvMpusbapiDll;
-class TQvGpibMon;
 
 class TMainLinkThread final : public TMainLinkHost, public TUiServices {
 public:
-    // Makes the link over the window's channel `usb` and capture store `mon` (both outlive this
-    // object), with this object as its host, its UI services and the holder of the store's lock.
-    // `window` gets every call of the run, on the calling thread.
-    TMainLinkThread(TMainLinkHost& window, TQvMpusbapiDll& usb, TQvGpibMon& mon);
+    // Makes the link over the window's channel `usb` and capture `capture` (both outlive this
+    // object), with this object as its host and its UI services. `window` gets every call of the
+    // run, on the calling thread.
+    TMainLinkThread(TMainLinkHost& window, TQvMpusbapiDll& usb, TSharedCapture& capture);
     // A run still going is asked to stop and waited for; what it still had to show is dropped.
     // The link goes after its run has ended.
     ~TMainLinkThread() override;
@@ -65,11 +63,9 @@ public:
     void StopCommand();
     // A Stop command given during the run whose exchange the run has not made yet.
     bool StopCommandPending() const { return fStopCommands > 0; }
-    // Held by the run while it changes the store, and by every reader of the store during a run.
-    std::mutex& StoreLock() { return fStoreLock; }
 
     void LogAppend(const QString& line) override;
-    void LogAppendRecord(const TQvGpibMon& mon, qint64 index) override;
+    void LogRecords(const TSharedCapture& capture, const TCaptureChange& change) override;
     void LogClear() override;
     void LogSetEnabled(bool enabled) override;
     int MacroLineCount() override;
@@ -96,10 +92,9 @@ private:
     struct TEvent {
         TKind fKind;
         QString fText;
-        qint64 fFirst = 0; // Records: the first record number and how many follow it
-        qint64 fCount = 0;
         bool fFlag = false;
-        const TQvGpibMon* fMon = nullptr;
+        TCaptureChange fChange{}; // Records
+        const TSharedCapture* fCapture = nullptr;
         // The worker waits until the window has handled it.
         bool fAwaited = false;
     };
@@ -129,7 +124,6 @@ private:
     std::exception_ptr fFailure;
     QStringList fMacro;
     std::atomic<int> fStopCommands{0};
-    std::mutex fStoreLock;
 
     // The queue, and the handshake for what the worker waits for.
     std::mutex fQueueLock;

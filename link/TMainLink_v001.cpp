@@ -5,14 +5,13 @@
 #include "link/TMainLinkHost_v001.h"
 #include "link/TMainLinkProtocol_v001.h"
 #include "link/THostClock.h"
-#include "capture/TQvGpibMon_v001.h"
-#include "platform/TSharedLock.h"
+#include "capture/TSharedCapture.h"
 #include "platform/TUiServices.h"
 
 using namespace LinkProtocol;
 
-TMainLink::TMainLink(TQvMpusbapiDll& usb, TQvGpibMon& mon, TMainLinkHost& host)
-    : fUsb(usb), fMon(mon), fHost(host), fClock(&SystemHostClock())
+TMainLink::TMainLink(TQvMpusbapiDll& usb, TSharedCapture& capture, TMainLinkHost& host)
+    : fUsb(usb), fCapture(capture), fHost(host), fClock(&SystemHostClock())
 {
 }
 
@@ -114,8 +113,7 @@ bool TMainLink::OpenUSBGetROM()
         return false;
     }
     qvfTOutMs = fUsb.GetDataRx(kRomTOutSec) * kTOutMsPerSec + kTOutExtraMs;
-    const auto write = LockIfShared(fStoreLock);
-    fMon.SetMyAds(fMyAdsOverride.value_or(fUsb.GetDataRx(kRomMonMyAdrs)));
+    fCapture.Write()->SetMyAds(fMyAdsOverride.value_or(fUsb.GetDataRx(kRomMonMyAdrs)));
     return true;
 }
 

@@ -13,11 +13,10 @@
 #include <array>
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 class TQvMpusbapiDll;
-class TQvGpibMon;
+class TSharedCapture;
 class THostClock;
 class TMainLinkHost;
 class TUiServices;
@@ -25,7 +24,7 @@ struct TEepromImage;
 
 class TMainLink {
 public:
-    TMainLink(TQvMpusbapiDll& usb, TQvGpibMon& mon, TMainLinkHost& host);
+    TMainLink(TQvMpusbapiDll& usb, TSharedCapture& capture, TMainLinkHost& host);
     TMainLink(const TMainLink&) = delete;
     TMainLink& operator=(const TMainLink&) = delete;
 
@@ -84,9 +83,6 @@ public:
     // The services the link shows its messages with and asks for the clock, the Escape key and the
     // message pump (not owned; nullptr: UiServices()).
     void SetServices(TUiServices* services) { fServices = services; }
-    // When set, every change the link makes to the store is made holding `lock`, so the store can be
-    // read on another thread during a run. Not owned.
-    void SetStoreLock(std::mutex* lock) { fStoreLock = lock; }
 
 private:
     // Writes `length` bytes of the request, then reads the reply; each failure shows its message.
@@ -101,8 +97,9 @@ private:
     // ErrUSB for an endpoint that did not open, with the reason, if any, below it.
     void ErrOpen(const char* label);
     TReply SnapshotReply() const;
-    // Records `reply`, stamped with `timeNs`, the host time it arrived at.
-    void AddReply(const TReply& reply, qint64 timeNs);
+    // Records `reply`, stamped with `timeNs`, the host time it arrived at; true when the adapter was
+    // addressed to talk by it (TxEnb), so a macro line is due.
+    bool AddReply(const TReply& reply, qint64 timeNs);
     bool SendTxPacket(quint8 countByte, const char* label);
     bool StopWanted();
     // One flush exchange ($14): the adapter hands over what it holds back, which is recorded (and
@@ -118,7 +115,7 @@ private:
     TUiServices& Ui();
 
     TQvMpusbapiDll& fUsb;
-    TQvGpibMon& fMon;
+    TSharedCapture& fCapture;
     TMainLinkHost& fHost;
     std::atomic<bool> fStopRequest{false};
     bool fRunning = false;
@@ -126,5 +123,4 @@ private:
     std::function<QString()> fOpenFailureReason;
     THostClock* fClock;
     TUiServices* fServices = nullptr;
-    std::mutex* fStoreLock = nullptr;
 };

@@ -6,8 +6,7 @@
 #include "link/TMainLinkHost_v001.h"
 #include "link/TMainLinkProtocol_v001.h"
 #include "link/THostClock.h"
-#include "capture/TQvGpibMon_v001.h"
-#include "platform/TSharedLock.h"
+#include "capture/TSharedCapture.h"
 #include "platform/TUiServices.h"
 
 #include <QScopeGuard>
@@ -29,18 +28,17 @@ void TMainLink::AddDat()
     AddReply(SnapshotReply(), fClock->NowNs());
 }
 
-void TMainLink::AddReply(const TReply& reply, qint64 timeNs)
+bool TMainLink::AddReply(const TReply& reply, qint64 timeNs)
 {
-    {
-        const auto write = LockIfShared(fStoreLock);
-        fMon.AddI(reply[kRxMode]);
-        fMon.SetLastTimeNs(timeNs, TQvGpibMon::TTimeBase::UnixEpoch);
-        // A count above 30 would run past the packet into the line states and the mode byte.
-        const int count = std::min(reply[kRxCount], kRxMaxCount);
-        for (int i = 0; i < count; ++i)
-            fMon.AddJ(reply[kRxData + i], reply[kRxLines + i]);
-    }
-    fHost.LogAppendRecord(fMon, fMon.GetCountI() - 1);
+    // One guard for the whole record: readers and listeners only ever see it whole.
+    const TSharedCapture::TWrite mon = fCapture.Write();
+    mon->AddI(reply[kRxMode]);
+    mon->SetLastTimeNs(timeNs, TQvGpibMon::TTimeBase::UnixEpoch);
+    // A count above 30 would run past the packet into the line states and the mode byte.
+    const int count = std::min(reply[kRxCount], kRxMaxCount);
+    for (int i = 0; i < count; ++i)
+        mon->AddJ(reply[kRxData + i], reply[kRxLines + i]);
+    return mon->Data(mon->GetCountI() - 1).TxEnb;
 }
 
 bool TMainLink::MacroTx()
@@ -57,14 +55,11 @@ bool TMainLink::MacroTx()
         bytes.append(static_cast<char>(ch.unicode() & 0xFF));
     if (!TxText(bytes))
         return false;
-    {
-        const auto write = LockIfShared(fStoreLock);
-        fMon.AddI(kSentRecordMode);
-        fMon.SetLastTimeNs(fClock->NowNs(), TQvGpibMon::TTimeBase::UnixEpoch);
-        for (const char byte : bytes)
-            fMon.AddJ(static_cast<quint8>(byte), 0);
-    }
-    fHost.LogAppendRecord(fMon, fMon.GetCountI() - 1);
+    const TSharedCapture::TWrite mon = fCapture.Write();
+    mon->AddI(kSentRecordMode);
+    mon->SetLastTimeNs(fClock->NowNs(), TQvGpibMon::TTimeBase::UnixEpoch);
+    for (const char byte : bytes)
+        mon->AddJ(static_cast<quint8>(byte), 0);
     return true;
 }
 
@@ -146,8 +141,7 @@ bool TMainLink::MonitorLoop()
         Ui().ProcessMessages();
         if (reply[kRxCount] == 0)
             continue;
-        AddReply(reply, arrived);
-        if (fMon.Data(fMon.GetCountI() - 1).TxEnb && !MacroTx())
+        if (AddReply(reply, arrived) && !MacroTx())
             return false;
         deadline = Ui().TickCount() + kQuietMs;
     }
@@ -158,10 +152,7 @@ bool TMainLink::SwitchOnAndLoop()
     fUsb.SetDataTx(kReqCmd, kCmdMonOn);
     if (!Exchange(kLenCmd, kLabelMonOn, kShortTOutMs))
         return false;
-    {
-        const auto write = LockIfShared(fStoreLock);
-        fMon.Reset();
-    }
+    fCapture.Write()->Reset();
     qvfTxIndex = 0;
     return MonitorLoop();
 }
@@ -185,6 +176,8 @@ bool TMainLink::GpibMonRun()
         fRunning = false;
         fStopRequest.store(false, std::memory_order_relaxed);
     });
+    // The host hears of every record the run adds, whole, in order.
+    const auto listening = fCapture.Listen([this](const TCaptureChange& change) { fHost.LogRecords(fCapture, change); });
     bool complete = false;
     try {
         BefLoop();

@@ -6,7 +6,8 @@
 #include "lines/TLiveLogLines.h"
 
 #include <gtest/gtest.h>
-#include <mutex>
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -100,18 +101,19 @@ TEST(LogViews, IndexesHoldAFewIntegersPerRecord)
 TEST(LogViews, ViewsKeepTheNamesTheyWereBuiltWith)
 {
     // The Option dialog sets the own address after a view is shown; the view stays as shown.
-    TQvGpibMon mon;
-    mon.SetMyAds(5);
-    AddRecords(mon, {{GpibMode::Command, "\x25\x45"}, {GpibMode::Closing, "1"}});
+    TSharedCapture capture;
+    capture.Write()->SetMyAds(5);
+    TLiveLogLines live(capture);
+    AddRecords(*capture.Write(), {{GpibMode::Command, "\x25\x45"}, {GpibMode::Closing, "1"}});
+    live.AppendRecords(capture.State());
+    const TQvGpibMon& mon = *capture.Read();
     const std::unique_ptr<TLogLines> simple = MakeLogView(TLogView::Simple, mon);
     const std::unique_ptr<TLogLines> detail = MakeLogView(TLogView::Detail, mon);
-    TLiveLogLines live(mon);
-    live.AppendRecord(0);
-    mon.SetMyAds(7);
+    capture.Write()->SetMyAds(7);
     EXPECT_EQ(simple->Line(0), QStringLiteral("* MLA(5) MTA(5)"));
     EXPECT_EQ(live.Line(0), QStringLiteral("* MLA(5) MTA(5)"));
     EXPECT_TRUE(detail->Line(1).startsWith(QStringLiteral("* 0x45 MTA(5)")));
-    EXPECT_EQ(mon.PrnLogQuick(0), QStringLiteral("* LSN(5) TKA(5)"));
+    EXPECT_EQ(capture.Read()->PrnLogQuick(0), QStringLiteral("* LSN(5) TKA(5)"));
 }
 
 TEST(LogViews, AViewOfAnEmptiedStoreShowsEmptyLines)
@@ -138,39 +140,47 @@ TEST(LogViews, AViewOfAnEmptiedStoreShowsEmptyLines)
 
 TEST(LiveLog, TheRunsLinesAndOneQuickLinePerRecord)
 {
-    TQvGpibMon mon;
-    AddRecords(mon, {{GpibMode::Command, "\x3f"}, {GpibMode::Closing, "AB"}, {GpibMode::Sent, "*IDN?"}});
-    TLiveLogLines live(mon);
+    TSharedCapture capture;
+    AddRecords(*capture.Write(), {{GpibMode::Sent, "old"}});
+    // Only what the capture gains from now on shows.
+    TLiveLogLines live(capture);
     EXPECT_EQ(live.Count(), 0);
     live.AppendText(QStringLiteral("[ESC]キーを押すと停止します。"));
     live.AppendText(QStringLiteral("<< START >>"));
     live.AppendText(QStringLiteral("\r")); // the box made one empty line of it
-    live.AppendRecord(0);
-    live.AppendRecord(1);
-    live.AppendRecord(2);
+    AddRecords(*capture.Write(), {{GpibMode::Command, "\x3f"}, {GpibMode::Closing, "AB"}});
+    live.AppendRecords(capture.State());
+    AddRecords(*capture.Write(), {{GpibMode::Sent, "*IDN?"}});
+    live.AppendRecords(capture.State());
     live.AppendText(QStringLiteral("\r"));
     live.AppendText(QStringLiteral("<< Stop >>"));
-    // A record out of order and a text with a line break of its own.
-    live.AppendRecord(0);
+    ExpectLines(live, {"[ESC]キーを押すと停止します。", "<< START >>", "", "* UNL", "AB", "*IDN?", "", "<< Stop >>"});
+    // The capture emptied and filled again (the next run): the records shown before are gone, and
+    // the new ones count from the first. Then a text with a line break of its own.
+    {
+        const TSharedCapture::TWrite mon = capture.Write();
+        mon->Reset();
+        AddRecords(*mon, {{GpibMode::Command, "\x3f"}});
+    }
+    live.AppendRecords(capture.State());
     live.AppendText(QStringLiteral("two\nlines"));
-    ExpectLines(live, {"[ESC]キーを押すと停止します。", "<< START >>", "", "* UNL", "AB", "*IDN?", "", "<< Stop >>",
-                       "* UNL", "two", "lines"});
+    ExpectLines(live, {"[ESC]キーを押すと停止します。", "<< START >>", "", "", "", "", "", "<< Stop >>", "* UNL", "two",
+                       "lines"});
 }
 
 TEST(LiveLog, LongLogsVisitAsTheirLinesWithoutHoldingTheStoreLock)
 {
-    // A run writes the store on its own thread: the log reads it only holding the lock, and hands
+    // A run writes the store on its own thread: the log reads it only under a read guard, and hands
     // lines on without it, so whatever the reader does with a line never holds the run up.
-    TQvGpibMon mon;
-    std::mutex storeLock;
-    TLiveLogLines live(mon, &storeLock);
+    TSharedCapture capture;
+    TLiveLogLines live(capture);
     QStringList expected;
     live.AppendText(QStringLiteral("<< START >>"));
     expected << QStringLiteral("<< START >>");
     for (int i = 0; i < 700; ++i) {
-        AddRecords(mon, {{GpibMode::Closing, QByteArray(1 + i % 20, char('A' + i % 26))}});
-        live.AppendRecord(i);
-        expected << mon.PrnLogQuick(i);
+        AddRecords(*capture.Write(), {{GpibMode::Closing, QByteArray(1 + i % 20, char('A' + i % 26))}});
+        live.AppendRecords(capture.State());
+        expected << capture.Read()->PrnLogQuick(i);
         if (i % 300 == 299) {
             live.AppendText(QStringLiteral("text %1").arg(i));
             expected << QStringLiteral("text %1").arg(i);
@@ -180,8 +190,11 @@ TEST(LiveLog, LongLogsVisitAsTheirLinesWithoutHoldingTheStoreLock)
 
     qint64 last = -1;
     live.Visit(250, live.Count(), [&](qint64 index, QStringView) {
-        EXPECT_TRUE(storeLock.try_lock()) << "line " << index;
-        storeLock.unlock();
+        // A writer on another thread gets the capture while the line is being taken.
+        if (index % 50 == 0) {
+            auto writer = std::async(std::launch::async, [&capture] { capture.Write()->SetMyAds(3); });
+            EXPECT_EQ(writer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "line " << index;
+        }
         last = index;
         return index < 600;
     });

@@ -3,7 +3,7 @@
 // endpoints closed and the capture as far as it got, and the run after it must work.
 #include "link/TQvMpusbapiDll_v001.h"
 #include "link/TMainLink_v001.h"
-#include "capture/TQvGpibMon_v001.h"
+#include "capture/TSharedCapture.h"
 #include "simulator/TSimAdapter.h"
 #include "simulator/TSimScenario.h"
 #include "support/TCaptureRecords.h"
@@ -86,9 +86,9 @@ protected:
     TRecordingUiServices fUi;
     std::unique_ptr<TSimAdapter> fSim;
     TQvMpusbapiDll fUsb;
-    TQvGpibMon fMon;
+    TSharedCapture fCapture;
     TRecordingLinkHost fHost;
-    TMainLink fLink{fUsb, fMon, fHost};
+    TMainLink fLink{fUsb, fCapture, fHost};
 };
 
 // One run without faults: its exchanges, and the records the store held after each of them.
@@ -109,17 +109,17 @@ TBaseline RunBaseline()
     sim.SetClock([&ui] { return quint64(ui.fTick); });
     TMpusbBackend* previous = SetMpusbBackend(&sim);
     TQvMpusbapiDll usb;
-    TQvGpibMon mon;
+    TSharedCapture capture;
     TRecordingLinkHost host;
     host.fMacro << kMacroLine;
-    TMainLink link(usb, mon, host);
+    TMainLink link(usb, capture, host);
     EXPECT_TRUE(link.GpibMonRun());
     SetMpusbBackend(previous);
     EXPECT_TRUE(ui.fBoxes.empty());
 
     TBaseline base;
     base.fExchanges = sim.Exchanges();
-    base.fRecords = RecordsOf(mon);
+    base.fRecords = RecordsOf(*capture.Read());
     // A monitor reply with data adds a record when it is read; a transmitted line adds its record
     // once its last packet is accepted.
     qint64 count = 0;
@@ -181,8 +181,8 @@ TEST_F(MonitorFaultsTest, EveryFaultAtEveryExchange)
             fUi.fBoxes.clear();
             fHost.fLog.clear();
             fHost.fEvents.clear();
-            fMon.Reset();
-            AddRecords(fMon, before);
+            fCapture.Write()->Reset();
+            AddRecords(*fCapture.Write(), before);
             Plug([&](TSimAdapter& sim) { sim.InjectFault(k, f.fFault); });
 
             EXPECT_FALSE(fLink.GpibMonRun()) << what;
@@ -197,7 +197,7 @@ TEST_F(MonitorFaultsTest, EveryFaultAtEveryExchange)
             if (command == 0x38) {
                 // The run never started: the window and the capture are as they were.
                 EXPECT_TRUE(fHost.fEvents.isEmpty()) << what;
-                EXPECT_EQ(RecordsOf(fMon), before) << what;
+                EXPECT_EQ(RecordsOf(*fCapture.Read()), before) << what;
             } else {
                 EXPECT_EQ(fHost.fLog.mid(fHost.fLog.size() - 2),
                           (QStringList{QStringLiteral("\r"), QStringLiteral("<< Stop >>")}))
@@ -211,7 +211,7 @@ TEST_F(MonitorFaultsTest, EveryFaultAtEveryExchange)
                     command == 0x10 ? before
                                     : std::vector<TRecordSpec>(base.fRecords.begin(),
                                                                base.fRecords.begin() + base.fCountAfter[k - 1]);
-                EXPECT_EQ(RecordsOf(fMon), expected) << what;
+                EXPECT_EQ(RecordsOf(*fCapture.Read()), expected) << what;
             }
 
             // Plugged in again (a fresh adapter), the next run works and takes the whole capture.
@@ -219,7 +219,7 @@ TEST_F(MonitorFaultsTest, EveryFaultAtEveryExchange)
             Plug();
             EXPECT_TRUE(fLink.GpibMonRun()) << what << ": the next run";
             EXPECT_TRUE(fUi.fBoxes.empty()) << what << ": " << fUi.Texts().join('|').toStdString();
-            EXPECT_EQ(RecordsOf(fMon), base.fRecords) << what << ": the next run";
+            EXPECT_EQ(RecordsOf(*fCapture.Read()), base.fRecords) << what << ": the next run";
             EXPECT_FALSE(fUsb.IsOpenTx() || fUsb.IsOpenRx()) << what;
         }
     }
@@ -250,7 +250,7 @@ TEST_F(MonitorFaultsTest, StatusAtEveryReceiveAndTransmitExchange)
             for (size_t n = k; n < fSim->Exchanges().size(); ++n)
                 tail << QString::fromLatin1(fSim->Exchanges()[n].fRequest.left(1).toHex());
             EXPECT_EQ(tail.join(' '), QStringLiteral("14 11")) << what;
-            const std::vector<TRecordSpec> records = RecordsOf(fMon);
+            const std::vector<TRecordSpec> records = RecordsOf(*fCapture.Read());
             ASSERT_GE(records.size(), taken.size()) << what;
             EXPECT_EQ(std::vector<TRecordSpec>(records.begin(), records.begin() + taken.size()), taken) << what;
             EXPECT_LE(records.size(), taken.size() + 1) << what;
@@ -261,7 +261,7 @@ TEST_F(MonitorFaultsTest, StatusAtEveryReceiveAndTransmitExchange)
                 << what;
             EXPECT_EQ(fSim->Exchanges().size(), k) << what;
             // The line that failed leaves no record.
-            EXPECT_EQ(RecordsOf(fMon), taken) << what;
+            EXPECT_EQ(RecordsOf(*fCapture.Read()), taken) << what;
         }
         EXPECT_EQ(fHost.fLog.last(), QStringLiteral("<< Stop >>")) << what;
         EXPECT_FALSE(fUsb.IsOpenTx() || fUsb.IsOpenRx()) << what;
@@ -269,7 +269,7 @@ TEST_F(MonitorFaultsTest, StatusAtEveryReceiveAndTransmitExchange)
         fUi.fBoxes.clear();
         Plug();
         EXPECT_TRUE(fLink.GpibMonRun()) << what << ": the next run";
-        EXPECT_EQ(RecordsOf(fMon), base.fRecords) << what << ": the next run";
+        EXPECT_EQ(RecordsOf(*fCapture.Read()), base.fRecords) << what << ": the next run";
     }
     EXPECT_GE(receives, 4);
     EXPECT_EQ(packets, 2);

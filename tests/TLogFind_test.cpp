@@ -89,12 +89,11 @@ TEST(LogFind, EveryViewFindsAsAPlainSearchOfItsLines)
 
 TEST(LogFind, LiveLogAndTextLines)
 {
-    TQvGpibMon mon;
-    FillRandomCapture(mon, 3, 200);
-    TLiveLogLines live(mon);
+    TSharedCapture capture;
+    TLiveLogLines live(capture);
+    FillRandomCapture(*capture.Write(), 3, 200);
     live.AppendText(QStringLiteral("<< START >>"));
-    for (qint64 i = 0; i < mon.GetCountI(); ++i)
-        live.AppendRecord(i);
+    live.AppendRecords(capture.State());
     live.AppendText(QStringLiteral("<< Stop >>"));
     ExpectFindsAsThePlainSearch(live, {"<<", "stop", "[CR]", "Ab"});
     // Several matches in one line, found one after the other both ways.

@@ -3,7 +3,7 @@
 #include "link/TQvMpusbapiDll_v001.h"
 #include "link/TMainLink_v001.h"
 #include "link/THostClock.h"
-#include "capture/TQvGpibMon_v001.h"
+#include "capture/TSharedCapture.h"
 #include "simulator/TSimAdapter.h"
 #include "support/TRecordingLinkHost.h"
 #include "support/TRecordingUiServices.h"
@@ -113,14 +113,14 @@ protected:
     TRecordingUiServices fUi;
     TScriptedDriver fDriver;
     TQvMpusbapiDll fUsb;
-    TQvGpibMon fMon;
+    TSharedCapture fCapture;
     TRecordingLinkHost fHost;
-    TMainLink fLink{fUsb, fMon, fHost};
+    TMainLink fLink{fUsb, fCapture, fHost};
 };
 
 TEST_F(RunTest, EscapeHeldAtTheStartClosesAtOnce)
 {
-    fMon.AddI(12);
+    fCapture.Write()->AddI(12);
     fHost.fLog << QStringLiteral("old");
     fUi.fEscapeHeld = true;
     Prelude();
@@ -139,7 +139,7 @@ TEST_F(RunTest, EscapeHeldAtTheStartClosesAtOnce)
                            QStringLiteral("macro enabled 1"), QStringLiteral("busy 0"),
                            QStringLiteral("running 0"), QStringLiteral("log \r"),
                            QStringLiteral("log << Stop >>")}));
-    EXPECT_EQ(fMon.GetCountI(), 0);
+    EXPECT_EQ(fCapture.Read()->GetCountI(), 0);
     EXPECT_EQ(fUi.fPumpCount, 0);
     EXPECT_TRUE(fUi.fBoxes.empty());
     ExpectFinished();
@@ -160,13 +160,13 @@ TEST_F(RunTest, RepliesBecomeRecordsAndStatusEndsTheLoopWithoutTakingItsData)
     const auto reads = fDriver.CallsOf(TKind::Read);
     EXPECT_EQ(reads[2].fTimeoutMs, 4000u);
     EXPECT_EQ(reads[5].fTimeoutMs, 500u);
-    ASSERT_EQ(fMon.GetCountI(), 2);
-    EXPECT_EQ(Bytes(fMon.Data(0).Dat), QByteArray("ABC\n"));
-    EXPECT_EQ(Bytes(fMon.Data(0).Cnt), QByteArray("\x02\x03\x04\x05"));
-    EXPECT_EQ(fMon.Data(0).Mode, 12);
-    EXPECT_EQ(Bytes(fMon.Data(1).Dat), QByteArray("OK"));
+    ASSERT_EQ(fCapture.Read()->GetCountI(), 2);
+    EXPECT_EQ(Bytes(fCapture.Read()->Data(0).Dat), QByteArray("ABC\n"));
+    EXPECT_EQ(Bytes(fCapture.Read()->Data(0).Cnt), QByteArray("\x02\x03\x04\x05"));
+    EXPECT_EQ(fCapture.Read()->Data(0).Mode, 12);
+    EXPECT_EQ(Bytes(fCapture.Read()->Data(1).Dat), QByteArray("OK"));
     EXPECT_EQ(fHost.fLog, (QStringList{U("[ESC]キーを押すと停止します。"), QStringLiteral("<< START >>"),
-                                       QStringLiteral("\r"), fMon.PrnLogQuick(0), fMon.PrnLogQuick(1),
+                                       QStringLiteral("\r"), fCapture.Read()->PrnLogQuick(0), fCapture.Read()->PrnLogQuick(1),
                                        QStringLiteral("\r"), QStringLiteral("<< Stop >>")}));
     // Messages are handled after each reply with status 0, not after the one that ends the loop.
     EXPECT_EQ(fUi.fPumpCount, 2);
@@ -189,10 +189,10 @@ TEST_F(RunTest, CountAboveThirtyTakesOnlyTheThirtyBytesThePacketHolds)
     fDriver.Expect(kMonOff, kZeros);
 
     EXPECT_TRUE(fLink.GpibMonRun());
-    ASSERT_EQ(fMon.GetCountI(), 1);
-    EXPECT_EQ(Bytes(fMon.Data(0).Dat), reply.mid(3, 30));
-    EXPECT_EQ(Bytes(fMon.Data(0).Cnt), reply.mid(33, 30));
-    EXPECT_EQ(fMon.Data(0).Mode, 63);
+    ASSERT_EQ(fCapture.Read()->GetCountI(), 1);
+    EXPECT_EQ(Bytes(fCapture.Read()->Data(0).Dat), reply.mid(3, 30));
+    EXPECT_EQ(Bytes(fCapture.Read()->Data(0).Cnt), reply.mid(33, 30));
+    EXPECT_EQ(fCapture.Read()->Data(0).Mode, 63);
     ExpectScriptKept();
 }
 
@@ -261,7 +261,7 @@ TEST_F(RunTest, DataKeepTheDeadlineAwayAndEmptyRepliesDoNot)
     // Last data at 1200 moves the deadline to 1700; the first pass past it is at 2000.
     ASSERT_FALSE(flushTicks.empty());
     EXPECT_EQ(flushTicks[0], 2000u);
-    EXPECT_EQ(fMon.GetCountI(), 3);
+    EXPECT_EQ(fCapture.Read()->GetCountI(), 3);
 }
 
 TEST_F(RunTest, OwnTalkAddressInAReceiveReplySendsTheNextMacroLine)
@@ -277,11 +277,11 @@ TEST_F(RunTest, OwnTalkAddressInAReceiveReplySendsTheNextMacroLine)
 
     EXPECT_TRUE(fLink.GpibMonRun());
     EXPECT_EQ(fDriver.CallsOf(TKind::Read)[3].fTimeoutMs, 4000u);
-    ASSERT_EQ(fMon.GetCountI(), 2);
-    EXPECT_TRUE(fMon.Data(0).TxEnb);
-    EXPECT_EQ(fMon.Data(1).Mode, 5);
-    EXPECT_EQ(Bytes(fMon.Data(1).Dat), QByteArray("*IDN?"));
-    EXPECT_EQ(Bytes(fMon.Data(1).Cnt), QByteArray(5, '\0'));
+    ASSERT_EQ(fCapture.Read()->GetCountI(), 2);
+    EXPECT_TRUE(fCapture.Read()->Data(0).TxEnb);
+    EXPECT_EQ(fCapture.Read()->Data(1).Mode, 5);
+    EXPECT_EQ(Bytes(fCapture.Read()->Data(1).Dat), QByteArray("*IDN?"));
+    EXPECT_EQ(Bytes(fCapture.Read()->Data(1).Cnt), QByteArray(5, '\0'));
     EXPECT_TRUE(fHost.fLog.contains(QStringLiteral("*IDN?")));
     EXPECT_EQ(fLink.qvfTxIndex, 1);
     ExpectScriptKept();
@@ -308,17 +308,17 @@ TEST_F(RunTest, EveryRecordCarriesTheHostTimeOfItsReply)
     fDriver.Expect(kMonOff, kZeros);
 
     EXPECT_TRUE(fLink.GpibMonRun());
-    ASSERT_EQ(fMon.GetCountI(), 4);
-    EXPECT_EQ(fMon.TimeBase(), TQvGpibMon::TTimeBase::UnixEpoch);
+    ASSERT_EQ(fCapture.Read()->GetCountI(), 4);
+    EXPECT_EQ(fCapture.Read()->TimeBase(), TQvGpibMon::TTimeBase::UnixEpoch);
     // The clock is read once per data reply as it arrives, once when a macro line has gone out,
     // once per reply that ends the loop and once for the flush reply that carries data.
     const qint64 step = 1001000;
     const qint64 start = 1797393906789012000LL;
-    EXPECT_EQ(fMon.TimeNs(0), start + 1 * step);
-    EXPECT_EQ(fMon.TimeNs(1), start + 2 * step);
-    EXPECT_EQ(fMon.TimeNs(2), start + 3 * step);
-    EXPECT_EQ(fMon.Data(2).Mode, 5);
-    EXPECT_EQ(fMon.TimeNs(3), start + 5 * step);
+    EXPECT_EQ(fCapture.Read()->TimeNs(0), start + 1 * step);
+    EXPECT_EQ(fCapture.Read()->TimeNs(1), start + 2 * step);
+    EXPECT_EQ(fCapture.Read()->TimeNs(2), start + 3 * step);
+    EXPECT_EQ(fCapture.Read()->Data(2).Mode, 5);
+    EXPECT_EQ(fCapture.Read()->TimeNs(3), start + 5 * step);
     ExpectScriptKept();
 }
 
@@ -337,8 +337,8 @@ TEST_F(RunTest, OwnTalkAddressInAFlushReplySendsNothing)
     };
     EXPECT_TRUE(fLink.GpibMonRun());
     EXPECT_EQ(Commands(), QStringLiteral("38 10 14 14 14 11"));
-    ASSERT_EQ(fMon.GetCountI(), 1);
-    EXPECT_TRUE(fMon.Data(0).TxEnb);
+    ASSERT_EQ(fCapture.Read()->GetCountI(), 1);
+    EXPECT_TRUE(fCapture.Read()->Data(0).TxEnb);
     EXPECT_EQ(fLink.qvfTxIndex, 0);
     EXPECT_TRUE(fDriver.fProblems.isEmpty());
 }
@@ -363,11 +363,11 @@ TEST_F(RunTest, MacroOfThreeLinesAddressedFiveTimesSendsTwoEmptyTextsAfterIt)
         EXPECT_EQ(static_cast<quint8>(packets[i][1]), 0x80 + texts[i].size()) << i;
         EXPECT_EQ(TxData(packets[i]), texts[i]) << i;
     }
-    ASSERT_EQ(fMon.GetCountI(), 10);
+    ASSERT_EQ(fCapture.Read()->GetCountI(), 10);
     for (qint64 i = 0; i < 5; ++i) {
-        EXPECT_EQ(fMon.Data(2 * i).Mode, 1);
-        EXPECT_EQ(fMon.Data(2 * i + 1).Mode, 5);
-        EXPECT_EQ(Bytes(fMon.Data(2 * i + 1).Dat), texts[i]);
+        EXPECT_EQ(fCapture.Read()->Data(2 * i).Mode, 1);
+        EXPECT_EQ(fCapture.Read()->Data(2 * i + 1).Mode, 5);
+        EXPECT_EQ(Bytes(fCapture.Read()->Data(2 * i + 1).Dat), texts[i]);
     }
     EXPECT_EQ(fLink.qvfTxIndex, 5);
     EXPECT_TRUE(fDriver.fProblems.isEmpty());
@@ -395,8 +395,8 @@ TEST_F(RunTest, LongMacroLineGoesOutInThreePacketsAsOneRecordOfLowBytes)
     EXPECT_EQ(static_cast<quint8>(packets[2][1]), 0x8A);
     const QByteArray expected = QByteArray(129, 'a') + 'B';
     EXPECT_EQ(TxData(packets[0]) + TxData(packets[1]) + TxData(packets[2]), expected);
-    ASSERT_EQ(fMon.GetCountI(), 2);
-    EXPECT_EQ(Bytes(fMon.Data(1).Dat), expected);
+    ASSERT_EQ(fCapture.Read()->GetCountI(), 2);
+    EXPECT_EQ(Bytes(fCapture.Read()->Data(1).Dat), expected);
 }
 
 TEST_F(RunTest, EachFailureShowsItsMessageAndEndsWithTheFinishingSteps)
@@ -420,10 +420,10 @@ TEST_F(RunTest, EachFailureShowsItsMessageAndEndsWithTheFinishingSteps)
         TRecordingUiServices ui;
         TScriptedDriver driver;
         TQvMpusbapiDll usb;
-        TQvGpibMon mon;
+        TSharedCapture capture;
         TRecordingLinkHost host;
-        TMainLink link(usb, mon, host);
-        mon.AddI(12);
+        TMainLink link(usb, capture, host);
+        capture.Write()->AddI(12);
         driver.Expect(kRom, RomReply());
         switch (c.fAt) {
         case TAt::MonOnWrite:
@@ -463,7 +463,7 @@ TEST_F(RunTest, EachFailureShowsItsMessageAndEndsWithTheFinishingSteps)
         for (const QByteArray& request : driver.Requests())
             commands << QString::fromLatin1(request.left(1).toHex());
         EXPECT_EQ(commands.join(' '), QString::fromLatin1(c.fCommands)) << c.fMessage;
-        EXPECT_EQ(mon.GetCountI(), c.fRecordsAfter) << c.fMessage;
+        EXPECT_EQ(capture.Read()->GetCountI(), c.fRecordsAfter) << c.fMessage;
         EXPECT_EQ(host.fLog.mid(host.fLog.size() - 2), (QStringList{QStringLiteral("\r"), QStringLiteral("<< Stop >>")}));
         EXPECT_EQ(host.fEvents.filter(QStringLiteral("running")),
                   (QStringList{QStringLiteral("running 1"), QStringLiteral("running 0")}));
@@ -511,7 +511,7 @@ TEST_F(RunTest, FailedSecondPacketEndsTheRunAndTheNextRunStartsFromTheFirstLine)
     EXPECT_FALSE(fLink.GpibMonRun());
     EXPECT_EQ(fUi.Texts(), QStringList{U("GPIB 通信エラー Err=0x07\r($43 GPIB 連続データ送信中 61-byte以下)")});
     EXPECT_EQ(Commands(), QStringLiteral("38 10 12 16 16"));
-    ASSERT_EQ(fMon.GetCountI(), 1);
+    ASSERT_EQ(fCapture.Read()->GetCountI(), 1);
     EXPECT_EQ(fLink.qvfTxIndex, 1);
 
     fDriver.fCalls.clear();
@@ -544,9 +544,9 @@ TEST_F(RunTest, StopCommandDuringTheRunKeepsTheReceivedReplyAndTheLoopGoing)
         }
     };
     EXPECT_TRUE(fLink.GpibMonRun());
-    ASSERT_EQ(fMon.GetCountI(), 1);
-    EXPECT_EQ(Bytes(fMon.Data(0).Dat), QByteArray("data"));
-    EXPECT_EQ(fMon.Data(0).Mode, 12);
+    ASSERT_EQ(fCapture.Read()->GetCountI(), 1);
+    EXPECT_EQ(Bytes(fCapture.Read()->Data(0).Dat), QByteArray("data"));
+    EXPECT_EQ(fCapture.Read()->Data(0).Mode, 12);
     ExpectScriptKept();
 }
 
@@ -597,10 +597,10 @@ TEST_F(RunTest, ShortRepliesAreFailedExchangesNeverData)
         TRecordingUiServices ui;
         TScriptedDriver driver;
         TQvMpusbapiDll usb;
-        TQvGpibMon mon;
+        TSharedCapture capture;
         TRecordingLinkHost host;
         host.fMacro << QStringLiteral("answer");
-        TMainLink link(usb, mon, host);
+        TMainLink link(usb, capture, host);
         const QByteArray first = c.fAt == TAt::EmptyTx ? AddressedToTalk() : MonReply(12, "ABC");
         driver.Expect(kRom, c.fAt == TAt::CutRom ? RomReply().left(c.fGot) : RomReply());
         if (c.fAt != TAt::CutRom) {
@@ -647,8 +647,8 @@ TEST_F(RunTest, ShortRepliesAreFailedExchangesNeverData)
             continue;
         }
         // Only the first reply's record: no copy of it, no record for the failed line.
-        ASSERT_EQ(mon.GetCountI(), 1);
-        EXPECT_EQ(mon.Data(0).Dat.size(), static_cast<size_t>(first.at(2)));
+        ASSERT_EQ(capture.Read()->GetCountI(), 1);
+        EXPECT_EQ(capture.Read()->Data(0).Dat.size(), static_cast<size_t>(first.at(2)));
         EXPECT_EQ(host.fLog.constLast(), QStringLiteral("<< Stop >>"));
     }
 }
@@ -669,8 +669,8 @@ TEST_F(RunTest, AnExceptionInsideTheLoopStillEndsWithTheFinishingSteps)
     ASSERT_EQ(fUi.fBoxes.size(), 1u);
     EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::SystemError);
     EXPECT_EQ(fUi.fBoxes[0].fText, U("GPIBモニタ 実行中のエラーで停止しました\r(out of memory)"));
-    ASSERT_EQ(fMon.GetCountI(), 1);
-    EXPECT_EQ(Bytes(fMon.Data(0).Dat), QByteArray("ABC"));
+    ASSERT_EQ(fCapture.Read()->GetCountI(), 1);
+    EXPECT_EQ(Bytes(fCapture.Read()->Data(0).Dat), QByteArray("ABC"));
     ExpectFinished();
     ExpectScriptKept();
 
@@ -708,11 +708,11 @@ protected:
     }
     void ExpectSameRecords(const TQvGpibMon& expected)
     {
-        ASSERT_EQ(fMon.GetCountI(), expected.GetCountI());
+        ASSERT_EQ(fCapture.Read()->GetCountI(), expected.GetCountI());
         for (qint64 i = 0; i < expected.GetCountI(); ++i) {
-            EXPECT_EQ(fMon.Data(i).Mode, expected.Data(i).Mode) << i;
-            EXPECT_EQ(Bytes(fMon.Data(i).Dat), Bytes(expected.Data(i).Dat)) << i;
-            EXPECT_EQ(Bytes(fMon.Data(i).Cnt), Bytes(expected.Data(i).Cnt)) << i;
+            EXPECT_EQ(fCapture.Read()->Data(i).Mode, expected.Data(i).Mode) << i;
+            EXPECT_EQ(Bytes(fCapture.Read()->Data(i).Dat), Bytes(expected.Data(i).Dat)) << i;
+            EXPECT_EQ(Bytes(fCapture.Read()->Data(i).Cnt), Bytes(expected.Data(i).Cnt)) << i;
         }
     }
 
@@ -720,9 +720,9 @@ protected:
     std::unique_ptr<TSimAdapter> fSim;
     TMpusbBackend* fPrevious = nullptr;
     TQvMpusbapiDll fUsb;
-    TQvGpibMon fMon;
+    TSharedCapture fCapture;
     TRecordingLinkHost fHost;
-    TMainLink fLink{fUsb, fMon, fHost};
+    TMainLink fLink{fUsb, fCapture, fHost};
 };
 
 TEST_F(SimRunTest, RealCapturesComeBackRecordForRecord)
@@ -736,16 +736,16 @@ TEST_F(SimRunTest, RealCapturesComeBackRecordForRecord)
         ASSERT_TRUE(original.LoadSys(TestDataPath(capture)));
         ExpectSameRecords(original);
         // The run stamps every record; without its times the saved file is the capture itself.
-        for (qint64 i = 0; i < fMon.GetCountI(); ++i)
-            EXPECT_NE(fMon.TimeNs(i), TQvGpibMon::kNoTime) << name << " record " << i;
-        fMon.SaveSys(Path(capture));
+        for (qint64 i = 0; i < fCapture.Read()->GetCountI(); ++i)
+            EXPECT_NE(fCapture.Read()->TimeNs(i), TQvGpibMon::kNoTime) << name << " record " << i;
+        fCapture.Write()->SaveSys(Path(capture));
         const QString withoutTimes =
             QString::fromLatin1(ReadBytes(capture)).remove(QRegularExpression(QStringLiteral(" \\$[0-9A-F]{3,17}(?=\r\n)")));
         EXPECT_EQ(withoutTimes.toLatin1(), [&] {
             QFile file(TestDataPath(capture));
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }()) << name;
-        EXPECT_EQ(fHost.fLog.size(), 3 + fMon.GetCountI() + 2) << name;
+        EXPECT_EQ(fHost.fLog.size(), 3 + fCapture.Read()->GetCountI() + 2) << name;
         EXPECT_FALSE(fSim->MonitorOn()) << name;
     }
 }
@@ -760,13 +760,13 @@ TEST_F(SimRunTest, InstrumentAddressAsOwnAddressAnswersWithTheMacro)
     TQvGpibMon original;
     ASSERT_TRUE(original.LoadSys(TestDataPath(QStringLiteral("keithley2015-idn.sys"))));
     qint64 sent = -1;
-    for (qint64 i = 0; i < fMon.GetCountI(); ++i) {
-        if (fMon.Data(i).Mode == 5)
+    for (qint64 i = 0; i < fCapture.Read()->GetCountI(); ++i) {
+        if (fCapture.Read()->Data(i).Mode == 5)
             sent = i;
     }
     ASSERT_GT(sent, 0);
-    EXPECT_TRUE(fMon.Data(sent - 1).TxEnb);
-    EXPECT_EQ(fMon.GetCountI(), original.GetCountI() + 1);
+    EXPECT_TRUE(fCapture.Read()->Data(sent - 1).TxEnb);
+    EXPECT_EQ(fCapture.Read()->GetCountI(), original.GetCountI() + 1);
     EXPECT_EQ(fHost.fLog.at(3 + sent), QStringLiteral("KEITHLEY INSTRUMENTS INC.,MODEL 2015"));
 }
 

@@ -3,7 +3,7 @@
 #include "link/TQvMpusbapiDll_v001.h"
 #include "link/TEepromImage_v001.h"
 #include "link/TMainLink_v001.h"
-#include "capture/TQvGpibMon_v001.h"
+#include "capture/TSharedCapture.h"
 #include "support/TRecordingLinkHost.h"
 #include "support/TRecordingUiServices.h"
 #include "support/TScriptedDriver.h"
@@ -55,9 +55,9 @@ protected:
     TRecordingUiServices fUi;
     TScriptedDriver fDriver;
     TQvMpusbapiDll fUsb;
-    TQvGpibMon fMon;
+    TSharedCapture fCapture;
     TRecordingLinkHost fHost;
-    TMainLink fLink{fUsb, fMon, fHost};
+    TMainLink fLink{fUsb, fCapture, fHost};
 };
 
 TEST_F(LinkTest, RomReadSetsTimeOutAndOwnAddressAndLeavesBothEndpointsOpen)
@@ -72,13 +72,13 @@ TEST_F(LinkTest, RomReadSetsTimeOutAndOwnAddressAndLeavesBothEndpointsOpen)
         fDriver.Expect(kRomRequest, RomReply(c.fTimeoutS, c.fAddress));
         ASSERT_TRUE(fLink.OpenUSBGetROM());
         EXPECT_EQ(fLink.qvfTOutMs, c.fTOutMs);
-        EXPECT_EQ(fMon.GetMyAds(), c.fAddress);
+        EXPECT_EQ(fCapture.Read()->GetMyAds(), c.fAddress);
         const TScriptedCall read = fDriver.CallsOf(TKind::Read).back();
         EXPECT_EQ(read.fLength, 64u);
         EXPECT_EQ(read.fTimeoutMs, 500u);
         EXPECT_TRUE(fUsb.IsOpenTx() && fUsb.IsOpenRx());
     }
-    EXPECT_EQ(fMon.MapCnt[0x47], QStringLiteral("MTA(7)"));
+    EXPECT_EQ(fCapture.Read()->MapCnt[0x47], QStringLiteral("MTA(7)"));
     EXPECT_TRUE(fUi.fBoxes.empty());
     ExpectProblemsNone();
 }
@@ -88,7 +88,7 @@ TEST_F(LinkTest, OwnAddressOverrideReplacesTheImageByte)
     fLink.SetMyAdsOverride(9);
     fDriver.Expect(kRomRequest, RomReply(3, 5));
     ASSERT_TRUE(fLink.OpenUSBGetROM());
-    EXPECT_EQ(fMon.GetMyAds(), 9);
+    EXPECT_EQ(fCapture.Read()->GetMyAds(), 9);
     EXPECT_EQ(fLink.qvfTOutMs, 4000u);
 }
 
@@ -110,9 +110,9 @@ TEST_F(LinkTest, RomReadFailuresShowTheirMessageAndCloseWhatTheyMust)
         TRecordingUiServices ui;
         TScriptedDriver driver;
         TQvMpusbapiDll usb;
-        TQvGpibMon mon;
+        TSharedCapture capture;
         TRecordingLinkHost host;
-        TMainLink link(usb, mon, host);
+        TMainLink link(usb, capture, host);
         link.qvfTOutMs = 1234;
         driver.fFailOpenTx = c.fFail == TFail::OpenTx;
         driver.fFailOpenRx = c.fFail == TFail::OpenRx;

@@ -1,6 +1,6 @@
 #include "link/TQvMpusbapiDll_v001.h"
 #include "link/TMainLink_v001.h"
-#include "capture/TQvGpibMon_v001.h"
+#include "capture/TSharedCapture.h"
 #include "platform/TUsbBackend.h"
 #include "simulator/TAdapterChoice.h"
 #include "simulator/TSimAdapter.h"
@@ -678,10 +678,10 @@ TEST(SimAdapterRun, MonitorRunPlaysTheDemoToItsEnd)
     TMpusbBackend* previous = SetMpusbBackend(&sim);
 
     TQvMpusbapiDll usb;
-    TQvGpibMon mon;
+    TSharedCapture capture;
     TRecordingLinkHost host;
     host.fMacro = QStringList{QStringLiteral("SIM,1")};
-    TMainLink link(usb, mon, host);
+    TMainLink link(usb, capture, host);
     EXPECT_TRUE(link.GpibMonRun());
     SetMpusbBackend(previous);
 
@@ -696,12 +696,12 @@ TEST(SimAdapterRun, MonitorRunPlaysTheDemoToItsEnd)
         if (demo.Step(n).fKind == TSimStep::TKind::Reply)
             replies.push_back(demo.Step(n));
     }
-    ASSERT_EQ(mon.GetCountI(), qint64(replies.size()) + 1);
+    ASSERT_EQ(capture.Read()->GetCountI(), qint64(replies.size()) + 1);
     size_t next = 0;
-    for (qint64 i = 0; i < mon.GetCountI(); ++i) {
-        const TQvGpibData record = mon.Data(i);
+    for (qint64 i = 0; i < capture.Read()->GetCountI(); ++i) {
+        const TQvGpibData record = capture.Read()->Data(i);
         if (record.Mode == 5) {
-            EXPECT_TRUE(mon.Data(i - 1).TxEnb);
+            EXPECT_TRUE(capture.Read()->Data(i - 1).TxEnb);
             continue;
         }
         const TSimStep& step = replies[next++];

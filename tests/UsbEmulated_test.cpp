@@ -6,7 +6,7 @@
 #include "link/TMainLinkHost_v001.h"
 #include "link/TMainLinkProtocol_v001.h"
 #include "link/TMainLink_v001.h"
-#include "capture/TQvGpibMon_v001.h"
+#include "capture/TSharedCapture.h"
 #include "platform/TUsbBackend.h"
 #include "simulator/TSimAdapter.h"
 #include "simulator/TSimScenario.h"
@@ -135,7 +135,7 @@ protected:
         fBackend = std::make_unique<TLibusbBackend>();
         fPrevious = SetMpusbBackend(fBackend.get());
         fUsb = std::make_unique<TQvMpusbapiDll>();
-        fLink = std::make_unique<TMainLink>(*fUsb, fMon, fHost);
+        fLink = std::make_unique<TMainLink>(*fUsb, fCapture, fHost);
     }
 
     void TearDown() override
@@ -176,7 +176,7 @@ protected:
 
     TRecordingUiServices fUi;
     TRecordingLinkHost fHost;
-    TQvGpibMon fMon;
+    TSharedCapture fCapture;
     std::unique_ptr<TEmulatedAdapter> fDevice;
     std::unique_ptr<TLibusbBackend> fBackend;
     TMpusbBackend* fPrevious = nullptr;
@@ -194,7 +194,7 @@ TEST_P(UsbEmulated, OpensAndReadsTheEepromImage)
     ASSERT_TRUE(fLink->OpenUSBGetROM()) << fUi.Texts().join('\n').toStdString();
     EXPECT_TRUE(fUi.fBoxes.empty());
     EXPECT_EQ(fLink->qvfTOutMs, 8000u);
-    EXPECT_EQ(fMon.MyAdrs(), 9);
+    EXPECT_EQ(fCapture.Read()->MyAdrs(), 9);
     QByteArray replied;
     for (int i = 0; i < kRomImageSize; ++i)
         replied.append(char(fUsb->GetDataRx(quint8(kRomImage + i))));
@@ -236,22 +236,22 @@ TEST_P(UsbEmulated, MonitorRunOnARealCaptureAnswersWithTheMacro)
     qint64 sentAt = -1;
     qint64 run = 0;
     for (qint64 i = 0; i < recorded.GetCountI(); ++i, ++run) {
-        ASSERT_LT(run, fMon.GetCountI());
+        ASSERT_LT(run, fCapture.Read()->GetCountI());
         const TQvGpibData want = recorded.Data(i);
-        const TQvGpibData got = fMon.Data(run);
+        const TQvGpibData got = fCapture.Read()->Data(run);
         EXPECT_EQ(got.Mode, want.Mode) << "record " << i;
         EXPECT_EQ(Span(got.Dat), Span(want.Dat)) << "record " << i;
         EXPECT_EQ(Span(got.Cnt), Span(want.Cnt)) << "record " << i;
         if (got.TxEnb) {
             EXPECT_EQ(sentAt, -1) << "addressed to talk twice";
             sentAt = ++run;
-            ASSERT_LT(sentAt, fMon.GetCountI());
-            EXPECT_EQ(fMon.Data(sentAt).Mode, kSentRecordMode);
-            EXPECT_EQ(Span(fMon.Data(sentAt).Dat), QByteArray("PELORIX,33120A,0,1.0"));
+            ASSERT_LT(sentAt, fCapture.Read()->GetCountI());
+            EXPECT_EQ(fCapture.Read()->Data(sentAt).Mode, kSentRecordMode);
+            EXPECT_EQ(Span(fCapture.Read()->Data(sentAt).Dat), QByteArray("PELORIX,33120A,0,1.0"));
         }
     }
     EXPECT_NE(sentAt, -1) << "the adapter was never addressed to talk";
-    EXPECT_EQ(fMon.GetCountI(), run);
+    EXPECT_EQ(fCapture.Read()->GetCountI(), run);
     fDevice->WithAdapter([](TSimAdapter& adapter) {
         ASSERT_EQ(adapter.Transmitted().size(), 1u);
         EXPECT_EQ(adapter.Transmitted()[0], QByteArray("PELORIX,33120A,0,1.0"));
@@ -385,10 +385,10 @@ TEST_P(UsbEmulated, UnplugInTheMiddleOfARunKeepsTheCapture)
         EXPECT_FALSE(fUsb->IsOpenRx());
         EXPECT_EQ(fHost.fLog.mid(fHost.fLog.size() - 2), QStringList({"\r", "<< Stop >>"}));
         // The bursts received before the unplug are kept.
-        ASSERT_EQ(fMon.GetCountI(), 2);
+        ASSERT_EQ(fCapture.Read()->GetCountI(), 2);
         for (qint64 i = 0; i < 2; ++i) {
-            EXPECT_EQ(Span(fMon.Data(i).Dat), Span(recorded.Data(i).Dat));
-            EXPECT_EQ(Span(fMon.Data(i).Cnt), Span(recorded.Data(i).Cnt));
+            EXPECT_EQ(Span(fCapture.Read()->Data(i).Dat), Span(recorded.Data(i).Dat));
+            EXPECT_EQ(Span(fCapture.Read()->Data(i).Cnt), Span(recorded.Data(i).Cnt));
         }
         ExpectWellFormedUrbs();
         EXPECT_TRUE(fDevice->WaitForOpenCount(0));
@@ -397,7 +397,7 @@ TEST_P(UsbEmulated, UnplugInTheMiddleOfARunKeepsTheCapture)
         fUi.fBoxes.clear();
         EXPECT_FALSE(fLink->GpibMonRun());
         EXPECT_EQ(fUi.Texts(), QStringList({UsbError(kLabelOpenTx, true)}));
-        EXPECT_EQ(fMon.GetCountI(), 2);
+        EXPECT_EQ(fCapture.Read()->GetCountI(), 2);
     }
     fUi.fOnProcessMessages = nullptr;
 }

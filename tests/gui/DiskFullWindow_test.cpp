@@ -2,7 +2,7 @@
 // close and the service dialog's .plt files. Each failure reaches the user as the standard error box
 // with the system's text, and the file that was there before stays as it was.
 #include "MainFixture.h"
-#include "capture/TQvGpibMon_v001.h"
+#include "capture/TSharedCapture.h"
 #include "dialogs/Service_v001.h"
 #include "support/TCaptureRecords.h"
 #include "support/TChildTest.h"
@@ -126,8 +126,8 @@ TEST_F(DiskFullWindowTest, PlotFilesOfTheServiceDialogShowTheErrorAndRunNoConver
 {
     if (fRanInChild)
         return;
-    TQvGpibMon mon;
-    AddRecords(mon, {{1, QByteArray("\x3F\x5F\x40\x25", 4)}, {10, QByteArray("IN;PU0,0;PD100,100;\r\n")}});
+    TSharedCapture capture;
+    AddRecords(*capture.Write(), {{1, QByteArray("\x3F\x5F\x40\x25", 4)}, {10, QByteArray("IN;PU0,0;PD100,100;\r\n")}});
     const QDateTime moment(QDate(2026, 12, 15), QTime(21, 5, 30));
     const QString plt = fDisk.Path(QStringLiteral("261215_210530.plt"));
     ASSERT_TRUE(PutFile(plt, kPrevious));
@@ -139,7 +139,7 @@ TEST_F(DiskFullWindowTest, PlotFilesOfTheServiceDialogShowTheErrorAndRunNoConver
     TServiceSettings settings;
     settings.fhp2xx_exe = QStringLiteral("hp2xx");
     settings.fhp2xx_OutFTyp = QStringLiteral(".png");
-    TForm2 dialog(mon, settings, QPoint(0, 0), QStringLiteral("IN;PU0,0;\nPD10,10;"));
+    TForm2 dialog(capture, settings, QPoint(0, 0), QStringLiteral("IN;PU0,0;\nPD10,10;"));
     dialog.SetProgramDir(fDisk.Path(QString()));
     dialog.SetClock([&moment] { return moment; });
     for (QPushButton* button : {dialog.Button3, dialog.Button4, dialog.Button5}) {

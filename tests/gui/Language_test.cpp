@@ -143,7 +143,7 @@ TEST_F(TLanguageTest, EnglishReachesEveryTextOfTheWindowsAndJapaneseComesBack)
     EXPECT_EQ(LogLines(), QStringList{"Menu \"File\" > \"Run\" starts the GPIB monitor."});
 
     TServiceSettings settings;
-    TForm2 service(form.QvGpibMon1(), settings, form.pos(), QString());
+    TForm2 service(form.Capture(), settings, form.pos(), QString());
     // Without an adapter the Option dialog tells so in a box, in English too.
     TForm3 option(form.Link(), form.QvUsbEp1(), TOptionPlace{form.pos(), QSize(1920, 1080), 0, 0});
     // A recording whose channels say nothing: the dialog names the lines still without one.

@@ -192,7 +192,7 @@ TEST_F(TMainBusViewTest, TheViewShownIsCheckedInTheMenu)
     EXPECT_NE(form.BusView1->Analysis(), nullptr);
     // A file dropped on the table is loaded as one dropped on the window, and shown in the simple log.
     Drop(form.BusView1->Table()->viewport(), {CopyCapture(QStringLiteral("hp33120a-idn.sys"))});
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 6);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 6);
     EXPECT_EQ(Checked(), form.Menu_Disp_SimpleLog);
     EXPECT_EQ(form.LogPages->currentWidget(), form.Memo1);
     EXPECT_EQ(form.BusView1->Analysis(), nullptr);
@@ -202,7 +202,7 @@ TEST_F(TMainBusViewTest, TheViewShownIsCheckedInTheMenu)
     AdapterFromFile(QStringLiteral("hp1631d-id.sys"));
     RunToEnd(form);
     EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 5);
     EXPECT_EQ(Checked(), nullptr);
     EXPECT_EQ(form.LogPages->currentWidget(), form.Memo1);
     EXPECT_EQ(form.BusView1->Analysis(), nullptr);
@@ -221,17 +221,20 @@ TEST_F(TMainBusViewTest, ActivatingARowShowsItsRecordsInTheDetailedLog)
     form.Menu_Disp_Bus->trigger();
     QTableView* table = form.BusView1->Table();
     ASSERT_EQ(Model().rowCount(), 2);
-    const TQvGpibMon& store = form.QvGpibMon1();
     // The detailed log has a line per byte: the response's first line follows the bytes before it.
     const qint64 first = Model().FirstRecord(1);
     const qint64 last = Model().LastRecord(1);
     ASSERT_EQ(first, 2);
     qint64 start = 0;
-    for (qint64 i = 0; i < first; ++i)
-        start += store.GetCountJ(i);
-    qint64 end = start;
-    for (qint64 i = first; i <= last; ++i)
-        end += store.GetCountJ(i);
+    qint64 end = 0;
+    {
+        const TSharedCapture::TRead store = form.Capture().Read();
+        for (qint64 i = 0; i < first; ++i)
+            start += store->GetCountJ(i);
+        end = start;
+        for (qint64 i = first; i <= last; ++i)
+            end += store->GetCountJ(i);
+    }
 
     // A double-click on the row, once the table is laid out on screen.
     QApplication::processEvents();
@@ -246,7 +249,7 @@ TEST_F(TMainBusViewTest, ActivatingARowShowsItsRecordsInTheDetailedLog)
     EXPECT_EQ(view.Cursor(), (TLogPos{start, 0}));
     EXPECT_EQ(view.Anchor(), (TLogPos{end, 0}));
     EXPECT_EQ(view.TopLine(), start);
-    EXPECT_EQ(view.LineText(start), store.PrnLogDetail(first).section(QLatin1Char('\r'), 0, 0));
+    EXPECT_EQ(view.LineText(start), form.Capture().Read()->PrnLogDetail(first).section(QLatin1Char('\r'), 0, 0));
     EXPECT_TRUE(view.LineText(start).contains(QStringLiteral("0x3F UNL")));
 
     // Enter on the first row does the same for the query.
@@ -287,7 +290,7 @@ TEST_F(TMainBusViewTest, EditedDataOfTheBusAnalysisIsTheCliListing)
     form.Menu_Disp_SimpleLog->trigger();
     fDialogs.fAnswers.push_back({Path(QStringLiteral("simple.txt"))});
     form.Menu_SaveAs_EditData->trigger();
-    EXPECT_TRUE(ReadBytes(QStringLiteral("simple.txt")).startsWith(AnsiText::Encode(form.QvGpibMon1().PrnLogQuick(0)) + "\r\n"));
+    EXPECT_TRUE(ReadBytes(QStringLiteral("simple.txt")).startsWith(AnsiText::Encode(form.Capture().Read()->PrnLogQuick(0)) + "\r\n"));
     EXPECT_TRUE(fUi.fBoxes.empty());
 }
 
@@ -307,15 +310,17 @@ TEST_F(TMainBusViewTest, CopyGivesTheSelectedRowsAsTheyAreShown)
                              "2\t応答\t10 (HEWLETT-PACKARD 33120A)\t0\tEOI+LF\t37\tHEWLETT-PACKARD,33120A,0,7.0-5.0-1.0[LF]\t\n"));
 
     // More rows than a copy takes: the user is told and the clipboard keeps what it held.
-    TQvGpibMon& store = form.QvGpibMon1();
-    store.Reset();
-    const quint8 address[] = {0x25, 0x40};
-    const quint8 atn[] = {GpibLine::Atn, GpibLine::Atn};
-    const quint8 data[] = {'1'};
-    const quint8 eoi[] = {GpibLine::Eoi};
-    for (qint64 i = 0; i <= TBusView::kMaxCopyRows; ++i) {
-        store.AddRecord(GpibMode::Command, address, atn);
-        store.AddRecord(GpibMode::Closing, data, eoi);
+    {
+        const TSharedCapture::TWrite store = form.Capture().Write();
+        store->Reset();
+        const quint8 address[] = {0x25, 0x40};
+        const quint8 atn[] = {GpibLine::Atn, GpibLine::Atn};
+        const quint8 data[] = {'1'};
+        const quint8 eoi[] = {GpibLine::Eoi};
+        for (qint64 i = 0; i <= TBusView::kMaxCopyRows; ++i) {
+            store->AddRecord(GpibMode::Command, address, atn);
+            store->AddRecord(GpibMode::Closing, data, eoi);
+        }
     }
     form.Menu_Disp_Bus->trigger();
     ASSERT_GT(Model().rowCount(), TBusView::kMaxCopyRows);

@@ -23,7 +23,7 @@ protected:
     {
         TForm1& form = Form();
         Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"), QStringLiteral("loaded.sys"))});
-        EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+        EXPECT_EQ(form.Capture().Read()->GetCountI(), 5);
         return form;
     }
     void Answer(const QString& path, int filterIndex = 0) { fDialogs.fAnswers.push_back({path, filterIndex}); }
@@ -76,7 +76,7 @@ TEST_F(TMainFilesTest, EachCommandSetsUpItsDialog)
         EXPECT_TRUE(LastShown().fFileName.isEmpty());
     }
     EXPECT_EQ(form.fSaveFPath_SYS, QStringLiteral("/s/"));
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 5);
     EXPECT_TRUE(fUi.fBoxes.empty());
 }
 
@@ -155,7 +155,7 @@ TEST_F(TMainFilesTest, EditedDataIsTheLogTextAndOneMoreLineEnd)
     form.Menu_SaveAs_EditData->trigger();
     QByteArray shown;
     for (qint64 i = 0; i < 5; ++i)
-        shown += AnsiText::Encode(form.QvGpibMon1().PrnLogQuick(i)) + "\r\n";
+        shown += AnsiText::Encode(form.Capture().Read()->PrnLogQuick(i)) + "\r\n";
     EXPECT_EQ(ReadBytes(QStringLiteral("edit.txt")), shown + "\r\n");
 
     // Whatever the user made of the box.
@@ -181,8 +181,8 @@ TEST_F(TMainFilesTest, EditedDataOfEachViewAndOfWhatTheUserTypedIntoIt)
     Answer(Path(QStringLiteral("detail.txt")));
     form.Menu_SaveAs_EditData->trigger();
     QByteArray detail;
-    for (qint64 i = 0; i < form.QvGpibMon1().GetCountI(); ++i)
-        detail += AnsiText::Encode(form.QvGpibMon1().PrnLogDetail(i));
+    for (qint64 i = 0; i < form.Capture().Read()->GetCountI(); ++i)
+        detail += AnsiText::Encode(form.Capture().Read()->PrnLogDetail(i));
     detail.replace("\r", "\r\n");
     EXPECT_EQ(ReadBytes(QStringLiteral("detail.txt")), detail + "\r\n");
 
@@ -285,21 +285,21 @@ TEST_F(TMainFilesTest, OpenSystemShowsTheSimpleLogAndEnablesTheCommandsWhateverT
     TForm1& form = Form();
     Answer(Path(QStringLiteral("gone.sys")));
     form.Menu_Open_System->trigger();
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 0);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 0);
     EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
     EXPECT_COLUMN(form, TColumn::AfterRun);
     EXPECT_EQ(form.fSaveFPath_SYS, fDir.path() + QLatin1Char('/'));
 
     Answer(CopyCapture(QStringLiteral("keithley2015-idn.sys")));
     form.Menu_Open_System->trigger();
-    const qint64 records = form.QvGpibMon1().GetCountI();
+    const qint64 records = form.Capture().Read()->GetCountI();
     EXPECT_GT(records, 0);
     EXPECT_EQ(LogLines().size(), records);
     // A typed name of a missing file keeps the capture and shows it again.
     Answer(Path(QStringLiteral("gone.sys")));
     form.Memo1->clear();
     form.Menu_Open_System->trigger();
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), records);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), records);
     EXPECT_EQ(LogLines().size(), records);
     EXPECT_TRUE(fUi.fBoxes.empty());
 }
@@ -317,7 +317,7 @@ TEST_F(TMainFilesTest, AFileOfOtherDataIsRefusedWithItsBoxFromTheMenuAndByADrop)
     };
     for (const auto& open : opens) {
         Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"), QStringLiteral("loaded.sys"))});
-        ASSERT_EQ(form.QvGpibMon1().GetCountI(), 5);
+        ASSERT_EQ(form.Capture().Read()->GetCountI(), 5);
         form.Menu_Disp_DetailLog->trigger();
         const QString shown = form.Memo1->toPlainText();
         fUi.fBoxes.clear();
@@ -326,7 +326,7 @@ TEST_F(TMainFilesTest, AFileOfOtherDataIsRefusedWithItsBoxFromTheMenuAndByADrop)
         EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Error);
         EXPECT_EQ(fUi.fBoxes[0].fText, QStringLiteral("システム データ と異なるので読み込みを中止しました"));
         // The capture and what the window showed of it stay as they were.
-        EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+        EXPECT_EQ(form.Capture().Read()->GetCountI(), 5);
         EXPECT_EQ(form.Memo1->toPlainText(), shown);
         EXPECT_COLUMN(form, TColumn::AfterRun);
     }
@@ -339,7 +339,7 @@ TEST_F(TMainFilesTest, TheWindowsOwnDialogsProposeExactlyTheCommandsName)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"), QStringLiteral("loaded.sys"))});
-    ASSERT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    ASSERT_EQ(form.Capture().Read()->GetCountI(), 5);
     WriteBytes(QStringLiteral("m.mac"), kMacroHeaderBytes + "*IDN?\r\n");
 
     // Shows the command's dialog; `act` sees the name it proposes and answers it.
@@ -372,7 +372,7 @@ TEST_F(TMainFilesTest, TheWindowsOwnDialogsProposeExactlyTheCommandsName)
         EXPECT_TRUE(dialog.isVisible());
         cancel(dialog);
     });
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 5);
 
     // A save proposes its own last name (none yet); the last-block save the whole path chosen
     // before; the macro save and every other save without a name of its own propose none.
@@ -394,7 +394,7 @@ TEST_F(TMainFilesTest, TheWindowsOwnDialogsProposeExactlyTheCommandsName)
             cancel(dialog);
         });
     }
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 5);
     EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join('|').toStdString();
 }
 
@@ -404,8 +404,8 @@ TEST_F(TMainFilesTest, ALoadedFileWithLinesThatAreNotNumbersIsWarnedOf)
     TForm1& form = Form();
     WriteBytes(QStringLiteral("damaged.sys"), "$0C   $41   $02\r\nthis line is garbage\r\n$0B   $42   $02\r\n");
     Drop(&form, {Path(QStringLiteral("damaged.sys"))});
-    ASSERT_EQ(form.QvGpibMon1().GetCountI(), 3);
-    EXPECT_EQ(form.QvGpibMon1().GetCountJ(1), 1);
+    ASSERT_EQ(form.Capture().Read()->GetCountI(), 3);
+    EXPECT_EQ(form.Capture().Read()->GetCountJ(1), 1);
     ASSERT_EQ(fUi.fBoxes.size(), 1u);
     EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Message);
     EXPECT_EQ(fUi.fBoxes[0].fText, QStringLiteral("数値でないフィールドを含む行が 1 行ありました (最初は 2 行目)。\r"
@@ -426,7 +426,7 @@ TEST_F(TMainFilesTest, SavingACaptureWithoutRecordsSaysTheFileIsEmpty)
     Adapter(TSimScenario{});
     RunToEnd(form);
     fUi.fEscapeHeld = false;
-    ASSERT_EQ(form.QvGpibMon1().GetCountI(), 0);
+    ASSERT_EQ(form.Capture().Read()->GetCountI(), 0);
     fUi.fBoxes.clear();
 
     // File > Save as > System data, from the keyboard.

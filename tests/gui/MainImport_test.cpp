@@ -65,8 +65,8 @@ TEST_F(TMainImportTest, OpensARecordingFromTheMenuAndByADrop)
     fDialogs.fAnswers.push_back({sr});
     form.Menu_Open_System->trigger();
     EXPECT_EQ(fDialogs.fShown.back().fState.fFilter, kFilter_Open_System);
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 6);
-    EXPECT_EQ(form.QvGpibMon1().TimeBase(), TQvGpibMon::TTimeBase::Recording);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 6);
+    EXPECT_EQ(form.Capture().Read()->TimeBase(), TQvGpibMon::TTimeBase::Recording);
     EXPECT_EQ(LogLines(), SimpleLogOf(QStringLiteral("hp33120a-idn.sys")));
     EXPECT_COLUMN(form, TColumn::AfterRun);
     EXPECT_EQ(form.fSaveFPath_SYS, fDir.path() + QLatin1Char('/'));
@@ -76,7 +76,7 @@ TEST_F(TMainImportTest, OpensARecordingFromTheMenuAndByADrop)
     EXPECT_EQ(LogLines(), SimpleLogOf(QStringLiteral("hp1631d-id.sys")));
     Drop(&form, {CopyCapture(QStringLiteral("keithley2015-idn.sys"))});
     EXPECT_EQ(LogLines(), SimpleLogOf(QStringLiteral("keithley2015-idn.sys")));
-    EXPECT_EQ(form.QvGpibMon1().TimeBase(), TQvGpibMon::TTimeBase::None);
+    EXPECT_EQ(form.Capture().Read()->TimeBase(), TQvGpibMon::TTimeBase::None);
     EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join('\n').toStdString();
 }
 
@@ -92,7 +92,7 @@ TEST_F(TMainImportTest, AFailedRecordingShowsWhyAndKeepsTheCapture)
     EXPECT_TRUE(fUi.fBoxes[0].fText.startsWith(QStringLiteral("sigrok のセッション ファイル (.sr) と異なるので読み込みを中止しました")))
         << fUi.fBoxes[0].fText.toStdString();
     EXPECT_TRUE(fUi.fBoxes[0].fText.contains(Path(QStringLiteral("bad.sr"))));
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 5);
     EXPECT_EQ(LogLines(), before);
 }
 
@@ -141,6 +141,6 @@ TEST_F(TMainImportTest, ChannelsAreAskedForOnceAndRemembered)
     EXPECT_EQ(preselected.size(), kGpibLineCount);
     EXPECT_EQ(preselected.value(0), QStringLiteral("D0"));
     EXPECT_EQ(preselected.value(15), QStringLiteral("D15"));
-    EXPECT_EQ(again.QvGpibMon1().GetCountI(), 5);
+    EXPECT_EQ(again.Capture().Read()->GetCountI(), 5);
     EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join('\n').toStdString();
 }

@@ -266,7 +266,7 @@ TEST_F(TMainWindowTest, ViewsShowTheCaptureOfALoadedFile)
 {
     TForm1& form = Form();
     Drop(&form, {CopyCapture(QStringLiteral("hp1631d-id.sys"))});
-    ASSERT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    ASSERT_EQ(form.Capture().Read()->GetCountI(), 5);
 
     form.Menu_Disp_SimpleLog->trigger();
     const QStringList simple = LogLines();
@@ -309,12 +309,12 @@ TEST_F(TMainWindowTest, ViewsShowWhatTheTextBoxShowedOfEveryRealCapture)
                                                    {form.Menu_Disp_ASC, TLogView::Ascii}};
     for (const char* name : {"hp1631d-id.sys", "hp33120a-idn.sys", "hpgl-plot.sys", "keithley2015-idn.sys"}) {
         Drop(&form, {CopyCapture(QString::fromLatin1(name))});
-        ASSERT_GT(form.QvGpibMon1().GetCountI(), 0) << name;
+        ASSERT_GT(form.Capture().Read()->GetCountI(), 0) << name;
         for (const auto& [command, view] : views) {
             SCOPED_TRACE(std::string(name) + " " + NameOf(view));
             command->trigger();
             QPlainTextEdit oldBox;
-            oldBox.setPlainText(OldBoxText(view, form.QvGpibMon1()));
+            oldBox.setPlainText(OldBoxText(view, *form.Capture().Write()));
             EXPECT_EQ(form.Memo1->toPlainText(), oldBox.toPlainText());
             EXPECT_EQ(form.Memo1->View()->LineCount(), oldBox.document()->blockCount());
         }
@@ -341,7 +341,7 @@ TEST_F(TMainWindowTest, DropLoadsOnlyTheFirstFile)
     const QString third = CopyCapture(QStringLiteral("keithley2015-idn.sys"));
     // A drop on the log box counts as a drop on the window.
     Drop(form.Memo1->viewport(), {first, second, third});
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 5);
     EXPECT_EQ(form.fSaveFPath_SYS, fDir.path() + QLatin1Char('/'));
     EXPECT_EQ(LogLines().size(), 5);
     EXPECT_COLUMN(form, TColumn::AfterRun);
@@ -368,7 +368,7 @@ TEST_F(TMainWindowTest, DropOfAVeryLongPathUsesThePathWhole)
     const QString path = folder + QStringLiteral("/capture.sys");
     ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("hp1631d-id.sys")), path));
     Drop(&form, {path});
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 5);
     EXPECT_EQ(form.fSaveFPath_SYS, folder + QLatin1Char('/'));
 }
 
@@ -398,8 +398,8 @@ TEST_F(TMainWindowTest, RunOnTheSimulatedAdapterCapturesTheScenarioAndEndsWithSt
     EXPECT_EQ(records, LogLines());
 
     // The capture holds the scenario's traffic byte for byte.
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 6);
-    form.QvGpibMon1().SaveSys(Path(QStringLiteral("run.sys")));
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 6);
+    form.Capture().Write()->SaveSys(Path(QStringLiteral("run.sys")));
     QFile original(TestDataPath(QStringLiteral("hp33120a-idn.sys")));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     QByteArray scenario = original.readAll();
@@ -454,20 +454,20 @@ TEST_F(TMainWindowTest, ACaptureNamedOnTheCommandLineOpensAsADropDoes)
     TForm1& form = Form();
     const QString path = CopyCapture(QStringLiteral("hp1631d-id.sys"));
     form.OpenCommandLineFile(path);
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 5);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 5);
     EXPECT_EQ(LogLines().size(), 5);
     EXPECT_COLUMN(form, TColumn::AfterRun);
     EXPECT_EQ(form.fSaveFPath_SYS, fDir.path() + QLatin1Char('/'));
     // As a file URL from a launcher.
     form.OpenCommandLineFile(QUrl::fromLocalFile(CopyCapture(QStringLiteral("hp33120a-idn.sys"))).toString());
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 6);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 6);
     EXPECT_TRUE(fUi.fBoxes.empty());
     // A file that is not there is reported and changes nothing.
     form.OpenCommandLineFile(Path(QStringLiteral("gone.sys")));
     ASSERT_EQ(fUi.fBoxes.size(), 1u);
     EXPECT_EQ(fUi.fBoxes[0].fKind, TRecordedBox::TKind::Error);
     EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QStringLiteral("gone.sys")));
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 6);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 6);
 }
 
 TEST_F(TMainWindowTest, StopDuringARunSwitchesTheMonitorOffAndTheRunEndsAsTheAdapterEndsIt)
@@ -499,10 +499,10 @@ TEST_F(TMainWindowTest, StopDuringARunSwitchesTheMonitorOffAndTheRunEndsAsTheAda
 
     // After the Stop command the adapter's monitor is off, its next receive reply carries the end
     // status, and the run ends by it (on a looping scenario too): no Escape needed.
-    const qint64 before = form.QvGpibMon1().GetCountI();
+    const qint64 before = form.Capture().Read()->GetCountI();
     form.Menu_File_Stop->trigger();
     WaitForRunEnd(form);
-    EXPECT_GE(form.QvGpibMon1().GetCountI(), before);
+    EXPECT_GE(form.Capture().Read()->GetCountI(), before);
 
     // The $11 went out between two receive exchanges, then the closing sequence with its own.
     const std::vector<TSimExchange>& exchanges = adapter.Exchanges();
@@ -569,7 +569,7 @@ TEST_F(TMainWindowTest, WindowPaintsWhileAReadWaitsForItsTimeOut)
     EXPECT_GT(paintsWhileHeld, 0);
     // Released in time, the held reply became a record; the run then ended as the adapter asked.
     EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(form.QvGpibMon1().GetCountI(), 1);
+    EXPECT_EQ(form.Capture().Read()->GetCountI(), 1);
     EXPECT_TRUE(driver.ScriptDone());
     EXPECT_TRUE(driver.fProblems.isEmpty()) << driver.fProblems.join(QLatin1Char('\n')).toStdString();
 }
@@ -725,7 +725,7 @@ TEST_F(TMainWindowTest, ARunEndedByAnExceptionLeavesTheWindowFreeToClose)
     EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QStringLiteral("out of memory"))) << fUi.fBoxes[0].fText.toStdString();
     EXPECT_FALSE(form.QvUsbEp1().IsOpenTx() || form.QvUsbEp1().IsOpenRx());
     // The capture keeps what the run took before it ended.
-    EXPECT_GT(form.QvGpibMon1().GetCountI(), 0);
+    EXPECT_GT(form.Capture().Read()->GetCountI(), 0);
     EXPECT_EQ(LogLines().constLast(), QStringLiteral("<< Stop >>"));
     // The close asked for during the run goes ahead.
     EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.isVisible(); }));

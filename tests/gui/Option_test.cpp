@@ -5,7 +5,7 @@
 
 #include "link/TQvMpusbapiDll_v001.h"
 #include "link/TMainLink_v001.h"
-#include "capture/TQvGpibMon_v001.h"
+#include "capture/TSharedCapture.h"
 #include "controls/QvEditInt64_v002.h"
 #include "support/TRecordingLinkHost.h"
 #include "support/TRecordingUiServices.h"
@@ -101,9 +101,9 @@ protected:
     TRecordingUiServices fUi;
     TScriptedDriver fDriver;
     TQvMpusbapiDll fUsb;
-    TQvGpibMon fMon;
+    TSharedCapture fCapture;
     TRecordingLinkHost fHost;
-    TMainLink fLink{fUsb, fMon, fHost};
+    TMainLink fLink{fUsb, fCapture, fHost};
     std::unique_ptr<TForm3> fDialog;
 };
 
@@ -215,7 +215,7 @@ TEST_F(OptionTest, OpeningFillsTheControlsFromTheImageAndRefreshesTheLink)
     EXPECT_TRUE(fDialog->Button1->isEnabled());
     // The read refreshes the window's receive time-out and own address, and leaves both ends open.
     EXPECT_EQ(fLink.qvfTOutMs, 11000u);
-    EXPECT_EQ(fMon.GetMyAds(), 21);
+    EXPECT_EQ(fCapture.Read()->GetMyAds(), 21);
     EXPECT_TRUE(fDriver.TxOpen() && fDriver.RxOpen());
     EXPECT_TRUE(fUi.fBoxes.empty());
 }
@@ -236,7 +236,7 @@ TEST_F(OptionTest, FailedReadDisablesOkAndCancelStillCloses)
         TRecordingUiServices ui;
         TScriptedDriver driver;
         TQvMpusbapiDll usb;
-        TMainLink link(usb, fMon, fHost);
+        TMainLink link(usb, fCapture, fHost);
         c.fSetUp(driver);
         TForm3 dialog(link, usb, DefaultPlace());
         EXPECT_EQ(ui.Texts(), QStringList{c.fMessage}) << c.fWhat;

@@ -1,6 +1,6 @@
 #include "dialogs/Service_v001.h"
 
-#include "capture/TQvGpibMon_v001.h"
+#include "capture/TSharedCapture.h"
 #include "controls/QvEditInt64_v002.h"
 #include "platform/TAnsiText.h"
 #include "platform/TConverterProcess.h"
@@ -81,7 +81,7 @@ protected:
     TForm2& Open(const TServiceSettings& settings = DefaultSettings(), const QString& logText = QString(),
                  const QPoint& mainPos = QPoint(100, 50))
     {
-        fForm = std::make_unique<TForm2>(fGpibMon, settings, mainPos, logText);
+        fForm = std::make_unique<TForm2>(fCapture, settings, mainPos, logText);
         fForm->SetProgramDir(fProgramDir);
         fForm->SetClock([] { return kMoment; });
         fForm->show();
@@ -93,7 +93,7 @@ protected:
     bool ConverterRan() const { return QFileInfo::exists(ProgFile("args.txt")); }
 
     TRecordingUiServices fUi;
-    TQvGpibMon fGpibMon;
+    TSharedCapture fCapture;
     QString fProgramDir;
     std::unique_ptr<TForm2> fForm;
 };
@@ -195,7 +195,7 @@ TEST_F(TServiceTest, PlacesItselfByTheOffsetsAndKeepsOnTheScreen)
         TServiceSettings settings = DefaultSettings();
         settings.fServ_Lef = c.fLef;
         settings.fServ_Top = c.fTop;
-        TForm2 form(fGpibMon, settings, c.fMain, QString());
+        TForm2 form(fCapture, settings, c.fMain, QString());
         EXPECT_EQ(form.pos(), c.fExpected) << c.fLef << "," << c.fTop;
     }
 }
@@ -290,8 +290,8 @@ TEST_F(TServiceTest, CheckSumShowsTheLastBlockSumInHexadecimal)
          " 0", 0, 0},
     };
     for (const TCase& c : cases) {
-        fGpibMon.Reset();
-        c.fFill(fGpibMon);
+        fCapture.Write()->Reset();
+        c.fFill(*fCapture.Write());
         TForm2& form = Open();
         form.Button2->click();
         EXPECT_EQ(form.QvEditInt641->text(), c.fText) << c.fWhat;
@@ -306,8 +306,8 @@ TEST_F(TServiceTest, TheCliPrintsTheChecksumAsTheDialogShowsIt)
     if (!QFileInfo(CliPath()).isExecutable())
         GTEST_SKIP() << "pelorix8-cli is not built: " << CliPath().toStdString();
     for (const char* capture : {"hpgl-plot.sys", "keithley2015-idn.sys", "hp1631d-id.sys"}) {
-        fGpibMon.Reset();
-        ASSERT_EQ(fGpibMon.LoadSys(TestDataPath(capture)).fCode, TLoadSys::Loaded);
+        fCapture.Write()->Reset();
+        ASSERT_EQ(fCapture.Write()->LoadSys(TestDataPath(capture)).fCode, TLoadSys::Loaded);
         TForm2& form = Open();
         form.Button2->click();
         QProcess cli;
@@ -366,9 +366,9 @@ TEST_F(TServiceTest, ConversionReportsEachWayItEnds)
         {"not executable", true, ".png", "-m png", failed.arg("not executable") + "(起動できません: ", false, true},
         {"fake conv", true, ".png", "-m 'png", failed.arg("fake conv") + "(オプションの引用符が閉じていません)", false},
     };
-    fGpibMon.AddI(GpibMode::ClosingCrLf);
+    fCapture.Write()->AddI(GpibMode::ClosingCrLf);
     for (char b : QByteArray("IN;\r\n"))
-        fGpibMon.AddJ(quint8(b), 0x02);
+        fCapture.Write()->AddJ(quint8(b), 0x02);
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.fConverter) + " " + c.fExtension);
         QFile::remove(ProgFile("args.txt"));
@@ -408,9 +408,9 @@ TEST_F(TServiceTest, ConversionReportsEachWayItEnds)
 
 TEST_F(TServiceTest, AnOutputLeftByAnEarlierPlotOfTheSameNameIsNoSuccess)
 {
-    fGpibMon.AddI(GpibMode::ClosingCrLf);
+    fCapture.Write()->AddI(GpibMode::ClosingCrLf);
     for (char b : QByteArray("IN;\r\n"))
-        fGpibMon.AddJ(quint8(b), 0x02);
+        fCapture.Write()->AddJ(quint8(b), 0x02);
     // The last block converted, then the edited data in the same second: the second plot replaces
     // the first, and its converter fails; the first one's image is still there.
     TForm2& form = Open(DefaultSettings(), QStringLiteral("not a plot"));
@@ -464,8 +464,8 @@ TEST_F(TServiceTest, NothingElseStartsWhileTheConverterRuns)
     TServiceSettings settings = DefaultSettings();
     settings.fhp2xx_exe = "slow conv";
     TForm2& form = Open(settings, QStringLiteral("PU;"));
-    fGpibMon.AddI(GpibMode::Closing);
-    fGpibMon.AddJ('P', 0x02);
+    fCapture.Write()->AddI(GpibMode::Closing);
+    fCapture.Write()->AddJ('P', 0x02);
     QList<QWidget*> controls = {form.Button1, form.Button2, form.Button3, form.Button4, form.Button5,
                                 form.Button6, form.Edit1,   form.Edit2,   form.Edit3,   form.Edit4, form.CBox_PNG};
     bool looked = false;
@@ -503,8 +503,8 @@ TEST_F(TServiceTest, AConverterThatDoesNotEndIsStoppedAtTheTimeLimit)
     WriteConverter("hanging conv", "while :; do sleep 0.05; done\n");
     // One that asks for input gets none and goes on.
     WriteConverter("asking conv", "read answer\nfor last; do :; done\ntouch \"${last%.*}.png\"\n");
-    fGpibMon.AddI(GpibMode::Closing);
-    fGpibMon.AddJ('P', 0x02);
+    fCapture.Write()->AddI(GpibMode::Closing);
+    fCapture.Write()->AddJ('P', 0x02);
     TServiceSettings settings = DefaultSettings();
     settings.fhp2xx_exe = "hanging conv";
     TForm2& form = Open(settings);
@@ -526,9 +526,9 @@ TEST_F(TServiceTest, ConvertedFilesGoToTheChosenFolderWhichIsMadeAndRemembered)
     const QString chosen = Path("plots/of today");
     TServiceSettings settings = DefaultSettings();
     settings.fServ_PlotDir = chosen;
-    fGpibMon.AddI(GpibMode::ClosingCrLf);
+    fCapture.Write()->AddI(GpibMode::ClosingCrLf);
     for (char b : QByteArray("IN;\r\n"))
-        fGpibMon.AddJ(quint8(b), 0x02);
+        fCapture.Write()->AddJ(quint8(b), 0x02);
     TForm2& form = Open(settings);
     EXPECT_EQ(form.Edit4->text(), chosen);
 
@@ -607,10 +607,10 @@ TEST_F(TServiceTest, EditedDataWritesTheLogBoxAsAnsiText)
 
 TEST_F(TServiceTest, ReceivedDataWritesEveryReceivedBlock)
 {
-    ASSERT_EQ(fGpibMon.LoadSys(TestDataPath("hpgl-plot.sys")).fCode, TLoadSys::Loaded);
+    ASSERT_EQ(fCapture.Write()->LoadSys(TestDataPath("hpgl-plot.sys")).fCode, TLoadSys::Loaded);
     // A later command record leaves no last block, but the received data are all still there.
-    fGpibMon.AddI(GpibMode::Command);
-    fGpibMon.AddJ(0x3F, 0x06);
+    fCapture.Write()->AddI(GpibMode::Command);
+    fCapture.Write()->AddJ(0x3F, 0x06);
     TForm2& form = Open();
 
     form.Button5->click();
@@ -635,13 +635,13 @@ std::span<const quint8> Bytes(const char* text)
 TEST_F(TServiceTest, NothingIsWrittenWithNothingToConvertOrOptionsThatDoNotSplit)
 {
     const auto block = [this](const QByteArray& text) {
-        fGpibMon.AddI(GpibMode::ClosingCrLf);
+        fCapture.Write()->AddI(GpibMode::ClosingCrLf);
         for (char b : text)
-            fGpibMon.AddJ(quint8(b), 0x02);
+            fCapture.Write()->AddJ(quint8(b), 0x02);
     };
     const auto command = [this] {
-        fGpibMon.AddI(GpibMode::Command);
-        fGpibMon.AddJ(0x3F, 0x06);
+        fCapture.Write()->AddI(GpibMode::Command);
+        fCapture.Write()->AddJ(0x3F, 0x06);
     };
     const QString nothing = QStringLiteral("Error: 変換するデータがありません");
     const QString badOptions = QStringLiteral("Error: fake conv でエラー発生\r(オプションの引用符が閉じていません)");
@@ -656,7 +656,7 @@ TEST_F(TServiceTest, NothingIsWrittenWithNothingToConvertOrOptionsThatDoNotSplit
         {"an empty capture", [] {}, "-m png", "PU;", nothing, QString(), nothing},
         {"only commands", command, "-m png", "PU;", nothing, QString(), nothing},
         // Mode 3 is data that goes on in the next record.
-        {"a block that never ended", [this] { fGpibMon.AddRecord(3, Bytes("IN;"), Bytes("\x02\x02\x02")); },
+        {"a block that never ended", [this] { fCapture.Write()->AddRecord(3, Bytes("IN;"), Bytes("\x02\x02\x02")); },
          "-m png", "PU;", nothing, QString(), nothing},
         {"blocks of bare terminators", [&] { block("\r\n"); block("\r\n"); }, "-m png", "PU;", nothing, QString(),
          nothing},
@@ -667,7 +667,7 @@ TEST_F(TServiceTest, NothingIsWrittenWithNothingToConvertOrOptionsThatDoNotSplit
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fName);
-        fGpibMon.Reset();
+        fCapture.Write()->Reset();
         c.fCapture();
         TServiceSettings settings = DefaultSettings();
         settings.fhp2xx_opt = QString::fromLatin1(c.fOptions);
@@ -692,9 +692,9 @@ TEST_F(TServiceTest, AFileThatCannotBeWrittenShowsTheSystemErrorAndRunsNothing)
 {
     // A folder where the plot file should go.
     ASSERT_TRUE(QDir(fProgramDir).mkpath(kPltName));
-    fGpibMon.AddI(GpibMode::ClosingCrLf);
+    fCapture.Write()->AddI(GpibMode::ClosingCrLf);
     for (char b : QByteArray("IN;\r\n"))
-        fGpibMon.AddJ(quint8(b), 0x02);
+        fCapture.Write()->AddJ(quint8(b), 0x02);
     TForm2& form = Open(DefaultSettings(), QStringLiteral("PU;"));
     for (QPushButton* button : {form.Button3, form.Button4, form.Button5}) {
         fUi.fBoxes.clear();
@@ -710,7 +710,7 @@ TEST_F(TServiceTest, LastBlockRunThroughTheRealHp2xxGivesAPng)
 {
     if (TConverterProcess::Locate(fProgramDir, "hp2xx").isEmpty())
         GTEST_SKIP() << "hp2xx is not installed (scripts/setup.sh installs the Debian package)";
-    ASSERT_EQ(fGpibMon.LoadSys(TestDataPath("hpgl-plot.sys")).fCode, TLoadSys::Loaded);
+    ASSERT_EQ(fCapture.Write()->LoadSys(TestDataPath("hpgl-plot.sys")).fCode, TLoadSys::Loaded);
     TServiceSettings settings = DefaultSettings();
     settings.fhp2xx_exe = "hp2xx";
     TForm2& form = Open(settings);
