@@ -8,6 +8,7 @@
 #include "controls/TBusView.h"
 #include "controls/TLogBox.h"
 #include "controls/TLogArea.h"
+#include "platform/TExceptionText.h"
 #include "platform/TFileError.h"
 #include "platform/TUiServices.h"
 #include "platform/TWritablePlaces.h"
@@ -304,7 +305,7 @@ void TForm1::Guarded(const std::function<void()>& command)
     } catch (const TFileError& error) {
         UiServices().ShowSystemError(error.Text());
     } catch (const std::exception& error) {
-        UiServices().ShowSystemError(QString::fromLocal8Bit(error.what()));
+        UiServices().ShowSystemError(ExceptionText(error));
     }
 }
 
