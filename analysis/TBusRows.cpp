@@ -87,7 +87,6 @@ QString BusRows::Transaction(const TQvGpibMon& store, const TBusAnalysis& bus, q
 {
     const TBusTransaction& tr = bus.At(index);
     const qint64 ns = BusText::TimeNs(store, bus, index);
-    const bool hasLength = BusKindIsMessage(tr.fKind) || tr.fKind == TBusKind::SerialPoll;
     const QString values[] = {
         QString::number(tr.fFirst),
         ns != TQvGpibMon::kNoTime ? QString::number(TimeUnits::FloorUs(ns)) : QString(),
@@ -95,7 +94,7 @@ QString BusRows::Transaction(const TQvGpibMon& store, const TBusAnalysis& bus, q
         BusText::Address(tr.fTalker),
         BusText::Addresses(bus.Listeners(index)),
         BusText::EndName(tr.fEnd),
-        hasLength ? QString::number(tr.fLength) : QString(),
+        BusKindHasLength(tr.fKind) ? QString::number(tr.fLength) : QString(),
         BusText::Text(store, bus, index),
         BusText::Notes(bus, index),
     };

@@ -19,6 +19,7 @@ using BusListing::Padded;
 namespace {
 
 const QString kFormat = QStringLiteral("--format");
+const QString kFilter = QStringLiteral("--filter");
 const QStringList kFormats = {QStringLiteral("text"), QStringLiteral("csv"), QStringLiteral("json")};
 // Output is collected and written in pieces of about this size.
 constexpr qsizetype kOutputPiece = 1 << 20;
@@ -90,13 +91,34 @@ const QString& BusFormatOption()
     return kFormat;
 }
 
-int ShowBus(const TQvGpibMon& store, const TCaptureArgs& parsed)
+const QString& BusFilterOption()
+{
+    return kFilter;
+}
+
+bool ParseBusFilter(const TCaptureArgs& parsed, bool busOutput, const char* usage, std::optional<TBusFilter>& filter)
+{
+    if (!parsed.fOptions.contains(kFilter))
+        return true;
+    if (!busOutput) {
+        UsageError(usage, QStringLiteral("--filter applies to --view bus only"));
+        return false;
+    }
+    QString error;
+    filter = TBusFilter::Parse(parsed.fOptions.value(kFilter), &error);
+    if (!filter)
+        UsageError(usage, QStringLiteral("--filter: %1").arg(error));
+    return filter.has_value();
+}
+
+int ShowBus(const TQvGpibMon& store, const TCaptureArgs& parsed, const std::optional<TBusFilter>& filter)
 {
     const QString format = parsed.fOptions.value(kFormat, QStringLiteral("text"));
     const TBusAnalysis bus = TBusAnalysis::Decode(store);
     TOutput out;
     if (format == QLatin1String("text")) {
-        const TBusListingLines listing(store, bus);
+        const TBusListingLines listing =
+            filter ? TBusListingLines(store, bus, filter->Rows(store, bus)) : TBusListingLines(store, bus);
         for (qint64 i = 0; i < listing.Count(); ++i)
             out.Line(listing.Line(i));
         out.Finish();
@@ -105,8 +127,14 @@ int ShowBus(const TQvGpibMon& store, const TCaptureArgs& parsed)
     const TBusRowFormat rows = RowFormat(format);
     if (rows == TBusRowFormat::Csv)
         out.Line(BusRows::TransactionHeading());
-    for (qint64 t = 0; t < bus.Count(); ++t)
-        out.Line(BusRows::Transaction(store, bus, t, rows));
+    const auto write = [&](qint64 t) { out.Line(BusRows::Transaction(store, bus, t, rows)); };
+    if (filter) {
+        for (const qint64 t : filter->Rows(store, bus))
+            write(t);
+    } else {
+        for (qint64 t = 0; t < bus.Count(); ++t)
+            write(t);
+    }
     out.Finish();
     return kCliOk;
 }
