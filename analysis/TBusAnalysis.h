@@ -56,6 +56,12 @@ constexpr bool BusKindIsMessage(TBusKind kind)
     return kind == TBusKind::Message || kind == TBusKind::Query || kind == TBusKind::Response;
 }
 
+// The kinds whose fLength means something: a message's bytes, a serial poll's status bytes read.
+constexpr bool BusKindHasLength(TBusKind kind)
+{
+    return BusKindIsMessage(kind) || kind == TBusKind::SerialPoll;
+}
+
 // How a message ended, from its last bytes.
 enum class TBusEnd : quint8 {
     None,      // not a message

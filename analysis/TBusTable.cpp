@@ -49,7 +49,7 @@ QString TBusTable::Text(qint64 row, TBusColumn column) const
     }
     case TBusColumn::End: return BusText::EndName(t.fEnd);
     case TBusColumn::Length:
-        return BusKindIsMessage(t.fKind) || t.fKind == TBusKind::SerialPoll ? QString::number(t.fLength) : QString();
+        return BusKindHasLength(t.fKind) ? QString::number(t.fLength) : QString();
     case TBusColumn::Text: return BusText::Text(fStore, fBus, row, kRowTextBytes);
     case TBusColumn::Reply: return BusText::Span(BusText::ReplyNs(fStore, fBus, row));
     case TBusColumn::Notes: return BusText::Notes(fBus, row);

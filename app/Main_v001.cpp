@@ -8,6 +8,7 @@
 #include "controls/TBusView.h"
 #include "controls/TLogBox.h"
 #include "controls/TLogArea.h"
+#include "platform/TExceptionText.h"
 #include "platform/TFileError.h"
 #include "platform/TUiServices.h"
 #include "platform/TWritablePlaces.h"
@@ -302,10 +303,18 @@ void TForm1::Guarded(const std::function<void()>& command)
     try {
         command();
     } catch (const TFileError& error) {
-        UiServices().ShowSystemError(error.Text());
+        ShowFault(error.Fault());
     } catch (const std::exception& error) {
-        UiServices().ShowSystemError(QString::fromLocal8Bit(error.what()));
+        UiServices().ShowSystemError(ExceptionText(error));
     }
+}
+
+void TForm1::ShowFault(const TFault& fault)
+{
+    if (fault.fKind == TFaultKind::System)
+        UiServices().ShowSystemError(FaultLine(fault));
+    else
+        UiServices().ShowError(tr(kMsgFaultInFile).arg(fault.fFile, fault.fReason));
 }
 
 void TForm1::Menu_File_EndExecute()

@@ -4,6 +4,7 @@
 // the endpoint channel, the capture store and the link operations that drive a monitor run.
 #include "capture/TSharedCapture.h"
 #include "link/TMainLinkHost_v001.h"
+#include "platform/TFault.h"
 #include "platform/qt/TFileDialogs.h"
 
 #include <QMainWindow>
@@ -178,6 +179,9 @@ public:
     // Runs `command` so that no exception leaves it: file-system failures and every other error end
     // the command and are shown in the standard error box.
     static void Guarded(const std::function<void()>& command);
+    // The one box for a fault: the standard error box with "FILE: reason" for the system's refusal,
+    // an error box with the reason and the file for a file that is not what it should be.
+    static void ShowFault(const TFault& fault);
 
 signals:
     // A run has ended and the window is in its after-run state with the run's last lines.

@@ -9,7 +9,6 @@
 #include "import/TSigrokImport.h"
 #include "import/TSigrokImportMessage.h"
 #include "link/TMainLink_v001.h"
-#include "platform/TUiServices.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -108,7 +107,7 @@ bool TForm1::OpenIfSigrok(const QString& path)
     if (result.fProblem == TSigrokImportResult::TProblem::Cancelled)
         return true;
     if (!result.Ok()) {
-        UiServices().ShowError(SigrokImportMessage(result, TMessageLanguage::Japanese));
+        ShowFault(SigrokImportFault(result, TMessageLanguage::Japanese));
         return true;
     }
     fSaveFPath_SYS = FolderOf(path);

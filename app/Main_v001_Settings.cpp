@@ -3,6 +3,7 @@
 
 #include "app/Main_v001_Texts.h"
 #include "platform/TAnsiText.h"
+#include "platform/TExceptionText.h"
 #include "platform/TFileError.h"
 #include "platform/TUiServices.h"
 #include "platform/qt/TIniReports.h"
@@ -39,7 +40,7 @@ void TForm1::LoadSettings()
         UiServices().ShowSystemError(error.Text() + u'\r' + tr(kMsgIniUnreadable));
     } catch (const std::exception& error) {
         fIniState = TIniState::Unreadable;
-        UiServices().ShowSystemError(QString::fromLocal8Bit(error.what()) + u'\r' + tr(kMsgIniUnreadable));
+        UiServices().ShowSystemError(ExceptionText(error) + u'\r' + tr(kMsgIniUnreadable));
     }
 }
 

@@ -113,6 +113,8 @@ inline constexpr char kImportProgress[] = QT_TRANSLATE_NOOP("TForm1", "%1 を読
 inline constexpr char kImportCancel[] = QT_TRANSLATE_NOOP("TForm1", "中止");
 
 // A capture named on the command line that is not there.
+// A file that is not what it should be: %1 the file, %2 the reason (of one or more lines).
+inline constexpr char kMsgFaultInFile[] = QT_TRANSLATE_NOOP("TForm1", "%2\nファイル: %1");
 inline constexpr char kMsgNoSuchFile[] = QT_TRANSLATE_NOOP("TForm1", "ファイルが見つかりません:\n%1");
 
 // Warnings about captures: %1 the lines of a loaded file with fields that are not numbers, %2 the

@@ -6,6 +6,7 @@
 // conversations (a controller at 0 asking a meter at 10 and reading 200 bytes back, a serial poll
 // every tenth exchange).
 #include "analysis/TBusAnalysis.h"
+#include "analysis/TBusFilter.h"
 #include "analysis/TBusTable.h"
 #include "analysis/TBusText.h"
 #include "bench/TBenchCapture.h"
@@ -130,5 +131,24 @@ void BM_WholeTexts(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * bus.Count());
 }
 BENCHMARK(BM_WholeTexts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The bus table's filter over every transaction: conditions on addresses, kinds and warnings, and
+// one on the text, which has to render each row it looks at.
+const char* const kFilters[] = {"talker=10,kind=response", "listener=10", "warnings", "text~READ"};
+
+void BM_Filter(benchmark::State& state)
+{
+    const TQvGpibMon& store = Capture(int(state.range(0)));
+    const TBusAnalysis bus = TBusAnalysis::Decode(store);
+    const char* expression = kFilters[state.range(1)];
+    const std::optional<TBusFilter> filter = TBusFilter::Parse(QString::fromLatin1(expression), nullptr);
+    size_t kept = 0;
+    for (auto _ : state)
+        kept = filter->Rows(store, bus).size();
+    state.SetLabel(QStringLiteral("%1: %2").arg(QLatin1String(CaptureName(int(state.range(0)))), QLatin1String(expression)).toStdString());
+    state.SetItemsProcessed(state.iterations() * bus.Count());
+    state.counters["kept"] = double(kept);
+}
+BENCHMARK(BM_Filter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 
 } // namespace

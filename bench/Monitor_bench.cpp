@@ -29,7 +29,7 @@ public:
 // as talker), then a 20-byte data record.
 TSimScenario Scenario(int pairs, bool answer)
 {
-    QStringList lines{QStringLiteral("# my-address 5")};
+    QStringList lines{QStringLiteral("# %1 5").arg(QLatin1String(SimDirective::kMyAddress))};
     const QString command = answer ? QStringLiteral("$01 $3F $5F $45 $20 $06 $06 $06 $06")
                                    : QStringLiteral("$01 $3F $5F $40 $36 $06 $06 $06 $06");
     QString data = QStringLiteral("$0A");

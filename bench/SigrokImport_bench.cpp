@@ -105,7 +105,7 @@ void BM_ImportSigrok(benchmark::State& state)
         state.PauseTiming();
         peak = StatusBytes("VmHWM");
         if (!result.Ok())
-            state.SkipWithError(SigrokImportMessage(result, TMessageLanguage::English).toStdString().c_str());
+            state.SkipWithError(FaultLine(SigrokImportFault(result, TMessageLanguage::English)).toStdString().c_str());
         records = store->GetCountI();
         bytes = 0;
         for (qint64 i = 0; i < records; ++i)

@@ -128,12 +128,7 @@ int ImportSession(TQvGpibMon& store, const TCaptureArgs& parsed, const char* usa
     TCliProgress progress(parsed.fFile);
     const TSigrokImportResult result = ImportSigrokSession(parsed.fFile, store, options, progress.Callback());
     progress.Done();
-    if (!result.Ok()) {
-        // The message begins with the file, as every message does.
-        ReportMessage(SigrokImportMessage(result, TMessageLanguage::English));
-        return kCliFailed;
-    }
-    return kCliOk;
+    return result.Ok() ? kCliOk : ReportFault(SigrokImportFault(result, TMessageLanguage::English));
 }
 
 void SaveCapture(TQvGpibMon& store, const QString& path)

@@ -74,7 +74,7 @@ int Show(TQvGpibMon& store, const QString& view)
 } // namespace
 
 const char* const kShowUsage = "show FILE --view simple|normal|detail|asc|bus [--format text|csv|json] "
-                               "[--my-address N] [--channels MAP]";
+                               "[--filter EXPR] [--my-address N] [--channels MAP]";
 const char* const kShowHelp =
     "Prints one view of the capture FILE on standard output, one line each:\n"
     "  simple  the live log: one line per record\n"
@@ -83,6 +83,11 @@ const char* const kShowHelp =
     "  asc     the received text, its bytes as they were received\n"
     "  bus     the bus analysis: who talked to whom, what was said, who answered, with warnings\n\n"
     "  --format text|csv|json  the form of the bus analysis (text unless given)\n"
+    "  --filter EXPR           only the transactions that meet every condition of EXPR, separated\n"
+    "                          by commas: talker=ADDR, listener=ADDR (5, or 5/3 with a secondary\n"
+    "                          address), kind=KIND (message, query, response, serial-poll, ...),\n"
+    "                          warnings, text~TEXT (letter case aside), from=TIME, to=TIME (as the\n"
+    "                          listing shows times, or seconds); for example talker=5,kind=query\n"
     "  --my-address N          the bus address (0-255) taken as the adapter's own; 31-255 mark none\n"
     "  --channels MAP          LINE=CHANNEL,... for a sigrok session whose channels are not named\n"
     "                          after the GPIB lines\n\n"
@@ -92,19 +97,20 @@ const char* const kShowHelp =
 int RunShow(const QStringList& args)
 {
     TCaptureArgs parsed;
-    if (!ParseCaptureArgs(args, {kView, BusFormatOption()}, kShowUsage, parsed))
+    if (!ParseCaptureArgs(args, {kView, BusFormatOption(), BusFilterOption()}, kShowUsage, parsed))
         return kCliUsageError;
     const QString view = parsed.fOptions.value(kView);
     if (!QStringList{"simple", "normal", "detail", "asc", "bus"}.contains(view))
         return UsageError(kShowUsage, QStringLiteral("--view must be simple, normal, detail, asc or bus"));
     const bool bus = view == QLatin1String("bus");
-    if (!CheckBusFormat(parsed, bus, kShowUsage))
+    std::optional<TBusFilter> filter;
+    if (!CheckBusFormat(parsed, bus, kShowUsage) || !ParseBusFilter(parsed, bus, kShowUsage, filter))
         return kCliUsageError;
     return RunCatchingFileErrors([&] {
         TQvGpibMon store;
         const int loaded = LoadCapture(store, parsed, kShowUsage);
         if (loaded != kCliOk)
             return loaded;
-        return bus ? ShowBus(store, parsed) : Show(store, view);
+        return bus ? ShowBus(store, parsed, filter) : Show(store, view);
     });
 }

@@ -7,8 +7,8 @@
 #include "cli/CliReport.h"
 
 #include "analysis/TBusAnalysis.h"
+#include "analysis/TBusRows.h"
 #include "analysis/TBusText.h"
-#include "capture/TTimeUnits.h"
 #include "lines/TBusListingLines.h"
 
 #include <QByteArray>
@@ -19,13 +19,11 @@ using BusListing::Padded;
 namespace {
 
 const QString kFormat = QStringLiteral("--format");
+const QString kFilter = QStringLiteral("--filter");
 const QStringList kFormats = {QStringLiteral("text"), QStringLiteral("csv"), QStringLiteral("json")};
 // Output is collected and written in pieces of about this size.
 constexpr qsizetype kOutputPiece = 1 << 20;
 
-const char* const kBusCsvHeading = "index,time_us,kind,talker,listeners,end,length,text,notes";
-const char* const kDevicesCsvHeading =
-    "address,maker,model,talked_messages,talked_bytes,heard_messages,heard_bytes,polls,srqs,identity";
 const char* const kNoAddress = "no address";
 
 class TOutput {
@@ -48,95 +46,18 @@ private:
     QByteArray fBytes;
 };
 
-QString Csv(const QString& field)
+QString DeviceTextLine(const TBusDevice& d)
 {
-    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) && !field.contains(QLatin1Char('\n'))
-        && !field.contains(QLatin1Char('\r')))
-        return field;
-    QString quoted = field;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return Chopped(Padded(d.fAddress.IsNone() ? QLatin1String(kNoAddress) : BusText::Address(d.fAddress), 10)
+                   + Padded(QStringLiteral("%1 (%2)").arg(d.fTalkedMessages).arg(d.fTalkedBytes), 20)
+                   + Padded(QStringLiteral("%1 (%2)").arg(d.fHeardMessages).arg(d.fHeardBytes), 20)
+                   + Padded(QString::number(d.fPolls), 6) + Padded(QString::number(d.fServiceRequests), 6)
+                   + d.fIdentity);
 }
 
-QString Json(const QString& text)
+TBusRowFormat RowFormat(const QString& format)
 {
-    QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\') + c;
-        else if (c.unicode() < 0x20)
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out + QLatin1Char('"');
-}
-
-// A number, or the empty text (CSV) or null (JSON) when there is none.
-QString Number(qint64 value, bool present, bool json)
-{
-    return present ? QString::number(value) : json ? QStringLiteral("null") : QString();
-}
-
-// One transaction as a CSV or JSON line: the record, the time in microseconds, the kind, plain
-// addresses (empty where none was given), the end, the length, the whole text and the warnings.
-QString MachineLine(const TQvGpibMon& store, const TBusAnalysis& bus, qint64 t, bool json)
-{
-    const TBusTransaction& tr = bus.At(t);
-    const qint64 ns = BusText::TimeNs(store, bus, t);
-    const bool hasLength = BusKindIsMessage(tr.fKind) || tr.fKind == TBusKind::SerialPoll;
-    const QString values[] = {
-        QString::number(tr.fFirst),
-        Number(TimeUnits::FloorUs(ns), ns != TQvGpibMon::kNoTime, json),
-        BusText::KindName(tr.fKind),
-        BusText::Address(tr.fTalker),
-        BusText::Addresses(bus.Listeners(t)),
-        BusText::EndName(tr.fEnd),
-        Number(tr.fLength, hasLength, json),
-        BusText::Text(store, bus, t),
-        BusText::Notes(bus, t),
-    };
-    if (!json) {
-        QStringList fields;
-        for (const QString& v : values)
-            fields << Csv(v);
-        return fields.join(QLatin1Char(','));
-    }
-    static const char* const names[] = {"index", "time_us", "kind", "talker", "listeners", "end", "length", "text", "notes"};
-    const bool isNumber[] = {true, true, false, false, false, false, true, false, false};
-    QStringList members;
-    for (size_t i = 0; i < std::size(values); ++i)
-        members << QStringLiteral("\"%1\":%2").arg(QLatin1String(names[i]), isNumber[i] ? values[i] : Json(values[i]));
-    return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
-QString DeviceLine(const TBusDevice& d, bool json, bool text)
-{
-    const QString address = BusText::Address(d.fAddress);
-    if (text) {
-        return Chopped(Padded(d.fAddress.IsNone() ? QLatin1String(kNoAddress) : address, 10)
-                       + Padded(QStringLiteral("%1 (%2)").arg(d.fTalkedMessages).arg(d.fTalkedBytes), 20)
-                       + Padded(QStringLiteral("%1 (%2)").arg(d.fHeardMessages).arg(d.fHeardBytes), 20)
-                       + Padded(QString::number(d.fPolls), 6) + Padded(QString::number(d.fServiceRequests), 6)
-                       + d.fIdentity);
-    }
-    const QString values[] = {address, d.fMaker, d.fModel, QString::number(d.fTalkedMessages), QString::number(d.fTalkedBytes),
-                              QString::number(d.fHeardMessages), QString::number(d.fHeardBytes), QString::number(d.fPolls),
-                              QString::number(d.fServiceRequests), d.fIdentity};
-    if (!json) {
-        QStringList fields;
-        for (const QString& v : values)
-            fields << Csv(v);
-        return fields.join(QLatin1Char(','));
-    }
-    static const char* const names[] = {"address", "maker", "model", "talked_messages", "talked_bytes",
-                                        "heard_messages", "heard_bytes", "polls", "srqs", "identity"};
-    QStringList members;
-    for (size_t i = 0; i < std::size(values); ++i) {
-        const bool isNumber = i >= 3 && i <= 8;
-        members << QStringLiteral("\"%1\":%2").arg(QLatin1String(names[i]), isNumber ? values[i] : Json(values[i]));
-    }
-    return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
+    return format == QLatin1String("json") ? TBusRowFormat::Json : TBusRowFormat::Csv;
 }
 
 } // namespace
@@ -170,23 +91,50 @@ const QString& BusFormatOption()
     return kFormat;
 }
 
-int ShowBus(const TQvGpibMon& store, const TCaptureArgs& parsed)
+const QString& BusFilterOption()
+{
+    return kFilter;
+}
+
+bool ParseBusFilter(const TCaptureArgs& parsed, bool busOutput, const char* usage, std::optional<TBusFilter>& filter)
+{
+    if (!parsed.fOptions.contains(kFilter))
+        return true;
+    if (!busOutput) {
+        UsageError(usage, QStringLiteral("--filter applies to --view bus only"));
+        return false;
+    }
+    QString error;
+    filter = TBusFilter::Parse(parsed.fOptions.value(kFilter), &error);
+    if (!filter)
+        UsageError(usage, QStringLiteral("--filter: %1").arg(error));
+    return filter.has_value();
+}
+
+int ShowBus(const TQvGpibMon& store, const TCaptureArgs& parsed, const std::optional<TBusFilter>& filter)
 {
     const QString format = parsed.fOptions.value(kFormat, QStringLiteral("text"));
     const TBusAnalysis bus = TBusAnalysis::Decode(store);
     TOutput out;
     if (format == QLatin1String("text")) {
-        const TBusListingLines listing(store, bus);
+        const TBusListingLines listing =
+            filter ? TBusListingLines(store, bus, filter->Rows(store, bus)) : TBusListingLines(store, bus);
         for (qint64 i = 0; i < listing.Count(); ++i)
             out.Line(listing.Line(i));
         out.Finish();
         return kCliOk;
     }
-    const bool json = format == QLatin1String("json");
-    if (!json)
-        out.Line(QLatin1String(kBusCsvHeading));
-    for (qint64 t = 0; t < bus.Count(); ++t)
-        out.Line(MachineLine(store, bus, t, json));
+    const TBusRowFormat rows = RowFormat(format);
+    if (rows == TBusRowFormat::Csv)
+        out.Line(BusRows::TransactionHeading());
+    const auto write = [&](qint64 t) { out.Line(BusRows::Transaction(store, bus, t, rows)); };
+    if (filter) {
+        for (const qint64 t : filter->Rows(store, bus))
+            write(t);
+    } else {
+        for (qint64 t = 0; t < bus.Count(); ++t)
+            write(t);
+    }
     out.Finish();
     return kCliOk;
 }
@@ -203,17 +151,17 @@ int RunDevices(const QStringList& args)
             return loaded;
         const QString format = parsed.fOptions.value(kFormat, QStringLiteral("text"));
         const bool text = format == QLatin1String("text");
-        const bool json = format == QLatin1String("json");
+        const TBusRowFormat rows = RowFormat(format);
         const TBusAnalysis bus = TBusAnalysis::Decode(store);
         TOutput out;
         if (text)
             out.Line(Padded(QStringLiteral("address"), 10) + Padded(QStringLiteral("talked (bytes)"), 20)
                      + Padded(QStringLiteral("heard (bytes)"), 20) + Padded(QStringLiteral("polls"), 6)
                      + Padded(QStringLiteral("SRQs"), 6) + QStringLiteral("identity"));
-        else if (!json)
-            out.Line(QLatin1String(kDevicesCsvHeading));
+        else if (rows == TBusRowFormat::Csv)
+            out.Line(BusRows::DeviceHeading());
         for (const TBusDevice& device : bus.Devices())
-            out.Line(DeviceLine(device, json, text));
+            out.Line(text ? DeviceTextLine(device) : BusRows::Device(device, rows));
         out.Finish();
         return kCliOk;
     });

@@ -22,7 +22,6 @@ struct TTexts {
     const char* fTwoCandidates;     // %1 line, %2 and %3 channels
     const char* fHowToName;
     const char* fReadFailed;
-    const char* fHeadline;          // %1: the file, %2: the problem
     const char* fListSeparator;
 };
 
@@ -45,7 +44,6 @@ const TTexts kJapanese = {
     QT_TRANSLATE_NOOP("TSigrokImportMessage", "チャネル名を DIO1～DIO8, EOI, DAV, NRFD, NDAC, IFC, SRQ, ATN, REN にするか、"
                                                  "チャネルの割り当てを指定してください。"),
     QT_TRANSLATE_NOOP("TSigrokImportMessage", "sigrok のセッションを読めませんでした"),
-    QT_TRANSLATE_NOOP("TSigrokImportMessage", "%2\nファイル: %1"),
     QT_TRANSLATE_NOOP("TSigrokImportMessage", "、"),
 };
 
@@ -67,7 +65,6 @@ const TTexts kEnglish = {
     "name the channels DIO1-DIO8, EOI, DAV, NRFD, NDAC, IFC, SRQ, ATN, REN, or give the mapping "
     "with --channels LINE=CHANNEL,... (for example --channels DIO1=D0,DIO2=D1,...,REN=D15)",
     "libsigrok could not read the session",
-    "%1: %2",
     ", ",
 };
 
@@ -114,19 +111,23 @@ QStringList UnmatchedLines(const TSigrokImportResult& result, const TTexts& text
 
 } // namespace
 
-QString SigrokImportMessage(const TSigrokImportResult& result, TMessageLanguage language)
+TFault SigrokImportFault(const TSigrokImportResult& result, TMessageLanguage language)
 {
     using TProblem = TSigrokImportResult::TProblem;
     const TTexts& texts = language == TMessageLanguage::Japanese ? kJapanese : kEnglish;
+    TFault fault{TFaultKind::Content, result.fFile, {}};
     QStringList lines;
     switch (result.fProblem) {
     case TProblem::None:
     case TProblem::Cancelled:
-        return {};
+        return fault;
     case TProblem::NotOpened:
+        fault.fKind = TFaultKind::System;
         // In English the system's reason says it all.
-        if (language == TMessageLanguage::English && !result.fDetail.isEmpty())
-            return Text(texts.fHeadline).arg(result.fFile, result.fDetail);
+        if (language == TMessageLanguage::English && !result.fDetail.isEmpty()) {
+            fault.fReason = result.fDetail;
+            return fault;
+        }
         lines << Text(texts.fNotOpened);
         break;
     case TProblem::NotSigrok:
@@ -155,6 +156,6 @@ QString SigrokImportMessage(const TSigrokImportResult& result, TMessageLanguage 
     }
     if (!result.fDetail.isEmpty())
         lines << QStringLiteral("(%1)").arg(result.fDetail);
-    lines.first() = Text(texts.fHeadline).arg(result.fFile, lines.first());
-    return lines.join(QLatin1Char('\n'));
+    fault.fReason = lines.join(QLatin1Char('\n'));
+    return fault;
 }

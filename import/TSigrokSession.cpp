@@ -5,6 +5,7 @@
 #include "import/TSigrokSession.h"
 
 #include "import/TSigrokChunkCheck.h"
+#include "platform/TExceptionText.h"
 #include "platform/TFileName.h"
 
 #include <QStringList>
@@ -109,9 +110,9 @@ struct TSigrokSession::TImpl {
         }
     }
 
-    QString Messages(const char* fallback) const
+    QString Messages(const sigrok::Error& error) const
     {
-        return fMessages.isEmpty() ? QString::fromLocal8Bit(fallback) : fMessages.join(QLatin1String("; "));
+        return fMessages.isEmpty() ? ExceptionText(error) : fMessages.join(QLatin1String("; "));
     }
 
     std::shared_ptr<sigrok::Context> fContext;
@@ -192,7 +193,7 @@ std::unique_ptr<TSigrokSession> TSigrokSession::Open(const QString& path, TOpenF
         impl->fSession = impl->fContext->load_session(FileName::ToSystem(path).toStdString());
     } catch (const sigrok::Error& error) {
         failure = TOpenFailure::NotSigrok;
-        detail = impl->Messages(error.what());
+        detail = impl->Messages(error);
         return nullptr;
     }
 
@@ -265,7 +266,7 @@ TSigrokSession::TStreamEnd TSigrokSession::Stream(const TLogicSink& sink, QStrin
         session.run();
     } catch (const sigrok::Error& error) {
         end = TStreamEnd::Failed;
-        detail = fImpl->Messages(error.what());
+        detail = fImpl->Messages(error);
     }
     session.remove_datafeed_callbacks();
     if (sinkFailure)

@@ -26,9 +26,20 @@ QString BusListing::Chopped(QString line)
 }
 
 TBusListingLines::TBusListingLines(const TQvGpibMon& store, const TBusAnalysis& bus)
-    : fTable(store, bus), fTimes(store.HasTimes())
+    : TBusListingLines(store, bus, true, {})
 {
-    for (qint64 t = 0; t < fTable.RowCount(); ++t) {
+}
+
+TBusListingLines::TBusListingLines(const TQvGpibMon& store, const TBusAnalysis& bus, std::vector<qint64> rows)
+    : TBusListingLines(store, bus, false, std::move(rows))
+{
+}
+
+TBusListingLines::TBusListingLines(const TQvGpibMon& store, const TBusAnalysis& bus, bool all, std::vector<qint64> rows)
+    : fTable(store, bus), fAll(all), fRows(std::move(rows)), fTimes(store.HasTimes())
+{
+    for (qint64 row = 0; row < RowCount(); ++row) {
+        const qint64 t = TableRow(row);
         fTalkerWidth = std::max(fTalkerWidth, int(std::min<qsizetype>(fTable.Text(t, TBusColumn::Talker).size(), kMaxPartyWidth)));
         fListenersWidth =
             std::max(fListenersWidth, int(std::min<qsizetype>(fTable.Text(t, TBusColumn::Listeners).size(), kMaxPartyWidth)));
@@ -39,7 +50,7 @@ QString TBusListingLines::Line(qint64 index) const
 {
     if (index < 0 || index >= Count())
         return {};
-    return index == 0 ? Heading() : Row(index - 1);
+    return index == 0 ? Heading() : Row(TableRow(index - 1));
 }
 
 QString TBusListingLines::Heading() const

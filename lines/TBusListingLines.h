@@ -10,6 +10,8 @@
 #include "analysis/TBusTable.h"
 #include "lines/TLogLines.h"
 
+#include <vector>
+
 // Columns of the text listings (this one and `pelorix8-cli devices`).
 namespace BusListing {
 // `text` filled with blanks to `width`, and one blank after it.
@@ -21,16 +23,23 @@ QString Chopped(QString line);
 class TBusListingLines : public TLogLines {
 public:
     TBusListingLines(const TQvGpibMon& store, const TBusAnalysis& bus);
+    // Only the transactions `rows` (in order; a filter's rows, TBusFilter).
+    TBusListingLines(const TQvGpibMon& store, const TBusAnalysis& bus, std::vector<qint64> rows);
 
     // The heading and the transactions.
-    qint64 Count() const override { return fTable.RowCount() + 1; }
+    qint64 Count() const override { return RowCount() + 1; }
     QString Line(qint64 index) const override;
 
 private:
+    TBusListingLines(const TQvGpibMon& store, const TBusAnalysis& bus, bool all, std::vector<qint64> rows);
+    qint64 RowCount() const { return fAll ? fTable.RowCount() : qint64(fRows.size()); }
+    qint64 TableRow(qint64 row) const { return fAll ? row : fRows[size_t(row)]; }
     QString Heading() const;
     QString Row(qint64 row) const;
 
     TBusTable fTable;
+    bool fAll;
+    std::vector<qint64> fRows;
     bool fTimes;
     int fTalkerWidth = 6;
     int fListenersWidth = 9;

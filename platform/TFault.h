@@ -16,3 +16,9 @@ struct TFault {
     QString fFile;
     QString fReason;
 };
+
+// "FILE: reason", as the standard error box and pelorix8-cli say it.
+inline QString FaultLine(const TFault& fault)
+{
+    return fault.fFile + QStringLiteral(": ") + fault.fReason;
+}

@@ -9,8 +9,8 @@
 class TFileError : public std::runtime_error {
 public:
     TFileError(const QString& file, const QString& reason)
-        : std::runtime_error(Join(file, reason).toStdString()), fFault{TFaultKind::System, file, reason},
-          fText(Join(file, reason))
+        : std::runtime_error(FaultLine({TFaultKind::System, file, reason}).toStdString()),
+          fFault{TFaultKind::System, file, reason}, fText(FaultLine(fFault))
     {
     }
     const TFault& Fault() const { return fFault; }
@@ -18,8 +18,6 @@ public:
     const QString& Text() const { return fText; }
 
 private:
-    static QString Join(const QString& file, const QString& reason) { return file + QStringLiteral(": ") + reason; }
-
     TFault fFault;
     QString fText;
 };

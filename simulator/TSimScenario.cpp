@@ -23,48 +23,37 @@ std::optional<qint64> IntegerField(QStringView field)
 
 enum class TArgument { None, Required, Optional };
 
+// What a directive sets, beside the faults, which all work alike.
+enum class TSetting { Fault, Gap, MyAddress, Timeout, Status, Loop, Latency };
+
 struct TDirective {
     const char* fName;
     TArgument fArgument;
     qint64 fMin;
     qint64 fMax;
+    TSetting fSetting;
+    TSimFault fFault = TSimFault::ReadTimeout;
 };
 
 constexpr qint64 kMaxExchange = 2147483647;
 
-constexpr TDirective kDirectives[] = {
-    {"gap", TArgument::Required, 0, 3600000},
-    {"my-address", TArgument::Required, 0, 30},
-    {"timeout", TArgument::Required, 0, 255},
-    {"status", TArgument::Required, 0, 255},
-    {"loop", TArgument::None, 0, 0},
-    {"latency", TArgument::Required, 0, 1000},
-    // Faults: at this point of the scenario without a number, at that exchange with one.
-    {"write-fail", TArgument::Optional, 1, kMaxExchange},
-    {"write-timeout", TArgument::Optional, 1, kMaxExchange},
-    {"read-fail", TArgument::Optional, 1, kMaxExchange},
-    {"read-timeout", TArgument::Optional, 1, kMaxExchange},
-    {"unplug", TArgument::Optional, 1, kMaxExchange},
-    {"unplug-at-read", TArgument::Optional, 1, kMaxExchange},
-};
+using namespace SimDirective;
 
-// The fault a directive names, if it names one.
-std::optional<TSimFault> FaultOf(QLatin1String name)
-{
-    const struct {
-        const char* fName;
-        TSimFault fFault;
-    } faults[] = {
-        {"write-fail", TSimFault::WriteFail},   {"write-timeout", TSimFault::WriteTimeout},
-        {"read-fail", TSimFault::ReadFail},     {"read-timeout", TSimFault::ReadTimeout},
-        {"unplug", TSimFault::Unplug},          {"unplug-at-read", TSimFault::UnplugAtRead},
-    };
-    for (const auto& f : faults) {
-        if (name == QLatin1String(f.fName))
-            return f.fFault;
-    }
-    return std::nullopt;
-}
+constexpr TDirective kDirectives[] = {
+    {kGap, TArgument::Required, 0, 3600000, TSetting::Gap},
+    {kMyAddress, TArgument::Required, 0, 30, TSetting::MyAddress},
+    {kTimeout, TArgument::Required, 0, 255, TSetting::Timeout},
+    {kStatus, TArgument::Required, 0, 255, TSetting::Status},
+    {kLoop, TArgument::None, 0, 0, TSetting::Loop},
+    {kLatency, TArgument::Required, 0, 1000, TSetting::Latency},
+    // Faults: at this point of the scenario without a number, at that exchange with one.
+    {kWriteFail, TArgument::Optional, 1, kMaxExchange, TSetting::Fault, TSimFault::WriteFail},
+    {kWriteTimeout, TArgument::Optional, 1, kMaxExchange, TSetting::Fault, TSimFault::WriteTimeout},
+    {kReadFail, TArgument::Optional, 1, kMaxExchange, TSetting::Fault, TSimFault::ReadFail},
+    {kReadTimeout, TArgument::Optional, 1, kMaxExchange, TSetting::Fault, TSimFault::ReadTimeout},
+    {kUnplug, TArgument::Optional, 1, kMaxExchange, TSetting::Fault, TSimFault::Unplug},
+    {kUnplugAtRead, TArgument::Optional, 1, kMaxExchange, TSetting::Fault, TSimFault::UnplugAtRead},
+};
 
 QString LineError(qint64 number, const QString& what)
 {
@@ -129,24 +118,19 @@ bool TScenarioLines::Directive(QStringView line, QString& what)
         }
         value = *argument;
     }
-    const QLatin1String name(directive->fName);
-    if (const std::optional<TSimFault> fault = FaultOf(name)) {
+    switch (directive->fSetting) {
+    case TSetting::Fault:
         if (given)
-            fScenario.fFaults.push_back({quint32(value), *fault});
+            fScenario.fFaults.push_back({quint32(value), directive->fFault});
         else
-            fScenario.AddFault(fGapMs, *fault);
-    } else if (name == QLatin1String("gap")) {
-        fGapMs = quint32(value);
-    } else if (name == QLatin1String("my-address")) {
-        fScenario.fMyAddress = quint8(value);
-    } else if (name == QLatin1String("timeout")) {
-        fScenario.fTimeoutS = quint8(value);
-    } else if (name == QLatin1String("latency")) {
-        fScenario.fLatencyMs = quint32(value);
-    } else if (name == QLatin1String("status")) {
-        fScenario.AddStatus(fGapMs, quint8(value));
-    } else {
-        fScenario.fLoop = true;
+            fScenario.AddFault(fGapMs, directive->fFault);
+        break;
+    case TSetting::Gap: fGapMs = quint32(value); break;
+    case TSetting::MyAddress: fScenario.fMyAddress = quint8(value); break;
+    case TSetting::Timeout: fScenario.fTimeoutS = quint8(value); break;
+    case TSetting::Latency: fScenario.fLatencyMs = quint32(value); break;
+    case TSetting::Status: fScenario.AddStatus(fGapMs, quint8(value)); break;
+    case TSetting::Loop: fScenario.fLoop = true; break;
     }
     return true;
 }

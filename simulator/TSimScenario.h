@@ -12,6 +12,22 @@
 #include <optional>
 #include <vector>
 
+// The names of the "#" directives, as a scenario line spells them: "# gap 250", "# read-timeout 3".
+namespace SimDirective {
+inline constexpr char kGap[] = "gap";                  // ms the bus stays quiet before each next step
+inline constexpr char kMyAddress[] = "my-address";     // the adapter's own address
+inline constexpr char kTimeout[] = "timeout";          // the adapter's time-out in seconds
+inline constexpr char kStatus[] = "status";            // a $12 reply carrying this status
+inline constexpr char kLoop[] = "loop";                // start again after the last step
+inline constexpr char kLatency[] = "latency";          // ms each exchange takes
+inline constexpr char kWriteFail[] = "write-fail";     // the faults (TSimFault), here or at exchange N
+inline constexpr char kWriteTimeout[] = "write-timeout";
+inline constexpr char kReadFail[] = "read-fail";
+inline constexpr char kReadTimeout[] = "read-timeout";
+inline constexpr char kUnplug[] = "unplug";
+inline constexpr char kUnplugAtRead[] = "unplug-at-read";
+} // namespace SimDirective
+
 // What goes wrong at a chosen exchange.
 enum class TSimFault : quint8 {
     WriteFail,    // the request's write fails at once

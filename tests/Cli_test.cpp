@@ -133,6 +133,18 @@ TEST_F(TCliTest, BusViewAndDevicesOfARealCaptureInEachFormat)
     const QString file = Capture("hp33120a-idn.sys");
     const QStringList bus{"show", file, "--view", "bus"};
     const QStringList devices{"devices", file};
+    // A device whose identity holds a quote, a backslash and a comma, then data nobody listens to:
+    // quoting and escaping in every column of both commands, the warning in notes.
+    WriteBytes("quoted.sys", "$01   $3F $25 $40   $06 $06 $06\r\n"
+                             "$0A   $2A $49 $44 $4E $3F $0A   $02 $02 $02 $02 $02 $0A\r\n"
+                             "$01   $3F $5F $45 $20   $06 $06 $06 $06\r\n"
+                             "$0C   $41 $22 $42 $5C $43 $2C $44 $0A   $02 $02 $02 $02 $02 $02 $02 $0A\r\n"
+                             "$01   $3F $5F   $06 $06\r\n"
+                             "$0C   $22 $2C $0A   $02 $02 $0A\r\n");
+    const QStringList quotedBus{"show", Path("quoted.sys"), "--view", "bus"};
+    const QStringList quotedDevices{"devices", Path("quoted.sys")};
+    // The filter picks the rows; each format writes just those.
+    const QStringList filtered = quotedBus + QStringList{"--filter", "talker=5"};
     // Counts are JSON numbers; addresses, names and texts are strings.
     const struct {
         QStringList fCommand;
@@ -167,6 +179,39 @@ TEST_F(TCliTest, BusViewAndDevicesOfARealCaptureInEachFormat)
          "{\"address\":\"10\",\"maker\":\"HEWLETT-PACKARD\",\"model\":\"33120A\",\"talked_messages\":1,"
          "\"talked_bytes\":37,\"heard_messages\":1,\"heard_bytes\":7,\"polls\":0,\"srqs\":0,"
          "\"identity\":\"HEWLETT-PACKARD,33120A,0,7.0-5.0-1.0\"}\n"},
+        {quotedBus, "csv",
+         "index,time_us,kind,talker,listeners,end,length,text,notes\n"
+         "0,,query,0,5,EOI+LF,6,*IDN?[LF],\n"
+         "2,,response,5,0,EOI+LF,8,\"A\"\"B\\C,D[LF]\",\n"
+         "5,,message,,,EOI+LF,3,\"\"\",[LF]\",data with no listener (record 5)\n"},
+        {quotedBus, "json",
+         "{\"index\":0,\"time_us\":null,\"kind\":\"query\",\"talker\":\"0\",\"listeners\":\"5\",\"end\":\"EOI+LF\","
+         "\"length\":6,\"text\":\"*IDN?[LF]\",\"notes\":\"\"}\n"
+         "{\"index\":2,\"time_us\":null,\"kind\":\"response\",\"talker\":\"5\",\"listeners\":\"0\",\"end\":\"EOI+LF\","
+         "\"length\":8,\"text\":\"A\\\"B\\\\C,D[LF]\",\"notes\":\"\"}\n"
+         "{\"index\":5,\"time_us\":null,\"kind\":\"message\",\"talker\":\"\",\"listeners\":\"\",\"end\":\"EOI+LF\","
+         "\"length\":3,\"text\":\"\\\",[LF]\",\"notes\":\"data with no listener (record 5)\"}\n"},
+        {quotedDevices, "csv",
+         "address,maker,model,talked_messages,talked_bytes,heard_messages,heard_bytes,polls,srqs,identity\n"
+         "0,,,1,6,1,8,0,0,\n"
+         "5,\"A\"\"B\\C\",D,1,8,1,6,0,0,\"A\"\"B\\C,D\"\n"
+         ",,,1,3,0,0,0,0,\n"},
+        {quotedDevices, "json",
+         "{\"address\":\"0\",\"maker\":\"\",\"model\":\"\",\"talked_messages\":1,\"talked_bytes\":6,"
+         "\"heard_messages\":1,\"heard_bytes\":8,\"polls\":0,\"srqs\":0,\"identity\":\"\"}\n"
+         "{\"address\":\"5\",\"maker\":\"A\\\"B\\\\C\",\"model\":\"D\",\"talked_messages\":1,\"talked_bytes\":8,"
+         "\"heard_messages\":1,\"heard_bytes\":6,\"polls\":0,\"srqs\":0,\"identity\":\"A\\\"B\\\\C,D\"}\n"
+         "{\"address\":\"\",\"maker\":\"\",\"model\":\"\",\"talked_messages\":1,\"talked_bytes\":3,"
+         "\"heard_messages\":0,\"heard_bytes\":0,\"polls\":0,\"srqs\":0,\"identity\":\"\"}\n"},
+        {filtered, "text",
+         "  record kind          talker      listeners end        length  text\n"
+         "       2 response      5 (A\"B\\C D) 0         EOI+LF          8  A\"B\\C,D[LF]\n"},
+        {filtered, "csv",
+         "index,time_us,kind,talker,listeners,end,length,text,notes\n"
+         "2,,response,5,0,EOI+LF,8,\"A\"\"B\\C,D[LF]\",\n"},
+        {filtered, "json",
+         "{\"index\":2,\"time_us\":null,\"kind\":\"response\",\"talker\":\"5\",\"listeners\":\"0\",\"end\":\"EOI+LF\","
+         "\"length\":8,\"text\":\"A\\\"B\\\\C,D[LF]\",\"notes\":\"\"}\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fCommand.constFirst().toStdString() + " " + c.fFormat);
@@ -298,6 +343,9 @@ TEST_F(TCliTest, UsageErrors)
         {"devices"},
         {"devices", file, "--format", "yaml"},
         {"devices", file, "--view", "bus"},
+        {"show", file, "--view", "simple", "--filter", "talker=5"},
+        {"show", file, "--view", "bus", "--filter", "talker=99"},
+        {"devices", file, "--filter", "talker=5"},
     };
     for (const QStringList& args : cases) {
         const TRun run = Run(args);

@@ -65,7 +65,7 @@ TEST_F(TSigrokImportTest, RealRecordingsGiveExactlyTheRecordsBesideThem)
         ASSERT_EQ(expected.LoadSys(TestDataPath(QStringLiteral("%1.sys").arg(QLatin1String(name)))).fCode, TLoadSys::Loaded);
         TQvGpibMon store;
         const TSigrokImportResult result = ImportSigrokSession(TestDataPath(QStringLiteral("%1.sr").arg(QLatin1String(name))), store);
-        ASSERT_TRUE(result.Ok()) << SigrokImportMessage(result, TMessageLanguage::English).toStdString();
+        ASSERT_TRUE(result.Ok()) << FaultLine(SigrokImportFault(result, TMessageLanguage::English)).toStdString();
         EXPECT_EQ(RecordsOf(store), RecordsOf(expected));
         EXPECT_EQ(result.fSampleRate, 500'000u);
         EXPECT_EQ(result.fSamples, result.fTotalSamples);
@@ -165,7 +165,7 @@ TEST_F(TSigrokImportTest, CutsRecordsAsTheAdapterDoes)
         bus.Idle(5);
         TQvGpibMon store;
         const TSigrokImportResult result = ImportSigrokSession(Write(QStringLiteral("cut.sr"), bus), store);
-        ASSERT_TRUE(result.Ok()) << SigrokImportMessage(result, TMessageLanguage::English).toStdString();
+        ASSERT_TRUE(result.Ok()) << FaultLine(SigrokImportFault(result, TMessageLanguage::English)).toStdString();
         EXPECT_EQ(RecordsOf(store), c.fExpected);
     }
 }
@@ -221,12 +221,12 @@ TEST_F(TSigrokImportTest, OtherChannelNamesNeedTheMappingAndThenGiveTheSameRecor
     EXPECT_TRUE(StillPrefilled(store));
     EXPECT_EQ(unmatched.fChannels.size(), 16u);
     EXPECT_EQ(unmatched.fMatch.fMissing.size(), 11u); // DIO1-DIO8, EOI, DAV, ATN
-    const QString message = SigrokImportMessage(unmatched, TMessageLanguage::English);
+    const QString message = FaultLine(SigrokImportFault(unmatched, TMessageLanguage::English));
     EXPECT_TRUE(message.startsWith(path + QStringLiteral(": the GPIB lines cannot all be found"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("lines not found: DIO1, DIO2, DIO3, DIO4, DIO5, DIO6, DIO7, DIO8, EOI, DAV, ATN")));
     EXPECT_TRUE(message.contains(QStringLiteral("channels in the file: D0, D1, D2,")));
     EXPECT_TRUE(message.contains(QStringLiteral("--channels DIO1=D0")));
-    EXPECT_TRUE(SigrokImportMessage(unmatched, TMessageLanguage::Japanese).contains(QStringLiteral("見つからない信号線: DIO1、DIO2")));
+    EXPECT_TRUE(SigrokImportFault(unmatched, TMessageLanguage::Japanese).fReason.contains(QStringLiteral("見つからない信号線: DIO1、DIO2")));
 
     QString error;
     const auto assignments = ParseChannelAssignments(
@@ -261,8 +261,8 @@ TEST_F(TSigrokImportTest, MappingMistakesAreNamed)
         TQvGpibMon store;
         const TSigrokImportResult result = ImportSigrokSession(path, store, {*assignments});
         EXPECT_EQ(result.fProblem, TProblem::ChannelsUnmatched);
-        EXPECT_TRUE(SigrokImportMessage(result, TMessageLanguage::English).contains(QLatin1String(c.fMessagePart)))
-            << SigrokImportMessage(result, TMessageLanguage::English).toStdString();
+        const QString english = FaultLine(SigrokImportFault(result, TMessageLanguage::English));
+        EXPECT_TRUE(english.contains(QLatin1String(c.fMessagePart))) << english.toStdString();
     }
     // With DAV given, the other one is just an unused channel.
     TQvGpibMon store;
@@ -326,12 +326,15 @@ TEST_F(TSigrokImportTest, FailuresNameTheFileAndKeepTheCapture)
         const TSigrokImportResult result = ImportSigrokSession(path, store);
         EXPECT_EQ(result.fProblem, c.fProblem);
         EXPECT_TRUE(StillPrefilled(store));
-        const QString english = SigrokImportMessage(result, TMessageLanguage::English);
+        const TFault fault = SigrokImportFault(result, TMessageLanguage::English);
+        const QString english = FaultLine(fault);
         EXPECT_TRUE(english.startsWith(path + QStringLiteral(": "))) << english.toStdString();
         EXPECT_TRUE(english.contains(QLatin1String(c.fEnglish))) << english.toStdString();
-        const QString japanese = SigrokImportMessage(result, TMessageLanguage::Japanese);
-        EXPECT_TRUE(japanese.contains(QString::fromUtf8(c.fJapanese))) << japanese.toStdString();
-        EXPECT_TRUE(japanese.contains(QStringLiteral("ファイル: ") + path)) << japanese.toStdString();
+        // Only a file the system would not open is the system's refusal.
+        EXPECT_EQ(fault.fKind, c.fProblem == TProblem::NotOpened ? TFaultKind::System : TFaultKind::Content);
+        const TFault japanese = SigrokImportFault(result, TMessageLanguage::Japanese);
+        EXPECT_TRUE(japanese.fReason.contains(QString::fromUtf8(c.fJapanese))) << japanese.fReason.toStdString();
+        EXPECT_EQ(japanese.fFile, path);
     }
     TQvGpibMon store;
     EXPECT_TRUE(ImportSigrokSession(good, store).Ok());
@@ -371,7 +374,7 @@ TEST_F(TSigrokImportTest, ProgressCountsTheSamplesAndCancelKeepsTheCapture)
     EXPECT_EQ(calls, 1);
     EXPECT_LT(stopped.fSamples, samples);
     EXPECT_TRUE(StillPrefilled(cancelled));
-    EXPECT_TRUE(SigrokImportMessage(stopped, TMessageLanguage::English).isEmpty());
+    EXPECT_TRUE(SigrokImportFault(stopped, TMessageLanguage::English).fReason.isEmpty());
 }
 
 TEST_F(TSigrokImportTest, SessionsAreToldByNameOrContent)

@@ -37,6 +37,12 @@ Choose the channel that recorded each line.</translation>
 <context>
     <name>TForm1</name>
     <message>
+        <source>%2
+ファイル: %1</source>
+        <translation>%2
+File: %1</translation>
+    </message>
+    <message>
         <source>メニュー &quot;ファイル&quot; &gt; &quot;実行&quot; で GPIBモニタ がスタートします。</source>
         <translation>Menu &quot;File&quot; &gt; &quot;Run&quot; starts the GPIB monitor.</translation>
     </message>
@@ -894,12 +900,6 @@ It can still be copied, searched, and saved with the menu &quot;File&quot; &gt; 
     <message>
         <source>sigrok のセッションを読めませんでした</source>
         <translation>The sigrok session could not be read</translation>
-    </message>
-    <message>
-        <source>%2
-ファイル: %1</source>
-        <translation>%2
-File: %1</translation>
     </message>
     <message>
         <source>、</source>

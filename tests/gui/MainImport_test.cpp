@@ -9,6 +9,7 @@
 #include "support/sigrok/TSigrokWriter.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -93,6 +94,15 @@ TEST_F(TMainImportTest, AFailedRecordingShowsWhyAndKeepsTheCapture)
         << fUi.fBoxes[0].fText.toStdString();
     EXPECT_TRUE(fUi.fBoxes[0].fText.contains(Path(QStringLiteral("bad.sr"))));
     EXPECT_EQ(form.Capture().Read()->GetCountI(), 5);
+    EXPECT_EQ(LogLines(), before);
+
+    // A recording the system will not open is the system's refusal: the standard error box with
+    // the file first, as for every file-system failure.
+    ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("folder.sr")));
+    Drop(&form, {Path(QStringLiteral("folder.sr"))});
+    ASSERT_EQ(fUi.fBoxes.size(), 2u);
+    EXPECT_EQ(fUi.fBoxes[1].fKind, TRecordedBox::TKind::SystemError);
+    EXPECT_EQ(fUi.fBoxes[1].fText, Path(QStringLiteral("folder.sr")) + QStringLiteral(": ファイルを開けませんでした\n(Is a directory)"));
     EXPECT_EQ(LogLines(), before);
 }
 

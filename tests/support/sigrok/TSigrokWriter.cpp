@@ -3,6 +3,7 @@
 #include "support/sigrok/TSigrokWriter.h"
 
 #include "capture/TQvGpibMon_v001.h"
+#include "platform/TExceptionText.h"
 #include "support/sigrok/TGpibBusSamples.h"
 
 #include <QFile>
@@ -57,7 +58,7 @@ TSigrokWriter::TSigrokWriter(const QString& path, const QStringList& channels, q
         fImpl->fOutput = OpenOutput(fImpl->fContext, fImpl->fDevice, path);
         SendStart(*fImpl->fContext, *fImpl->fOutput, sampleRate);
     } catch (const std::exception& error) {
-        fImpl->fError = QString::fromLocal8Bit(error.what());
+        fImpl->fError = ExceptionText(error);
     }
 }
 
@@ -70,7 +71,7 @@ void TSigrokWriter::Append(const quint8* data, size_t bytes)
     try {
         fImpl->Send(fImpl->fContext->create_logic_packet(const_cast<quint8*>(data), bytes, fUnitSize));
     } catch (const std::exception& error) {
-        fImpl->fError = QString::fromLocal8Bit(error.what());
+        fImpl->fError = ExceptionText(error);
     }
 }
 
@@ -92,7 +93,7 @@ bool TSigrokWriter::Finish(QString* error)
         try {
             fImpl->Send(fImpl->fContext->create_end_packet());
         } catch (const std::exception& e) {
-            fImpl->fError = QString::fromLocal8Bit(e.what());
+            fImpl->fError = ExceptionText(e);
         }
     }
     fImpl->fOutput.reset();
@@ -121,7 +122,7 @@ bool TSigrokWriter::WriteAnalogOnly(const QString& path, quint64 sampleRate, QSt
         impl.fOutput.reset();
     } catch (const std::exception& e) {
         if (error)
-            *error = QString::fromLocal8Bit(e.what());
+            *error = ExceptionText(e);
         return false;
     }
     return true;
