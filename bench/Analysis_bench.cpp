@@ -10,6 +10,7 @@
 #include "analysis/TBusTable.h"
 #include "analysis/TBusText.h"
 #include "bench/TBenchCapture.h"
+#include "bench/TBenchConversations.h"
 #include "capture/TQvGpibMon_v001.h"
 
 #include <benchmark/benchmark.h>
@@ -18,43 +19,11 @@
 namespace {
 
 constexpr qint64 kRecords = 1000000;
-constexpr quint8 kCmd = GpibLine::Atn | GpibLine::Ren;
-constexpr quint8 kDat = GpibLine::Ren;
 
 size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
-}
-
-void Add(TQvGpibMon& store, quint8 mode, std::initializer_list<int> bytes, quint8 state)
-{
-    store.AddI(mode);
-    for (const int b : bytes)
-        store.AddJ(quint8(b), state);
-}
-
-void FillConversations(TQvGpibMon& store, qint64 records)
-{
-    for (qint64 exchange = 0; store.GetCountI() < records; ++exchange) {
-        Add(store, GpibMode::Command, {0x3F, 0x5F, 0x40, 0x2A}, kCmd); // UNL UNT TAD0 LAD10
-        Add(store, GpibMode::ClosingLf, {'R', 'E', 'A', 'D', '?', '\n'}, kDat);
-        Add(store, GpibMode::Command, {0x3F, 0x5F, 0x4A, 0x20}, kCmd); // UNL UNT TAD10 LAD0
-        for (int r = 0; r < 7; ++r) {
-            const bool last = r == 6;
-            store.AddI(last ? GpibMode::Closing : 3);
-            const int count = last ? 20 : 30;
-            for (int j = 0; j < count; ++j)
-                store.AddJ(last && j == count - 1 ? '\n' : quint8('0' + (exchange + j) % 10),
-                           last && j == count - 1 ? kDat | GpibLine::Eoi : kDat);
-        }
-        Add(store, GpibMode::Command, {0x3F, 0x5F}, kCmd);
-        if (exchange % 10 == 9) {
-            Add(store, GpibMode::Command, {0x3F, 0x5F, 0x18, 0x4A}, kCmd | GpibLine::Srq); // SPE TAD10
-            Add(store, GpibMode::Closing, {0x50}, kDat);
-            Add(store, GpibMode::Command, {0x19, 0x5F}, kCmd); // SPD UNT
-        }
-    }
 }
 
 TQvGpibMon& Capture(int which)

@@ -15,21 +15,24 @@ struct TCliCommand {
 };
 
 // Commands on saved captures and sigrok sessions: cli/CmdShow.cpp, cli/CmdExport.cpp,
-// cli/CmdChecksum.cpp, cli/CmdShowBus.cpp, cli/CmdImport.cpp.
+// cli/CmdChecksum.cpp, cli/CmdShowBus.cpp, cli/CmdStats.cpp, cli/CmdImport.cpp.
 extern const char* const kShowUsage;
 extern const char* const kExportUsage;
 extern const char* const kChecksumUsage;
 extern const char* const kDevicesUsage;
+extern const char* const kStatsUsage;
 extern const char* const kImportUsage;
 extern const char* const kShowHelp;
 extern const char* const kExportHelp;
 extern const char* const kChecksumHelp;
 extern const char* const kDevicesHelp;
+extern const char* const kStatsHelp;
 extern const char* const kImportHelp;
 int RunShow(const QStringList& args);
 int RunExport(const QStringList& args);
 int RunChecksum(const QStringList& args);
 int RunDevices(const QStringList& args);
+int RunStats(const QStringList& args);
 int RunImport(const QStringList& args);
 
 // Commands on the adapter: cli/CmdMonitor.cpp, cli/CmdEeprom.cpp.

@@ -17,6 +17,7 @@ const TCliCommand kCommands[] = {
     {"export", kExportUsage, kExportHelp, RunExport},
     {"checksum", kChecksumUsage, kChecksumHelp, RunChecksum},
     {"devices", kDevicesUsage, kDevicesHelp, RunDevices},
+    {"stats", kStatsUsage, kStatsHelp, RunStats},
     {"import", kImportUsage, kImportHelp, RunImport},
     {"monitor", kMonitorUsage, kMonitorHelp, RunMonitor},
     {"eeprom", kEepromUsage, kEepromHelp, RunEeprom},

@@ -25,7 +25,7 @@ complete_line() {
     [ "$got" = "$2" ] || fail "'$1' completes to '$got', expected '$2'"
 }
 
-complete_line "pelorix8-cli " "$(printf '%s\n' checksum devices eeprom export import monitor show --help --version | sort | tr '\n' ' ' | sed 's/ $//')"
+complete_line "pelorix8-cli " "$(printf '%s\n' checksum devices eeprom export import monitor show stats --help --version | sort | tr '\n' ' ' | sed 's/ $//')"
 complete_line "pelorix8-cli e" "eeprom export"
 complete_line "pelorix8-cli show --" "--channels --filter --format --help --my-address --view"
 complete_line "pelorix8-cli show x.sys --view " "asc bus detail normal simple"
@@ -33,6 +33,8 @@ complete_line "pelorix8-cli show x.sys --view d" "detail"
 complete_line "pelorix8-cli devices x.sys --format " "csv json text"
 # A filter is typed, not a file.
 complete_line "pelorix8-cli show x.sys --view bus --filter " ""
+complete_line "pelorix8-cli stats x.sys --format " "csv json text"
+complete_line "pelorix8-cli stats $SCRATCH/" "$SCRATCH/folder $SCRATCH/one.sys $SCRATCH/two.sr"
 complete_line "pelorix8-cli monitor --a" "--adapter="
 # Readline replaces only what follows the "=" or ":".
 complete_line "pelorix8-cli monitor --adapter=" "sim sim: usb"
