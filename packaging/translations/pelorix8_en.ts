@@ -69,6 +69,10 @@ Choose the channel that recorded each line.</translation>
         <translation>&amp;System Data</translation>
     </message>
     <message>
+        <source>sigrok セッション (&amp;R)</source>
+        <translation>sigrok Session (&amp;R)</translation>
+    </message>
+    <message>
         <source>送信 マクロ (&amp;M)</source>
         <translation>Transmit &amp;Macro</translation>
     </message>
@@ -145,6 +149,10 @@ Choose the channel that recorded each line.</translation>
         <translation>Save  System Data</translation>
     </message>
     <message>
+        <source>保存  sigrok セッション</source>
+        <translation>Save  sigrok Session</translation>
+    </message>
+    <message>
         <source>受信 最終ブロック データ</source>
         <translation>Received Last Block Data</translation>
     </message>
@@ -171,6 +179,10 @@ Choose the channel that recorded each line.</translation>
     <message>
         <source>システム ファイル (*.sys)|*.sys|すべてのファイル (*.*)|*.*</source>
         <translation>System files (*.sys)|*.sys|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>sigrok セッション (*.sr)|*.sr|すべてのファイル (*.*)|*.*</source>
+        <translation>sigrok sessions (*.sr)|*.sr|All files (*.*)|*.*</translation>
     </message>
     <message>
         <source>システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*</source>
