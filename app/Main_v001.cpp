@@ -172,6 +172,7 @@ void TForm1::CreateCommands()
     Menu_SaveAs_ASC = NewAction("Menu_SaveAs_ASC", tr(kCmd_SaveAs_ASC));
     Menu_SaveAs_BIN = NewAction("Menu_SaveAs_BIN", tr(kCmd_SaveAs_BIN));
     Menu_SaveAs_SYS = NewAction("Menu_SaveAs_SYS", tr(kCmd_SaveAs_SYS));
+    Menu_SaveAs_SR = NewAction("Menu_SaveAs_SR", tr(kCmd_SaveAs_SR));
     Menu_SaveAs_BLK = NewAction("Menu_SaveAs_BLK", tr(kCmd_SaveAs_BLK));
     Menu_SaveAs_TxMac = NewAction("Menu_SaveAs_TxMac", tr(kCmd_SaveAs_TxMac));
     Menu_File_Run = NewAction("Menu_File_Run", tr(kCmd_File_Run));
@@ -192,6 +193,7 @@ void TForm1::CreateCommands()
     Bind(Menu_SaveAs_ASC, &TForm1::Menu_SaveAs_ASCExecute);
     Bind(Menu_SaveAs_BIN, &TForm1::Menu_SaveAs_BINExecute);
     Bind(Menu_SaveAs_SYS, &TForm1::Menu_SaveAs_SYSExecute);
+    Bind(Menu_SaveAs_SR, &TForm1::Menu_SaveAs_SRExecute);
     Bind(Menu_SaveAs_BLK, &TForm1::Menu_SaveAs_BLKExecute);
     Bind(Menu_SaveAs_TxMac, &TForm1::Menu_SaveAs_TxMacExecute);
     Bind(Menu_File_Run, &TForm1::Menu_File_RunExecute);
@@ -211,7 +213,7 @@ void TForm1::CreateCommands()
     open->addAction(Menu_Open_Macro);
     QMenu* saveAs = file->addMenu(tr(kMenuSaveAs));
     for (QAction* action : {Menu_SaveAs_EditData, Menu_SaveAs_ASC, Menu_SaveAs_BIN, Menu_SaveAs_SYS,
-                            Menu_SaveAs_BLK, Menu_SaveAs_TxMac})
+                            Menu_SaveAs_SR, Menu_SaveAs_BLK, Menu_SaveAs_TxMac})
         saveAs->addAction(action);
     file->addAction(Menu_File_Run);
     file->addAction(Menu_File_Stop);
@@ -248,7 +250,7 @@ void TForm1::SetCreationCommands()
     SetCommandEnabled(Menu_File_Stop, false);
     SetCommandEnabled(Menu_File_End, true);
     for (QAction* action : {Menu_SaveAs_EditData, Menu_SaveAs_ASC, Menu_SaveAs_BIN, Menu_SaveAs_SYS,
-                            Menu_SaveAs_BLK, Menu_Disp_SimpleLog, Menu_Disp_NormLog, Menu_Disp_DetailLog,
+                            Menu_SaveAs_SR, Menu_SaveAs_BLK, Menu_Disp_SimpleLog, Menu_Disp_NormLog, Menu_Disp_DetailLog,
                             Menu_Disp_ASC, Menu_Disp_Bus, Menu_Help_About})
         SetCommandEnabled(action, false);
     SetCommandEnabled(Menu_Open_System, true);

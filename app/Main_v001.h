@@ -62,6 +62,7 @@ public:
     QAction* Menu_SaveAs_ASC;
     QAction* Menu_SaveAs_BIN;
     QAction* Menu_SaveAs_SYS;
+    QAction* Menu_SaveAs_SR;
     QAction* Menu_SaveAs_BLK;
     QAction* Menu_SaveAs_TxMac;
     QAction* Menu_File_Run;
@@ -121,6 +122,7 @@ public:
     void Menu_SaveAs_ASCExecute();
     void Menu_SaveAs_BINExecute();
     void Menu_SaveAs_SYSExecute();
+    void Menu_SaveAs_SRExecute();
     void Menu_SaveAs_BLKExecute();
     void Menu_SaveAs_TxMacExecute();
     void Menu_File_RunExecute();
@@ -278,6 +280,7 @@ private:
     QString fSaveFName_ASC;
     QString fSaveFName_BIN;
     QString fSaveFName_SYS;
+    QString fSaveFName_SR;
 
     // Every command in menu order, and those that have a handler.
     std::vector<QAction*> fCommands;

@@ -1,4 +1,4 @@
-// The file commands: the six saves, the two opens and the transmit macro file.
+// The file commands: the seven saves, the two opens and the transmit macro file.
 #include "app/Main_v001.h"
 
 #include "app/Main_v001_Texts.h"
@@ -6,6 +6,7 @@
 #include "link/TMainLink_v001.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/TLogBox.h"
+#include "import/TSigrokExport.h"
 #include "platform/TUiServices.h"
 
 #include <QPlainTextEdit>
@@ -89,6 +90,17 @@ void TForm1::Menu_SaveAs_SYSExecute()
         // An empty file is no system data to any reader: better said now than found out later.
         if (records == 0)
             UiServices().ShowMessage(tr(kMsgEmptyCapture));
+    });
+}
+
+// A logic recording of the bus for PulseView and sigrok-cli; it goes where captures go, so it
+// shares the system data's folder.
+void TForm1::Menu_SaveAs_SRExecute()
+{
+    SaveRemembered(tr(kTitle_SR), kExt_SR, tr(kFilter_SR), fSaveFPath_SYS, fSaveFName_SR, [this](const QString& path) {
+        ExportSigrokSession(*fGpibMon1, path);
+        fSaveFPath_SYS = FolderOf(path);
+        fSaveFName_SR = NameOf(path);
     });
 }
 

@@ -1,8 +1,9 @@
-// pelorix8-cli export: writes the received text, received bytes, last block and system data file of
-// a saved capture, each where its option says.
+// pelorix8-cli export: writes the received text, received bytes, last block, system data file and
+// sigrok session of a saved capture, each where its option says.
 #include "cli/CliCapture.h"
 #include "cli/CliCommands.h"
 #include "cli/CliReport.h"
+#include "import/TSigrokExport.h"
 
 namespace {
 
@@ -10,16 +11,19 @@ const QString kAsc = QStringLiteral("--asc");
 const QString kBin = QStringLiteral("--bin");
 const QString kBlk = QStringLiteral("--blk");
 const QString kSys = QStringLiteral("--sys");
+const QString kSr = QStringLiteral("--sr");
 
 } // namespace
 
-const char* const kExportUsage = "export FILE [--asc OUT] [--bin OUT] [--blk OUT] [--sys OUT] [--my-address N] [--channels MAP]";
+const char* const kExportUsage = "export FILE [--asc OUT] [--bin OUT] [--blk OUT] [--sys OUT] [--sr OUT] [--my-address N] [--channels MAP]";
 const char* const kExportHelp =
     "Writes what the capture FILE holds, each to the file after its option (at least one):\n"
     "  --asc OUT        the received text, one line per block\n"
     "  --bin OUT        the received bytes, block terminators removed\n"
     "  --blk OUT        the last received block\n"
     "  --sys OUT        the capture as a system data file\n"
+    "  --sr OUT         the capture as a sigrok session (a logic recording of the bus lines, for\n"
+    "                   PulseView and sigrok-cli)\n"
     "  --my-address N   the bus address (0-255) taken as the adapter's own; 31-255 mark none\n"
     "  --channels MAP   LINE=CHANNEL,... for a sigrok session whose channels are not named after\n"
     "                   the GPIB lines\n\n"
@@ -32,11 +36,11 @@ const char* const kExportHelp =
 int RunExport(const QStringList& args)
 {
     TCaptureArgs parsed;
-    if (!ParseCaptureArgs(args, {kAsc, kBin, kBlk, kSys}, kExportUsage, parsed))
+    if (!ParseCaptureArgs(args, {kAsc, kBin, kBlk, kSys, kSr}, kExportUsage, parsed))
         return kCliUsageError;
     const QMap<QString, QString>& opts = parsed.fOptions;
     TNamedFiles outputs;
-    for (const QString& option : {kAsc, kBin, kBlk, kSys}) {
+    for (const QString& option : {kAsc, kBin, kBlk, kSys, kSr}) {
         if (opts.contains(option))
             outputs.emplace_back(option, opts.value(option));
     }
@@ -57,6 +61,8 @@ int RunExport(const QStringList& args)
             store.SaveLastBlock(opts.value(kBlk));
         if (opts.contains(kSys))
             SaveCapture(store, opts.value(kSys));
+        if (opts.contains(kSr))
+            ExportSigrokSession(store, opts.value(kSr));
         return kCliOk;
     });
 }

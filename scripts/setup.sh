@@ -12,6 +12,7 @@ packages=(
   libgl-dev
   libusb-1.0-0-dev
   libsigrokcxx-dev libglibmm-2.4-dev libzip-dev zlib1g-dev
+  sigrok-cli
   libgtest-dev libgmock-dev libbenchmark-dev
   hp2xx
   fonts-noto-cjk fonts-dejavu-core

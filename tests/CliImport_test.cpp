@@ -103,6 +103,42 @@ TEST_F(TCliImportTest, ShowExportAndChecksumGiveForTheRecordingWhatTheyGiveForIt
     EXPECT_EQ(Cli({"checksum", renamed}).fOut, Cli({"checksum", TestDataPath(QStringLiteral("hp1631d-id.sys"))}).fOut);
 }
 
+// export --sr writes a session that import reads back as the same records; the output rules and
+// the reports are those of every other export.
+TEST_F(TCliImportTest, ExportAsSigrokSessionAndImportBack)
+{
+    for (const char* name : {"hp1631d-id", "hp33120a-idn", "keithley2015-idn"}) {
+        SCOPED_TRACE(name);
+        const QString sys = TestDataPath(QStringLiteral("%1.sys").arg(QLatin1String(name)));
+        const QString sr = Path(QStringLiteral("%1.sr").arg(QLatin1String(name)));
+        const TRun exported = Cli({"export", sys, "--sr", sr});
+        EXPECT_EQ(exported.fStatus, 0) << exported.fErr.constData();
+        EXPECT_EQ(exported.fErr, QByteArray());
+        const QString back = Path(QStringLiteral("back.sys"));
+        ASSERT_EQ(Cli({"import", sr, back}).fStatus, 0);
+        EXPECT_EQ(SysRecords(back), SysRecords(sys));
+    }
+    const QString sys = TestDataPath(QStringLiteral("hp1631d-id.sys"));
+    const QString missing = Path(QStringLiteral("no-folder/out.sr"));
+    struct TCase {
+        QStringList fArgs;
+        int fStatus;
+        QByteArray fErr;
+    };
+    const TCase cases[] = {
+        {{"export", sys, "--sr", missing}, 1, "pelorix8-cli: " + missing.toUtf8() + ": No such file or directory\n"},
+        {{"export", sys, "--sr", sys}, 2, "pelorix8-cli: " + sys.toUtf8() + ": --sr would overwrite the file it reads\n"},
+        {{"export", sys, "--sr"}, 2, "pelorix8-cli: option '--sr' needs one value\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fArgs.join(' ').toStdString());
+        const TRun run = Cli(c.fArgs);
+        EXPECT_EQ(run.fStatus, c.fStatus);
+        EXPECT_TRUE(run.fErr.startsWith(c.fErr)) << run.fErr.constData();
+    }
+    EXPECT_TRUE(Cli({"export", "--help"}).fOut.contains("--sr OUT"));
+}
+
 TEST_F(TCliImportTest, ChannelsNotNamedAfterTheLinesAreMappedWithAnOption)
 {
     const QString session = AnalyserNamedSession();

@@ -75,6 +75,10 @@ File: %1</translation>
         <translation>&amp;System Data</translation>
     </message>
     <message>
+        <source>sigrok セッション (&amp;R)</source>
+        <translation>sigrok Session (&amp;R)</translation>
+    </message>
+    <message>
         <source>送信 マクロ (&amp;M)</source>
         <translation>Transmit &amp;Macro</translation>
     </message>
@@ -151,6 +155,10 @@ File: %1</translation>
         <translation>Save  System Data</translation>
     </message>
     <message>
+        <source>保存  sigrok セッション</source>
+        <translation>Save  sigrok Session</translation>
+    </message>
+    <message>
         <source>受信 最終ブロック データ</source>
         <translation>Received Last Block Data</translation>
     </message>
@@ -177,6 +185,10 @@ File: %1</translation>
     <message>
         <source>システム ファイル (*.sys)|*.sys|すべてのファイル (*.*)|*.*</source>
         <translation>System files (*.sys)|*.sys|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>sigrok セッション (*.sr)|*.sr|すべてのファイル (*.*)|*.*</source>
+        <translation>sigrok sessions (*.sr)|*.sr|All files (*.*)|*.*</translation>
     </message>
     <message>
         <source>システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*</source>

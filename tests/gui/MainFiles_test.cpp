@@ -5,6 +5,7 @@
 
 #include "app/Main_v001_Texts.h"
 #include "capture/TQvGpibMon_v001.h"
+#include "support/TCaptureRecords.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -55,6 +56,8 @@ TEST_F(TMainFilesTest, EachCommandSetsUpItsDialog)
          "受信 データ (*.bin)|*.bin|すべてのファイル (*.*)|*.*", "/b/"},
         {form.Menu_SaveAs_SYS, TFileDialogKind::Save, "保存  システム データ", "sys",
          "システム ファイル (*.sys)|*.sys|すべてのファイル (*.*)|*.*", "/s/"},
+        {form.Menu_SaveAs_SR, TFileDialogKind::Save, "保存  sigrok セッション", "sr",
+         "sigrok セッション (*.sr)|*.sr|すべてのファイル (*.*)|*.*", "/s/"},
         {form.Menu_SaveAs_TxMac, TFileDialogKind::Save, "保存  送信 マクロ", "mac",
          "システム ファイル (*.mac)|*.mac|すべてのファイル (*.*)|*.*", "/m/"},
         {form.Menu_Open_System, TFileDialogKind::Open, "開く  システム データ", "sys",
@@ -450,4 +453,43 @@ TEST_F(TMainFilesTest, SavingACaptureWithoutRecordsSaysTheFileIsEmpty)
     form.Menu_SaveAs_SYS->trigger();
     EXPECT_FALSE(ReadBytes(QStringLiteral("full.sys")).isEmpty());
     EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+// File > Save as > sigrok session, from the keyboard: the capture goes out as a logic recording that
+// opens again as the same records, and the next save offers the same folder and name.
+TEST_F(TMainFilesTest, SaveAsSigrokSessionWritesARecordingThatOpensAsTheSameCapture)
+{
+    TForm1& form = LoadedForm();
+    const std::vector<TRecordSpec> before = RecordsOf(form.QvGpibMon1());
+    const QString path = Path(QStringLiteral("bus.sr"));
+    Answer(path);
+    form.activateWindow();
+    QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_A);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_R);
+    ASSERT_TRUE(QTest::qWaitFor([&path] { return QFile::exists(path); }));
+    EXPECT_EQ(LastShown().fTitle, QStringLiteral("保存  sigrok セッション"));
+    EXPECT_TRUE(fUi.fBoxes.empty());
+
+    Drop(&form, {path});
+    EXPECT_EQ(RecordsOf(form.QvGpibMon1()), before);
+    EXPECT_TRUE(fUi.fBoxes.empty());
+
+    Answer(QString());
+    form.Menu_SaveAs_SR->trigger();
+    EXPECT_EQ(LastShown().fInitialDir, fDir.path() + QLatin1Char('/'));
+    EXPECT_EQ(LastShown().fFileName, QStringLiteral("bus.sr"));
+}
+
+// A file that cannot be written is told in the window's error box, naming it.
+TEST_F(TMainFilesTest, SaveAsSigrokSessionIntoAMissingFolderSaysWhy)
+{
+    TForm1& form = LoadedForm();
+    const QString path = Path(QStringLiteral("no-folder/bus.sr"));
+    Answer(path);
+    form.Menu_SaveAs_SR->trigger();
+    ASSERT_EQ(fUi.fBoxes.size(), 1u);
+    EXPECT_TRUE(fUi.fBoxes[0].fText.contains(path)) << fUi.fBoxes[0].fText.toStdString();
+    EXPECT_TRUE(fUi.fBoxes[0].fText.contains(QStringLiteral("No such file or directory")));
 }

@@ -196,6 +196,7 @@ inline std::vector<std::pair<QAction*, bool>> ExpectedColumn(TForm1& form, TColu
         {form.Menu_SaveAs_ASC, afterRun},
         {form.Menu_SaveAs_BIN, afterRun},
         {form.Menu_SaveAs_SYS, afterRun},
+        {form.Menu_SaveAs_SR, afterRun},
         {form.Menu_SaveAs_BLK, afterRun},
         {form.Menu_SaveAs_TxMac, !running},
         {form.Menu_Open_System, !running},

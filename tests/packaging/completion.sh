@@ -50,6 +50,10 @@ complete_line "pelorix8-cli import --channels ATN=3 $SCRATCH/" "$SCRATCH/folder 
 complete_line "pelorix8-cli import $SCRATCH/two.sr $SCRATCH/" \
     "$SCRATCH/folder $SCRATCH/one.sys $SCRATCH/other.txt $SCRATCH/two.sr"
 complete_line "pelorix8-cli import $SCRATCH/two.sr $SCRATCH/new.sys $SCRATCH/" ""
+# export writes a sigrok session of any name.
+complete_line "pelorix8-cli export $SCRATCH/one.sys --s" "--sr --sys"
+complete_line "pelorix8-cli export $SCRATCH/one.sys --sr $SCRATCH/" \
+    "$SCRATCH/folder $SCRATCH/one.sys $SCRATCH/other.txt $SCRATCH/two.sr"
 complete_line "pelorix8-cli show $SCRATCH/one.sys --view simple --my-address " ""
 complete_line "pelorix8-cli monitor " ""
 complete_line "pelorix8-cli nosuchcommand --" ""
