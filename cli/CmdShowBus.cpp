@@ -2,6 +2,7 @@
 // text listing for people or as CSV or JSON lines for programs. Machine output is plain ASCII and
 // the same in every locale.
 #include "cli/CliBus.h"
+#include "cli/CliFields.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReport.h"
@@ -47,30 +48,6 @@ private:
     }
     QByteArray fBytes;
 };
-
-QString Csv(const QString& field)
-{
-    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) && !field.contains(QLatin1Char('\n'))
-        && !field.contains(QLatin1Char('\r')))
-        return field;
-    QString quoted = field;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString Json(const QString& text)
-{
-    QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\') + c;
-        else if (c.unicode() < 0x20)
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out + QLatin1Char('"');
-}
 
 // A number, or the empty text (CSV) or null (JSON) when there is none.
 QString Number(qint64 value, bool present, bool json)

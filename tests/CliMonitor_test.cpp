@@ -68,8 +68,14 @@ protected:
             GTEST_SKIP() << "pelorix8-cli not found: set PELORIX8_CLI";
         // Each test's simulated adapter starts from the default EEPROM image and keeps it here.
         qputenv("PELORIX8_SIM_EEPROM", Path(QStringLiteral("sim-eeprom.bin")).toLocal8Bit());
+        // The runs' journals stay in the test's folder.
+        qputenv("XDG_DATA_HOME", Path(QStringLiteral("data")).toLocal8Bit());
     }
-    void TearDown() override { qunsetenv("PELORIX8_SIM_EEPROM"); }
+    void TearDown() override
+    {
+        qunsetenv("PELORIX8_SIM_EEPROM");
+        qunsetenv("XDG_DATA_HOME");
+    }
     QString Adapter(const QString& scenario) const { return QStringLiteral("--adapter=sim:") + scenario; }
 };
 
