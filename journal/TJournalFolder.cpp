@@ -138,7 +138,7 @@ std::vector<TJournalEntry> List(const QString& folder)
         TJournalEntry& entry = one.fEntry;
         entry.fPath = folder + u'/' + name;
         entry.fStart = QDateTime::fromString(match.captured(1), kStampFormat);
-        entry.fStart.setTimeZone(QTimeZone::UTC);
+        entry.fStart.setTimeZone(QTimeZone::utc());
         one.fNumber = match.hasCaptured(2) ? match.captured(2).toInt() : 1;
         entry.fBytes = QFileInfo(entry.fPath).size();
         entry.fRecords = CountLines(entry.fPath);
