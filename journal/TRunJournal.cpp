@@ -53,7 +53,6 @@ TRunJournal::TRunJournal(const TSharedCapture& capture, const QString& path, int
     {
         const auto read = fCapture.Read();
         fGeneration = read->Generation();
-        fMarkPending = read->SysMarkPending();
     }
     if (fFd >= 0)
         fThread = std::thread([this] { Loop(); });
@@ -136,7 +135,13 @@ bool TRunJournal::WriteNew()
                     return false;
                 }
                 fGeneration = read->Generation();
+                fMarkSettled = false;
+            }
+            // The capture's time base is fixed with its first time, which comes with a record not
+            // written yet (a record and its time are added under one guard).
+            if (!fMarkSettled && read->HasTimes()) {
                 fMarkPending = read->SysMarkPending();
+                fMarkSettled = true;
             }
             end = std::min(read->GetCountI(), fWritten + kStretchRecords);
             if (end <= fWritten)

@@ -77,6 +77,7 @@ private:
     qint64 fWritten = 0;     // records written
     qint64 fFileBytes = 0;   // bytes of whole lines in the file
     quint64 fGeneration = 0; // of the records being written
+    bool fMarkSettled = false; // whether the time base is known
     bool fMarkPending = false;
     bool fUnsynced = false;
     QString fText;     // one stretch's lines

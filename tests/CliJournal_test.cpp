@@ -142,7 +142,7 @@ TEST_F(CliJournal, AKilledRunLeavesAJournalAndASaveFileWithAllButItsLastMoments)
     EXPECT_EQ(fields[3], "interrupted");
     EXPECT_EQ(fields[4], journals[0].toUtf8());
     EXPECT_EQ(fields[2].toLongLong(), QFileInfo(journals[0]).size());
-    for (const QStringList& args : {QStringList{QStringLiteral("show"), journals[0]}, QStringList{QStringLiteral("devices"), journals[0]},
+    for (const QStringList& args : {QStringList{QStringLiteral("show"), journals[0], QStringLiteral("--view"), QStringLiteral("simple")}, QStringList{QStringLiteral("devices"), journals[0]},
                                     QStringList{QStringLiteral("export"), journals[0], QStringLiteral("--bin"), Path(QStringLiteral("b.bin"))}}) {
         Cli(args, &status);
         EXPECT_EQ(status, 0) << args.join(' ').toStdString();
