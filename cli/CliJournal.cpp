@@ -16,9 +16,6 @@ const QString kJournalAt = QStringLiteral("the run is journalled to %1");
 const QString kJournalStopped = QStringLiteral("the journal stopped (%1); the run goes on without it");
 const QString kSaveStopped =
     QStringLiteral("writing the capture as the run goes stopped (%1); the run goes on, and the capture is saved at its end");
-// %1 the journal, %2 the number of records.
-const QString kJournalFinished = QStringLiteral("the journal %1 is finished with %2 records");
-const QString kJournalEmpty = QStringLiteral("the run took no records: no journal kept");
 
 // A whole number from 1 up, or 0.
 qint64 PositiveNumber(const QString& text)
@@ -92,6 +89,4 @@ void TCliJournals::Finish()
     if (fRun)
         fRun->Finish();
     TellFailures();
-    if (fRun && !fRun->Failed())
-        ReportMessage(fRun->Records() > 0 ? kJournalFinished.arg(Shown(fRun->Path())).arg(fRun->Records()) : kJournalEmpty);
 }

@@ -31,7 +31,7 @@ public:
     void Start();
     // Tells, once each, a journal that stopped; the run goes on.
     void TellFailures();
-    // As the run ended: both finished, what went wrong told, and the run's journal's end.
+    // As the run ended: both finished, and what went wrong told. The stop line stays the run's last.
     void Finish();
 
 private:

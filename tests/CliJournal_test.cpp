@@ -164,7 +164,6 @@ TEST_F(CliJournal, AFinishedRunsJournalIsWhatItSavesAndNoJournalIsKeptWhenAskedN
     QFile saved(out);
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly) && saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(journal.readAll(), saved.readAll());
-    EXPECT_TRUE(fErr.contains("is finished with")) << fErr.constData();
     EXPECT_TRUE(Cli({QStringLiteral("runs")}).contains("finished"));
 
     QProcess quiet;
