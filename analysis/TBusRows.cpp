@@ -2,6 +2,7 @@
 
 #include "analysis/TBusText.h"
 #include "capture/TTimeUnits.h"
+#include "platform/TMachineText.h"
 
 #include <QStringList>
 #include <span>
@@ -26,30 +27,6 @@ constexpr TColumn kDeviceColumns[] = {
     {"srqs", true},           {"identity", false},
 };
 
-QString Csv(const QString& field)
-{
-    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) && !field.contains(QLatin1Char('\n'))
-        && !field.contains(QLatin1Char('\r')))
-        return field;
-    QString quoted = field;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString Json(const QString& text)
-{
-    QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\') + c;
-        else if (c.unicode() < 0x20)
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out + QLatin1Char('"');
-}
-
 QString Heading(std::span<const TColumn> columns)
 {
     QStringList names;
@@ -65,10 +42,10 @@ QString Line(std::span<const TColumn> columns, std::span<const QString> values, 
     for (size_t i = 0; i < columns.size(); ++i) {
         const TColumn& column = columns[i];
         if (format == TBusRowFormat::Csv)
-            fields << Csv(values[i]);
+            fields << MachineText::Csv(values[i]);
         else
             fields << QStringLiteral("\"%1\":%2").arg(QLatin1String(column.fName),
-                                                     !column.fNumber           ? Json(values[i])
+                                                     !column.fNumber           ? MachineText::Json(values[i])
                                                      : values[i].isEmpty()     ? QStringLiteral("null")
                                                                                : values[i]);
     }

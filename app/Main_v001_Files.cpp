@@ -98,7 +98,7 @@ void TForm1::Menu_SaveAs_SYSExecute()
 void TForm1::Menu_SaveAs_SRExecute()
 {
     SaveRemembered(tr(kTitle_SR), kExt_SR, tr(kFilter_SR), fSaveFPath_SYS, fSaveFName_SR, [this](const QString& path) {
-        ExportSigrokSession(*fGpibMon1, path);
+        ExportSigrokSession(*fCapture->Read(), path);
         fSaveFPath_SYS = FolderOf(path);
         fSaveFName_SR = NameOf(path);
     });

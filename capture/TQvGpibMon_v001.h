@@ -197,6 +197,12 @@ public:
     // ---- System data file and checksum --------------------------------------------------------
     // Writes every record as one line "$MM   $DD ...   $CC ...". Failures throw TFileError.
     void SaveSys(const QString& FName);
+    // Appends the lines SaveSys writes for records [From, To) to `Out`, so that a file can be
+    // written a stretch of records at a time. `MarkPending` carries from one stretch to the next
+    // whether the mark of times since a recording's start is still to come: begin with
+    // SysMarkPending().
+    void AppendSysLines(QString& Out, qint64 From, qint64 To, bool& MarkPending) const;
+    bool SysMarkPending() const { return fTimeBase == TTimeBase::Recording; }
     // Replaces the records by those of the file; the outcome says whether it did (TLoadSys) and
     // counts the lines with fields that are not numbers. Only a rejected file carries a message, for
     // the caller to show as an error. Failing to open throws TFileError before the store is touched;

@@ -219,12 +219,9 @@ void TQvGpibMon::SaveSys(const QString& FName)
     QString piece;
     piece.reserve(kWritePiece + 1024);
     const qint64 count = GetCountI();
-    // Times that count from the start of a recording are told apart by their first field.
-    bool unmarked = fTimeBase == TTimeBase::Recording;
+    bool markPending = SysMarkPending();
     for (qint64 i = 0; i < count; ++i) {
-        const qint64 timeNs = TimeNs(i);
-        AppendSysLine(piece, Data(i), timeNs, unmarked && timeNs >= 0);
-        unmarked &= timeNs < 0;
+        AppendSysLines(piece, i, i + 1, markPending);
         if (piece.size() >= kWritePiece) {
             writer.Write(piece);
             piece.truncate(0);
@@ -232,6 +229,16 @@ void TQvGpibMon::SaveSys(const QString& FName)
     }
     writer.Write(piece);
     writer.Commit();
+}
+
+void TQvGpibMon::AppendSysLines(QString& Out, qint64 From, qint64 To, bool& MarkPending) const
+{
+    // Times that count from the start of a recording are told apart by their first field.
+    for (qint64 i = From; i < To; ++i) {
+        const qint64 timeNs = TimeNs(i);
+        AppendSysLine(Out, Data(i), timeNs, MarkPending && timeNs >= 0);
+        MarkPending &= timeNs < 0;
+    }
 }
 
 void TQvGpibMon::AddSysRecord(std::span<const quint8> fields, const TByteFlags& ownTalk)

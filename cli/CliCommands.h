@@ -42,3 +42,8 @@ extern const char* const kMonitorHelp;
 extern const char* const kEepromHelp;
 int RunMonitor(const QStringList& args);
 int RunEeprom(const QStringList& args);
+
+// The journals of the monitor runs: cli/CmdRuns.cpp.
+extern const char* const kRunsUsage;
+extern const char* const kRunsHelp;
+int RunRuns(const QStringList& args);

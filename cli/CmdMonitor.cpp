@@ -8,6 +8,7 @@
 #include "capture/TSharedCapture.h"
 #include "cli/CliAdapter.h"
 #include "cli/CliCapture.h"
+#include "cli/CliJournal.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReport.h"
@@ -35,13 +36,23 @@ const char* const kMonitorHelp =
     "lines that start and stop the run, go to standard error.\n\n"
     "  --adapter=usb|sim|sim:SCENARIO  the USB adapter (default) or the simulated one\n"
     "  --macro FILE.mac                transmit macro file (first line \"*...\", then one line each)\n"
-    "  --save OUT.sys                  writes the capture as system data when the run ends (not\n"
-    "                                  when the adapter could not be opened); refused before the run\n"
-    "                                  when it cannot be written, and kept in the data folder when\n"
-    "                                  writing it fails at the end\n"
+    "  --save OUT.sys                  writes the capture as system data as the run goes and whole\n"
+    "                                  when it ends (not when the adapter could not be opened);\n"
+    "                                  refused before the run when it cannot be written, and kept\n"
+    "                                  in the data folder when writing it fails at the end\n"
     "  --my-address N                  the bus address (0-255) the monitor treats as its own, in\n"
     "                                  place of the one in the adapter's settings; 31-255 mark none.\n"
-    "                                  The adapter's settings are not changed.\n\n"
+    "                                  The adapter's settings are not changed.\n"
+    "  --no-journal                    no journal of the run (see below)\n"
+    "  --journal-max-mb N              the journals of all runs together keep at most N megabytes\n"
+    "                                  (default 2000): the oldest finished ones are removed as a\n"
+    "                                  run starts\n"
+    "  --journal-max-runs N            at most N journals, this run's included (default 100)\n\n"
+    "The run's records go to a journal as they arrive: a system data file in the data folder's\n"
+    "runs/ (~/.local/share/pelorix8/runs/ or $XDG_DATA_HOME/pelorix8/runs/), on the disk at least\n"
+    "once a second, so a run that is killed or crashes keeps all but its last moments. Where it\n"
+    "goes is said as the run starts; 'pelorix8-cli runs' lists the journals. The run never waits\n"
+    "for its journal: a journal that fails (a full disk) is told once and the run goes on.\n\n"
     "Exit status: 0 when the run ended with its closing sequence, 1 when it failed, the capture\n"
     "could not be saved where asked or the live log could not be written, 2 on a usage error.\n";
 
@@ -84,6 +95,11 @@ public:
         if (!CliOutput::Flush() && fRunning)
             fRunning->RequestStop();
     }
+    void LogRecords(const TSharedCapture& capture, const TCaptureChange& change) override
+    {
+        fJournals->TellFailures();
+        TMainLinkHost::LogRecords(capture, change);
+    }
     void LogClear() override {}
     void LogSetEnabled(bool) override {}
     int MacroLineCount() override { return static_cast<int>(fMacro.size()); }
@@ -92,6 +108,8 @@ public:
     void SetBusyCursor(bool) override {}
     void SetRunningCommands(bool running) override
     {
+        if (running && !fStarted)
+            fJournals->Start();
         if (running)
             fStarted = true;
     }
@@ -99,6 +117,7 @@ public:
     QStringList fMacro;
     QString fStopHint = kStopBySignal;
     TMainLink* fRunning = nullptr; // the link while it runs
+    TCliJournals* fJournals = nullptr;
     bool fStarted = false;
 };
 
@@ -140,7 +159,7 @@ int Save(TQvGpibMon& mon, const QString& path)
     return kCliFailed;
 }
 
-int Monitor(const TAdapterArgs& parsed)
+int Monitor(const TAdapterArgs& parsed, const TJournalSettings& journalSettings)
 {
     std::optional<quint8> myAddress;
     if (parsed.fOptions.contains(kMyAddress)) {
@@ -173,6 +192,8 @@ int Monitor(const TAdapterArgs& parsed)
     TQvMpusbapiDll usb;
     TSharedCapture capture;
     TMainLink link(usb, capture, host);
+    TCliJournals journals(capture, journalSettings, save ? savePath : QString());
+    host.fJournals = &journals;
     link.SetMyAdsOverride(myAddress);
     bool complete = false;
     {
@@ -184,6 +205,7 @@ int Monitor(const TAdapterArgs& parsed)
         complete = link.GpibMonRun();
         host.fRunning = nullptr;
     }
+    journals.Finish();
     const int saved = host.fStarted && save ? Save(*capture.Write(), savePath) : kCliOk;
     return complete && saved == kCliOk ? kCliOk : kCliFailed;
 }
@@ -191,12 +213,17 @@ int Monitor(const TAdapterArgs& parsed)
 } // namespace
 
 const char* const kMonitorUsage =
-    "monitor [--adapter=usb|sim|sim:SCENARIO] [--macro FILE.mac] [--save OUT.sys] [--my-address N]";
+    "monitor [--adapter=usb|sim|sim:SCENARIO] [--macro FILE.mac] [--save OUT.sys] [--my-address N] "
+    "[--no-journal] [--journal-max-mb N] [--journal-max-runs N]";
 
 int RunMonitor(const QStringList& args)
 {
+    QStringList rest = args;
+    const bool noJournal = TakeFlag(rest, kNoJournal);
     TAdapterArgs parsed;
-    if (!ParseAdapterArgs(args, {kMacro, kSave, kMyAddress}, false, kMonitorUsage, parsed))
+    TJournalSettings journalSettings;
+    if (!ParseAdapterArgs(rest, {kMacro, kSave, kMyAddress, kJournalMaxMb, kJournalMaxRuns}, false, kMonitorUsage, parsed)
+        || !ParseJournalSettings(parsed, noJournal, kMonitorUsage, journalSettings))
         return kCliUsageError;
-    return RunCatchingFileErrors([&] { return Monitor(parsed); });
+    return RunCatchingFileErrors([&] { return Monitor(parsed, journalSettings); });
 }

@@ -3,7 +3,7 @@
 // every locale.
 #include "cli/CliBus.h"
 #include "cli/CliCommands.h"
-#include "cli/CliMachineText.h"
+#include "platform/TMachineText.h"
 #include "cli/CliOutput.h"
 
 #include "analysis/TBusReplyStats.h"
@@ -54,12 +54,12 @@ QString Row(const TBusReplyStats& s, TFormat format)
     }
     if (format == TFormat::Csv) {
         for (QString& v : values)
-            v = CliMachineText::Csv(v);
+            v = MachineText::Csv(v);
         return values.join(QLatin1Char(','));
     }
     QStringList members;
     for (qsizetype i = 0; i < values.size(); ++i)
-        members << QStringLiteral("\"%1\":%2").arg(QLatin1String(kNames[i]), i == 0 ? CliMachineText::Json(values[i]) : values[i]);
+        members << QStringLiteral("\"%1\":%2").arg(QLatin1String(kNames[i]), i == 0 ? MachineText::Json(values[i]) : values[i]);
     return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 

@@ -21,6 +21,7 @@ const TCliCommand kCommands[] = {
     {"import", kImportUsage, kImportHelp, RunImport},
     {"monitor", kMonitorUsage, kMonitorHelp, RunMonitor},
     {"eeprom", kEepromUsage, kEepromHelp, RunEeprom},
+    {"runs", kRunsUsage, kRunsHelp, RunRuns},
 };
 
 // The English texts of the program's messages (those the link and the capture store show in the

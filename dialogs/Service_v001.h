@@ -5,7 +5,7 @@
 // The main window hands in what the dialog works on and reads the settings back after it closed;
 // the dialog never touches the main window itself:
 //
-//     TForm2 form(QvGpibMon1(), settings, pos(), Memo1->Text(), this);
+//     TForm2 form(Capture(), settings, pos(), Memo1->Text(), this);
 //     form.exec();
 //     settings = form.Settings();
 #include "lines/TLogText.h"

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -68,8 +69,14 @@ protected:
             GTEST_SKIP() << "pelorix8-cli not found: set PELORIX8_CLI";
         // Each test's simulated adapter starts from the default EEPROM image and keeps it here.
         qputenv("PELORIX8_SIM_EEPROM", Path(QStringLiteral("sim-eeprom.bin")).toLocal8Bit());
+        // The runs' journals stay in the test's folder.
+        qputenv("XDG_DATA_HOME", Path(QStringLiteral("data")).toLocal8Bit());
     }
-    void TearDown() override { qunsetenv("PELORIX8_SIM_EEPROM"); }
+    void TearDown() override
+    {
+        qunsetenv("PELORIX8_SIM_EEPROM");
+        qunsetenv("XDG_DATA_HOME");
+    }
     QString Adapter(const QString& scenario) const { return QStringLiteral("--adapter=sim:") + scenario; }
 };
 
@@ -91,7 +98,14 @@ TEST_F(CliMonitor, RunsTheScenarioAnswersWithTheMacroAndSavesTheCapture)
     EXPECT_TRUE(lines.contains(QByteArray("+1.000E+00")));
     EXPECT_FALSE(lines.contains(QByteArray("never")));
     EXPECT_EQ(lines.count(QByteArray()), 1) << "only the end of the last line: " << result.fOut.toStdString();
-    EXPECT_EQ(result.fErr, "pelorix8-cli: Ctrl-C, SIGTERM or SIGHUP stops the run\n<< START >>\n<< Stop >>\n");
+    // The run's journal is named as the run starts.
+    const QString journal = Path(QStringLiteral("data/pelorix8/runs/run-"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^pelorix8-cli: Ctrl-C, SIGTERM or SIGHUP stops the run\n<< START >>\n"
+                                                  "pelorix8-cli: the run is journalled to %1[0-9-]+\\.sys\n<< Stop >>\n$")
+                                       .arg(QRegularExpression::escape(journal)))
+                    .match(QString::fromUtf8(result.fErr))
+                    .hasMatch())
+        << result.fErr.toStdString();
 
     const QByteArray saved = ReadBytes(QStringLiteral("out.sys"));
     EXPECT_TRUE(saved.contains("$05   $2B $31 $2E $30 $30 $30 $45 $2B $30 $30"));
@@ -317,7 +331,8 @@ TEST_F(CliMonitor, ACaptureThatCannotBeSavedAtTheEndGoesToTheDataFolder)
     EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("pelorix8-cli: %1: No such file or directory\n").arg(Path(QStringLiteral("gone/out.sys")))))
         << err.toStdString();
-    const QStringList kept = QDir(Path(QStringLiteral("data/pelorix8/runs"))).entryList(QDir::Files);
+    // The run's journal sits there too.
+    const QStringList kept = QDir(Path(QStringLiteral("data/pelorix8/runs"))).entryList({QStringLiteral("monitor-*.sys")}, QDir::Files);
     ASSERT_EQ(kept.size(), 1) << err.toStdString();
     const QString rescue = Path(QStringLiteral("data/pelorix8/runs/")) + kept.first();
     EXPECT_TRUE(err.endsWith(QStringLiteral("pelorix8-cli: %1: warning: the capture is saved as %2 instead\n")

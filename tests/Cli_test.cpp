@@ -362,7 +362,7 @@ TEST_F(TCliTest, EveryCommandHasItsHelp)
     QStringList commands;
     for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("(?m)^  ([a-z]+) ")).globalMatch(QString::fromUtf8(overview.fOut)))
         commands << m.captured(1);
-    EXPECT_EQ(commands, QStringList({"show", "export", "checksum", "devices", "stats", "import", "monitor", "eeprom"}));
+    EXPECT_EQ(commands, QStringList({"show", "export", "checksum", "devices", "stats", "import", "monitor", "eeprom", "runs"}));
     for (const QString& command : commands) {
         for (const char* option : {"--help", "-h"}) {
             const TRun help = Run({command, QLatin1String(option)});

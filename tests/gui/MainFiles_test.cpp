@@ -460,7 +460,7 @@ TEST_F(TMainFilesTest, SavingACaptureWithoutRecordsSaysTheFileIsEmpty)
 TEST_F(TMainFilesTest, SaveAsSigrokSessionWritesARecordingThatOpensAsTheSameCapture)
 {
     TForm1& form = LoadedForm();
-    const std::vector<TRecordSpec> before = RecordsOf(form.QvGpibMon1());
+    const std::vector<TRecordSpec> before = RecordsOf(*form.Capture().Read());
     const QString path = Path(QStringLiteral("bus.sr"));
     Answer(path);
     form.activateWindow();
@@ -473,7 +473,7 @@ TEST_F(TMainFilesTest, SaveAsSigrokSessionWritesARecordingThatOpensAsTheSameCapt
     EXPECT_TRUE(fUi.fBoxes.empty());
 
     Drop(&form, {path});
-    EXPECT_EQ(RecordsOf(form.QvGpibMon1()), before);
+    EXPECT_EQ(RecordsOf(*form.Capture().Read()), before);
     EXPECT_TRUE(fUi.fBoxes.empty());
 
     Answer(QString());

@@ -25,7 +25,7 @@ complete_line() {
     [ "$got" = "$2" ] || fail "'$1' completes to '$got', expected '$2'"
 }
 
-complete_line "pelorix8-cli " "$(printf '%s\n' checksum devices eeprom export import monitor show stats --help --version | sort | tr '\n' ' ' | sed 's/ $//')"
+complete_line "pelorix8-cli " "$(printf '%s\n' checksum devices eeprom export import monitor runs show stats --help --version | sort | tr '\n' ' ' | sed 's/ $//')"
 complete_line "pelorix8-cli e" "eeprom export"
 complete_line "pelorix8-cli show --" "--channels --filter --format --help --my-address --view"
 complete_line "pelorix8-cli show x.sys --view " "asc bus detail normal simple"

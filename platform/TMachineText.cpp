@@ -1,6 +1,6 @@
-#include "cli/CliMachineText.h"
+#include "platform/TMachineText.h"
 
-QString CliMachineText::Csv(const QString& field)
+QString MachineText::Csv(const QString& field)
 {
     if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) && !field.contains(QLatin1Char('\n'))
         && !field.contains(QLatin1Char('\r')))
@@ -10,7 +10,7 @@ QString CliMachineText::Csv(const QString& field)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString CliMachineText::Json(const QString& text)
+QString MachineText::Json(const QString& text)
 {
     QString out = QStringLiteral("\"");
     for (const QChar c : text) {

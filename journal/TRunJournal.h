@@ -1,0 +1,95 @@
+#pragma once
+// Keeps the records of a capture safe on disk while a run writes them: a system data file (the
+// lines SaveSys writes, times included) that grows behind the run. Its own thread wakes at least
+// every kWakeMs, renders the records it has not written yet a stretch at a time (holding the
+// capture's read guard only for one stretch) and writes whole lines, so the file is a valid capture
+// up to its last line at every moment; fdatasync follows at least once a second.
+//
+// The run never waits for the disk: a journal that fails (disk full, folder gone, an I/O error)
+// stops itself, keeps the reason for Failure(), and the run goes on without it.
+//
+// A run journal (StartRun) lives in the journal folder (TJournalFolder) and is marked running while
+// it is written, so that a journal left by a crash is known as interrupted; a plain journal
+// (StartPlain) is just the file.
+#include "capture/TSharedCapture.h"
+#include "platform/TFault.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class TRunJournal {
+public:
+    static constexpr int kWakeMs = 100;
+    static constexpr int kSyncMs = 500;
+
+    // A new journal in `folder` named from `startUtc` (TJournalFolder::JournalName), marked running.
+    // The journal writes the records of `capture` from its first; when it cannot be created it
+    // exists all the same, failed, and Failure() says why.
+    static std::unique_ptr<TRunJournal> StartRun(const TSharedCapture& capture, const QString& folder,
+                                                 const QDateTime& startUtc);
+    // `path` created or emptied, without a marker.
+    static std::unique_ptr<TRunJournal> StartPlain(const TSharedCapture& capture, const QString& path);
+
+    // Finishes the journal (Finish).
+    ~TRunJournal();
+    TRunJournal(const TRunJournal&) = delete;
+    TRunJournal& operator=(const TRunJournal&) = delete;
+
+    const QString& Path() const { return fPath; }
+    // The reason the journal stopped, handed out the first time it is asked after the failure and
+    // never again, so the owner tells it once. Cheap enough to ask after every record.
+    std::optional<TFault> Failure();
+    // Whether it failed (whether or not Failure() was asked).
+    bool Failed() const { return fFailed.load(std::memory_order_acquire); }
+    // Writes the records not yet written, syncs the file to the disk and marks the journal finished;
+    // a run journal without any record is removed (an empty file is no system data). The capture
+    // must not change any more. Further calls do nothing.
+    void Finish();
+    // The records in the file; once finished.
+    qint64 Records() const { return fWritten; }
+
+private:
+    TRunJournal(const TSharedCapture& capture, const QString& path, int fd, bool marked);
+    static std::unique_ptr<TRunJournal> Failing(const TSharedCapture& capture, const QString& path, int error);
+
+    void Loop();
+    // Writes every record not written yet; false when the journal failed.
+    bool WriteNew();
+    // Writes the whole buffer; on failure the file is cut back to its last whole line.
+    bool WriteAll(const QByteArray& bytes);
+    bool Sync();
+    void Fail(const TFault& fault);
+    void FailSystem(int error);
+
+    const TSharedCapture& fCapture;
+    const QString fPath;
+    int fFd = -1;
+    const bool fMarked; // a run journal with its running marker beside it
+
+    // Only the writing thread (and Finish, after it ended) touches these.
+    qint64 fWritten = 0;     // records written
+    qint64 fFileBytes = 0;   // bytes of whole lines in the file
+    quint64 fGeneration = 0; // of the records being written
+    bool fMarkSettled = false; // whether the time base is known
+    bool fMarkPending = false;
+    bool fUnsynced = false;
+    QString fText;     // one stretch's lines
+    QByteArray fBytes; // the same, as written
+
+    std::mutex fWakeLock;
+    std::condition_variable fWake;
+    bool fStopping = false;
+    std::thread fThread;
+    bool fFinished = false;
+
+    std::atomic<bool> fFailed{false};
+    std::atomic<bool> fFailureTold{false};
+    TFault fFault; // set once, before fFailed
+};
