@@ -3,6 +3,7 @@
 
 #include "import/TSigrokSessionWriter.h"
 
+#include "platform/TExceptionText.h"
 #include "platform/TFileName.h"
 
 #include <exception>
@@ -23,7 +24,7 @@ struct TSigrokSessionWriter::TImpl {
         try {
             step();
         } catch (const std::exception& error) {
-            fError = QString::fromLocal8Bit(error.what());
+            fError = ExceptionText(error);
         }
     }
 };

@@ -7,6 +7,7 @@
 #include "link/TMainLinkProtocol_v001.h"
 #include "link/THostClock.h"
 #include "capture/TSharedCapture.h"
+#include "platform/TExceptionText.h"
 #include "platform/TUiServices.h"
 
 #include <QScopeGuard>
@@ -185,7 +186,7 @@ bool TMainLink::GpibMonRun()
     } catch (const std::exception& error) {
         // Something other than an exchange failed (running out of memory, say): the finishing
         // steps follow as after a failed exchange, and the capture keeps what it took so far.
-        Ui().ShowSystemError(Tr(kErrRunAborted).arg(QString::fromUtf8(error.what())));
+        Ui().ShowSystemError(Tr(kErrRunAborted).arg(ExceptionText(error)));
     } catch (...) {
         FinishRun();
         throw;
