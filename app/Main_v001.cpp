@@ -8,6 +8,7 @@
 #include "controls/TBusView.h"
 #include "controls/TLogBox.h"
 #include "controls/TLogArea.h"
+#include "journal/TRunJournal.h"
 #include "platform/TExceptionText.h"
 #include "platform/TFileError.h"
 #include "platform/TUiServices.h"
@@ -78,6 +79,7 @@ TForm1::~TForm1()
     // FormDestroy: a run still going is stopped and waited for, and the link goes with its thread,
     // before what it works on; the channel closes its endpoints itself.
     fRunThread.reset();
+    fRunJournal.reset();
     fUsbEp1.reset();
     fCapture.reset();
 }

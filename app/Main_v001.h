@@ -3,6 +3,7 @@
 // states, the views of the capture, the file commands and the settings the window keeps. It owns
 // the endpoint channel, the capture store and the link operations that drive a monitor run.
 #include "capture/TSharedCapture.h"
+#include "journal/TJournalBudget.h"
 #include "link/TMainLinkHost_v001.h"
 #include "platform/TFault.h"
 #include "platform/qt/TFileDialogs.h"
@@ -23,6 +24,7 @@ class QDropEvent;
 class QMimeData;
 class QMenuBar;
 class QPlainTextEdit;
+class QShowEvent;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
@@ -32,6 +34,8 @@ class TLogBoxText;
 class TLogLines;
 class TMainLink;
 class TMainLinkThread;
+class TQvIniFile;
+class TRunJournal;
 class TBusView;
 class TLogBox;
 class TQvMpusbapiDll;
@@ -109,6 +113,8 @@ public:
     // The window's language, "ja" or "en" (TUiLanguage); the command line may choose another for
     // one run without changing it.
     QString fLang;
+    // Whether runs are journalled, and how much the journals may keep.
+    TJournalSettings fJournal;
 
     const QString& IniPath() const { return fIniPath; }
     // The shared dialogs' state, as their last use left it.
@@ -194,6 +200,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The first show offers the journal of a run that broke off.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -294,4 +302,23 @@ private:
     bool fCloseAfterRun = false;
     // The run being ended set the window's states itself (it reached its loop).
     bool fRunReachedLoop = false;
+
+    // ---- The run journal (Main_v001_Journal.cpp) -----------------------------------------------
+    // As the Run command starts a run: the budget applied, the journal due with the run's records.
+    void BeginRunJournal();
+    // The run's records reached the window: the journal started with the first, a stop told.
+    void JournalRecords(const TCaptureChange& change);
+    // A journal that stopped, told once as a line of the run's log.
+    void TellJournalFailure();
+    // The run has ended: the journal finished (marked so) and let go.
+    void FinishRunJournal();
+    void ReadJournalSettings(TQvIniFile& ini);
+    void WriteJournalSettings(TQvIniFile& ini) const;
+    // Asks whether to open the newest interrupted journal not offered yet, and marks them offered.
+    void OfferInterruptedJournal();
+    std::unique_ptr<TRunJournal> fRunJournal;
+    // The capture's generation before the run: the run's own records come in a new one.
+    quint64 fJournalGenerationBefore = 0;
+    bool fJournalDue = false;
+    bool fJournalOfferDue = true;
 };

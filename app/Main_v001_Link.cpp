@@ -31,8 +31,10 @@ void TForm1::Menu_File_RunExecute()
         before.push_back(action->isEnabled());
     fRunReachedLoop = false;
     ApplyRunningCommands(true);
+    BeginRunJournal();
     fRunThread->Start([this, before](std::exception_ptr failure) {
         FlushLog();
+        FinishRunJournal();
         if (!fRunReachedLoop) {
             for (size_t i = 0; i < fCommands.size(); ++i)
                 fCommands[i]->setEnabled(before[i]);
@@ -126,6 +128,8 @@ void TForm1::LogAppend(const QString& line)
 
 void TForm1::LogRecords(const TSharedCapture& capture, const TCaptureChange& change)
 {
+    if (&capture == fCapture.get() && RunInProgress())
+        JournalRecords(change);
     if (Memo1->IsEditing() || !fLiveLog || &capture != fCapture.get()) {
         TMainLinkHost::LogRecords(capture, change);
         return;

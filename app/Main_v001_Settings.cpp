@@ -86,6 +86,7 @@ TForm1::TIniState TForm1::ReadSettings(QString& why)
     while (ini.Gets(kKey_TxMacro, line) == 1)
         AddLine(Memo2, line);
     Read(ini, kKey_SigrokChannels, fSigrokChannels);
+    ReadJournalSettings(ini);
     ShowIniReports(ini);
     return TIniState::Read;
 }
@@ -125,6 +126,7 @@ void TForm1::WriteSettings()
         ini.Adds(kKey_TxMacro, line);
     if (!fSigrokChannels.isEmpty())
         ini.Add(kKey_SigrokChannels, fSigrokChannels);
+    WriteJournalSettings(ini);
     // The XDG folder may not be there yet; when it cannot be made, the save says so.
     QDir().mkpath(QFileInfo(fIniPath).path());
     ini.Save(fIniPath, true);

@@ -22,6 +22,11 @@ public:
         Report(text);
         return TYesToAll::Yes;
     }
+    bool AskYesNo(const QString& text) override
+    {
+        Report(text);
+        return true;
+    }
     void ShowInformation(const QString& text) override { Report(text); }
     void ShowSystemError(const QString& text) override { Report(text); }
     void ProcessMessages() override { fPrevious->ProcessMessages(); }

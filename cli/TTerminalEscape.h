@@ -19,6 +19,7 @@ public:
     void ShowMessage(const QString& text) override { fPrevious->ShowMessage(text); }
     void ShowError(const QString& text) override { fPrevious->ShowError(text); }
     TYesToAll AskErrorYesToAll(const QString& text) override { return fPrevious->AskErrorYesToAll(text); }
+    bool AskYesNo(const QString& text) override { return fPrevious->AskYesNo(text); }
     void ShowInformation(const QString& text) override { fPrevious->ShowInformation(text); }
     void ShowSystemError(const QString& text) override { fPrevious->ShowSystemError(text); }
     void ProcessMessages() override { fPrevious->ProcessMessages(); }

@@ -17,6 +17,7 @@ public:
     void ShowMessage(const QString&) override {}
     void ShowError(const QString&) override {}
     TYesToAll AskErrorYesToAll(const QString&) override { return TYesToAll::Yes; }
+    bool AskYesNo(const QString&) override { return true; }
     void ShowInformation(const QString&) override {}
     void ShowSystemError(const QString&) override {}
     void ProcessMessages() override {}

@@ -85,7 +85,7 @@ void TMainLinkThread::PushLocked(TEvent event)
     }
 }
 
-TYesToAll TMainLinkThread::PushAndWait(TEvent event)
+TMainLinkThread::TAnswer TMainLinkThread::PushAndWait(TEvent event)
 {
     event.fAwaited = true;
     std::unique_lock lock(fQueueLock);
@@ -110,7 +110,7 @@ void TMainLinkThread::Drain()
 
 void TMainLinkThread::Handle(const TEvent& event)
 {
-    TYesToAll answer = TYesToAll::Yes;
+    TAnswer answer;
     switch (event.fKind) {
     case TKind::Line:
         fWindow.LogAppend(event.fText);
@@ -144,7 +144,9 @@ void TMainLinkThread::Handle(const TEvent& event)
         else if (event.fKind == TKind::Error)
             ui.ShowError(event.fText);
         else if (event.fKind == TKind::ErrorYesToAll)
-            answer = ui.AskErrorYesToAll(event.fText);
+            answer.fYesToAll = ui.AskErrorYesToAll(event.fText);
+        else if (event.fKind == TKind::YesNo)
+            answer.fYes = ui.AskYesNo(event.fText);
         else if (event.fKind == TKind::Information)
             ui.ShowInformation(event.fText);
         else
@@ -247,7 +249,12 @@ void TMainLinkThread::ShowError(const QString& text)
 
 TYesToAll TMainLinkThread::AskErrorYesToAll(const QString& text)
 {
-    return OnWorker() ? PushAndWait({TKind::ErrorYesToAll, text}) : UiServices().AskErrorYesToAll(text);
+    return OnWorker() ? PushAndWait({TKind::ErrorYesToAll, text}).fYesToAll : UiServices().AskErrorYesToAll(text);
+}
+
+bool TMainLinkThread::AskYesNo(const QString& text)
+{
+    return OnWorker() ? PushAndWait({TKind::YesNo, text}).fYes : UiServices().AskYesNo(text);
 }
 
 void TMainLinkThread::ShowInformation(const QString& text)

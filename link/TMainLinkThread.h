@@ -77,6 +77,7 @@ public:
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
     TYesToAll AskErrorYesToAll(const QString& text) override;
+    bool AskYesNo(const QString& text) override;
     void ShowInformation(const QString& text) override;
     void ShowSystemError(const QString& text) override;
     // On the worker: the Stop commands given since the last call make their exchanges now.
@@ -87,7 +88,7 @@ public:
 private:
     enum class TKind {
         Line, Records, Clear, LogEnabled, MacroEnabled, Busy, Running,
-        Message, Error, ErrorYesToAll, Information, SystemError, Finished
+        Message, Error, ErrorYesToAll, YesNo, Information, SystemError, Finished
     };
     struct TEvent {
         TKind fKind;
@@ -107,8 +108,13 @@ private:
     void ShowBox(TKind kind, const QString& text, void (TUiServices::*show)(const QString&));
     // The same with fQueueLock held.
     void PushLocked(TEvent event);
+    // The answer of a question box.
+    struct TAnswer {
+        TYesToAll fYesToAll = TYesToAll::Yes;
+        bool fYes = true;
+    };
     // Queues `event` and waits until the window has handled it; the answer of a question.
-    TYesToAll PushAndWait(TEvent event);
+    TAnswer PushAndWait(TEvent event);
     void Drain();
     void Handle(const TEvent& event);
     void Finish();
@@ -131,7 +137,7 @@ private:
     std::vector<TEvent> fQueue;
     bool fDrainPosted = false;
     bool fAwaiting = false;
-    TYesToAll fAnswer = TYesToAll::Yes;
+    TAnswer fAnswer;
     bool fAbandoned = false;
 
     // Last, so it is made after everything it uses of this object and goes before it.

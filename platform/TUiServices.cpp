@@ -15,6 +15,11 @@ public:
         PrintToConsole(text);
         return TYesToAll::Yes;
     }
+    bool AskYesNo(const QString& text) override
+    {
+        PrintToConsole(text);
+        return true;
+    }
     void ShowInformation(const QString& text) override { PrintToConsole(text); }
     void ShowSystemError(const QString& text) override { PrintToConsole(text); }
     void ProcessMessages() override {}

@@ -17,6 +17,8 @@ public:
     virtual void ShowError(const QString& text) = 0;
     // An error box with the buttons Yes and Yes to All; returns the one picked.
     virtual TYesToAll AskErrorYesToAll(const QString& text) = 0;
+    // A question box with the buttons Yes and No; true for Yes.
+    virtual bool AskYesNo(const QString& text) = 0;
     // An information box with an OK button.
     virtual void ShowInformation(const QString& text) = 0;
     // The application's standard error box, for failures of the file system and the like.

@@ -260,6 +260,28 @@ File: %1</translation>
         <source>キャプチャにレコードがないため、空のファイルを保存しました。空のファイルはシステム データとして読み込めません。</source>
         <translation>The capture has no records, so the saved file is empty. An empty file cannot be opened as system data.</translation>
     </message>
+    <message>
+        <source>ジャーナルの書き込みが止まりました (%1)。実行はジャーナルなしで続きます。</source>
+        <translation>The journal stopped (%1). The run goes on without it.</translation>
+    </message>
+    <message>
+        <source>前回の実行は正常に終了しませんでした。
+開始: %1
+レコード: %2
+%3
+
+このジャーナルを開きますか?</source>
+        <translation>The last run did not end normally.
+Started: %1
+Records: %2
+%3
+
+Open its journal?</translation>
+    </message>
+    <message>
+        <source>ほかに中断された実行が %1 件あります。一覧は pelorix8-cli runs で見られます。</source>
+        <translation>%1 more runs were interrupted; pelorix8-cli runs lists them.</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>

@@ -66,6 +66,13 @@ TYesToAll TQtUiServices::AskErrorYesToAll(const QString& text)
     return picked == QMessageBox::YesToAll ? TYesToAll::YesToAll : TYesToAll::Yes;
 }
 
+bool TQtUiServices::AskYesNo(const QString& text)
+{
+    return QMessageBox::question(BoxParent(), kBoxCaption, BoxText(text), QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes)
+           == QMessageBox::Yes;
+}
+
 void TQtUiServices::ShowInformation(const QString& text)
 {
     QMessageBox::information(BoxParent(), kBoxCaption, BoxText(text), QMessageBox::Ok);

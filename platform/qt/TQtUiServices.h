@@ -20,6 +20,7 @@ public:
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
     TYesToAll AskErrorYesToAll(const QString& text) override;
+    bool AskYesNo(const QString& text) override;
     void ShowInformation(const QString& text) override;
     void ShowSystemError(const QString& text) override;
     void ProcessMessages() override;

@@ -1,7 +1,9 @@
 // The window's own files on a full disk: the macro file, the edited data, the settings written at
 // close and the service dialog's .plt files. Each failure reaches the user as the standard error box
-// with the system's text, and the file that was there before stays as it was.
+// with the system's text, and the file that was there before stays as it was. The run's journal is
+// the exception: it stops without a box, and the run goes on.
 #include "MainFixture.h"
+#include "app/Main_v001_JournalTexts.h"
 #include "capture/TSharedCapture.h"
 #include "dialogs/Service_v001.h"
 #include "support/TCaptureRecords.h"
@@ -151,3 +153,47 @@ TEST_F(DiskFullWindowTest, PlotFilesOfTheServiceDialogShowTheErrorAndRunNoConver
 }
 
 } // namespace
+
+// The journal's disk fills up under a run: the run goes on with the capture whole in memory, and the
+// live log says once, with the system's reason, that the journal stopped; no box holds the window.
+TEST_F(DiskFullWindowTest, AJournalOnAFullDiskLetsTheRunGoOnAndSaysSoOnce)
+{
+    if (fRanInChild)
+        return;
+    const TDataHomeOverride dataHome(fDisk.Path(QStringLiteral("data")));
+    ASSERT_TRUE(QDir().mkpath(fDisk.Path(QStringLiteral("data/pelorix8/runs"))));
+    ASSERT_TRUE(fDisk.Fill());
+    EndlessAdapter();
+    TForm1& form = Form();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    FileMenuKey(form, Qt::Key_R);
+    const QString stopped = TForm1::tr(JournalTexts::kLogJournalStopped).section(QStringLiteral("%1"), 0, 0);
+    const auto toldAt = [this, &stopped] {
+        const QStringList lines = LogLines();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].startsWith(stopped))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&toldAt] { return toldAt() >= 0; }, kRunWaitMs)) << LogLines().join('\n').toStdString();
+    const qint64 recordsWhenTold = form.Capture().State().fRecords;
+    ASSERT_TRUE(QTest::qWaitFor([&form, recordsWhenTold] { return form.Capture().State().fRecords > recordsWhenTold + 20; },
+                                kRunWaitMs));
+    EXPECT_TRUE(form.RunInProgress());
+    FileMenuKey(form, Qt::Key_S);
+    WaitForRunEnd(form);
+
+    const QStringList lines = LogLines();
+    const qsizetype at = toldAt();
+    ASSERT_GE(at, 0);
+    EXPECT_TRUE(lines[at].contains(QStringLiteral("No space left on device"))) << lines[at].toStdString();
+    EXPECT_TRUE(lines[at].contains(fDisk.Path(QStringLiteral("data/pelorix8/runs")))) << lines[at].toStdString();
+    for (qsizetype i = at + 1; i < lines.size(); ++i)
+        EXPECT_FALSE(lines[i].startsWith(stopped)) << "told again: " << lines[i].toStdString();
+    EXPECT_EQ(lines.constLast(), QStringLiteral("<< Stop >>"));
+    EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join('|').toStdString();
+    EXPECT_COLUMN(form, TColumn::AfterRun);
+}

@@ -14,10 +14,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -54,6 +56,22 @@ public:
 
     std::deque<TAnswer> fAnswers;
     std::vector<TShown> fShown;
+};
+
+// Points XDG_DATA_HOME at `folder` for its life, so a window's runs journal there and no journal
+// of the user's own is offered.
+class TDataHomeOverride {
+public:
+    explicit TDataHomeOverride(const QString& folder) : fWas(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
+    }
+    ~TDataHomeOverride() { fWas.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", fWas); }
+    TDataHomeOverride(const TDataHomeOverride&) = delete;
+    TDataHomeOverride& operator=(const TDataHomeOverride&) = delete;
+
+private:
+    const QByteArray fWas;
 };
 
 class TMainWindowTest : public TTempDirTest {
@@ -151,6 +169,19 @@ protected:
         return adapter;
     }
 
+    // ファイル > the command of access key `key`, typed where the window system delivers keys now
+    // (an open menu's window, else the main window). The window must be active.
+    static void FileMenuKey(TForm1& form, Qt::Key key)
+    {
+        const auto type = [&form](Qt::Key typed, Qt::KeyboardModifiers modifiers) {
+            QWindow* focus = QGuiApplication::focusWindow();
+            QTest::keyClick(focus && focus->isVisible() ? focus : form.windowHandle(), typed, modifiers);
+        };
+        type(Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+        type(key, Qt::NoModifier);
+    }
+
     // A run goes on a worker thread; these wait for it in the window's event loop.
     static constexpr int kRunWaitMs = 60000;
     void RunToEnd(TForm1& form)
@@ -174,6 +205,10 @@ protected:
         return QTest::qWaitFor([&form, lines] { return form.Memo1->View()->LineCount() >= lines; }, kRunWaitMs);
     }
 
+    // The journals of the window's runs: the data place's runs/ under the test's folder.
+    QString RunsFolder() const { return Path(QStringLiteral("data/pelorix8/runs")); }
+
+    TDataHomeOverride fDataHome{Path(QStringLiteral("data"))};
     TRecordingUiServices fUi;
     TScriptedFileDialogs fDialogs;
     std::unique_ptr<TForm1> fForm;

@@ -124,6 +124,7 @@ TEST(TQtUiServicesTest, BoxesCarryTheCaptionTextAndButtons)
         QMessageBox::StandardButtons fButtons;
     };
     TYesToAll answer = TYesToAll::Yes;
+    bool yes = true;
     const TCase cases[] = {
         {"message", [&] { services.ShowMessage(QStringLiteral("one\rtwo")); }, QMessageBox::NoIcon, QMessageBox::Ok},
         {"error", [&] { services.ShowError(QStringLiteral("one\rtwo")); }, QMessageBox::Critical, QMessageBox::Ok},
@@ -133,6 +134,8 @@ TEST(TQtUiServicesTest, BoxesCarryTheCaptionTextAndButtons)
          QMessageBox::Ok},
         {"yes to all", [&] { answer = services.AskErrorYesToAll(QStringLiteral("one\rtwo")); }, QMessageBox::Critical,
          QMessageBox::Yes | QMessageBox::YesToAll},
+        {"yes or no", [&] { yes = services.AskYesNo(QStringLiteral("one\rtwo")); }, QMessageBox::Question,
+         QMessageBox::Yes | QMessageBox::No},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fName);
@@ -143,13 +146,17 @@ TEST(TQtUiServicesTest, BoxesCarryTheCaptionTextAndButtons)
             EXPECT_EQ(box.text(), QStringLiteral("one\ntwo"));
             EXPECT_EQ(box.icon(), c.fIcon);
             EXPECT_EQ(box.standardButtons(), c.fButtons);
-            QAbstractButton* last = box.button(QMessageBox::YesToAll);
-            (last ? last : box.buttons().constFirst())->click();
+            // The button that is not the default, so the answer shows it was the one clicked.
+            QAbstractButton* other = box.button(QMessageBox::YesToAll);
+            if (!other)
+                other = box.button(QMessageBox::No);
+            (other ? other : box.buttons().constFirst())->click();
         });
         c.fShow();
         EXPECT_TRUE(seen);
     }
     EXPECT_EQ(answer, TYesToAll::YesToAll);
+    EXPECT_FALSE(yes);
 }
 
 // The tests' watch on a dialog fails a test instead of leaving it hanging on a modal dialog until the

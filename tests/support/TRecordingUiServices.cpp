@@ -27,6 +27,16 @@ TYesToAll TRecordingUiServices::AskErrorYesToAll(const QString& text)
     return answer;
 }
 
+bool TRecordingUiServices::AskYesNo(const QString& text)
+{
+    Record(TRecordedBox::TKind::YesNo, text);
+    if (fYesNoAnswers.empty())
+        return true;
+    const bool answer = fYesNoAnswers.front();
+    fYesNoAnswers.pop_front();
+    return answer;
+}
+
 void TRecordingUiServices::ShowInformation(const QString& text)
 {
     Record(TRecordedBox::TKind::Information, text);

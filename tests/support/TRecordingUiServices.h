@@ -11,7 +11,7 @@
 #include <vector>
 
 struct TRecordedBox {
-    enum class TKind { Message, Error, ErrorYesToAll, Information, SystemError };
+    enum class TKind { Message, Error, ErrorYesToAll, YesNo, Information, SystemError };
     TKind fKind;
     QString fText;
 };
@@ -25,6 +25,7 @@ public:
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
     TYesToAll AskErrorYesToAll(const QString& text) override;
+    bool AskYesNo(const QString& text) override;
     void ShowInformation(const QString& text) override;
     void ShowSystemError(const QString& text) override;
     void ProcessMessages() override;
@@ -34,6 +35,8 @@ public:
     std::vector<TRecordedBox> fBoxes;
     // Answers for AskErrorYesToAll, taken from the front; Yes when empty.
     std::deque<TYesToAll> fAnswers;
+    // Answers for AskYesNo (true: Yes), taken from the front; Yes when empty.
+    std::deque<bool> fYesNoAnswers;
     // Each ProcessMessages call counts here and runs the hook, if any (for checks from inside loops).
     int fPumpCount = 0;
     std::function<void()> fOnProcessMessages;
