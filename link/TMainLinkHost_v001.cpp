@@ -4,14 +4,10 @@ void TMainLinkHost::LogRecords(const TSharedCapture& capture, const TCaptureChan
 {
     if (change.fGeneration != fLogged.fGeneration)
         fLogged = {0, change.fGeneration};
-    QStringList lines;
-    {
-        const TSharedCapture::TRead mon = capture.Read();
-        for (qint64 i = fLogged.fRecords; i < change.fRecords; ++i)
-            lines << mon->PrnLogQuick(i);
-    }
-    fLogged.fRecords = change.fRecords;
-    // Outside the guard: a host may take its time over a line.
-    for (const QString& line : lines)
+    // A line at a time, each rendered under the guard and handed on without it: a host may take its
+    // time over a line.
+    for (; fLogged.fRecords < change.fRecords; ++fLogged.fRecords) {
+        const QString line = capture.Read()->PrnLogQuick(fLogged.fRecords);
         LogAppend(line);
+    }
 }

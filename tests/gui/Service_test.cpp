@@ -47,7 +47,7 @@ TServiceSettings DefaultSettings()
 // The kind and text of every recorded box, one string each, for whole-list comparisons.
 QStringList Boxes(const TRecordingUiServices& ui)
 {
-    static const char* const kKinds[] = {"Message", "Error", "ErrorYesToAll", "Information", "SystemError"};
+    static const char* const kKinds[] = {"Message", "Error", "ErrorYesToAll", "YesNo", "Information", "SystemError"};
     QStringList boxes;
     for (const TRecordedBox& box : ui.fBoxes)
         boxes << QString::fromLatin1(kKinds[int(box.fKind)]) + ": " + box.fText;
