@@ -56,5 +56,8 @@ complete_line "pelorix8-cli export $SCRATCH/one.sys --sr $SCRATCH/" \
     "$SCRATCH/folder $SCRATCH/one.sys $SCRATCH/other.txt $SCRATCH/two.sr"
 complete_line "pelorix8-cli show $SCRATCH/one.sys --view simple --my-address " ""
 complete_line "pelorix8-cli monitor " ""
+complete_line "pelorix8-cli monitor --ma" "--macro --mark-on --max-records --max-time"
+# Conditions and counts are typed.
+complete_line "pelorix8-cli monitor --stop-on " ""
 complete_line "pelorix8-cli nosuchcommand --" ""
 finish
