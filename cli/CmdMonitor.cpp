@@ -59,7 +59,7 @@ const char* const kMonitorHelp =
     "Conditions (any one of a list is enough): srq, ifc (asserted), ren-dropped (released after it\n"
     "was asserted), talk=ADDR, listen=ADDR (addressed; ADDR is 5, or 5/3 with a secondary address),\n"
     "rqs (a serial poll status byte with RQS), hex=0D0A, text=ERR (bytes of one message, also across\n"
-    "records), warning (any bus analysis warning, noticed up to 63 records late), records=N (the Nth\n"
+    "records), warning (any bus analysis warning, noticed up to 1023 records late), records=N (the Nth\n"
     "record), time=DURATION (since the run started). Records count from 0, as in 'show --view bus'.\n"
     "A stop, like Escape, ends the run with its closing sequence, which keeps what the adapter still\n"
     "holds; the capture is saved as usual.\n\n"

@@ -155,8 +155,10 @@ TEST(TTriggerEvaluator, ANewCaptureStartsAgain)
 TEST(TTriggerEvaluator, WarningsByWindowsAreThoseOfTheWholeCapture)
 {
     std::vector<TRecordSpec> records;
-    const std::vector<size_t> odd = {4, 62, 64, 66, 320, 778, 1000, 1002, 1204};
-    while (records.size() < 1205) {
+    constexpr size_t kBatch = TTriggerWarnings::kBatch;
+    const std::vector<size_t> odd = {4, kBatch - 2, kBatch, kBatch + 2, kBatch + 320, 2 * kBatch - 2, 2 * kBatch,
+                                     2 * kBatch + 2, 2 * kBatch + 200};
+    while (records.size() < 2 * kBatch + 205) {
         records.push_back(std::find(odd.begin(), odd.end(), records.size()) != odd.end() ? Cmd("\x3F\x02")
                                                                                           : Cmd("\x3F\x5F\x45\x21"));
         records.push_back(Dat(kEnd, "+1.0E+00\r\n", char(Ren | Eoi)));

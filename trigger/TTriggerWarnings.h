@@ -23,7 +23,7 @@
 class TTriggerWarnings {
 public:
     static constexpr qint64 kContext = 256;
-    static constexpr qint64 kBatch = 64;
+    static constexpr qint64 kBatch = 1024;
 
     // Starts again from the first record (a new capture).
     void Restart();
