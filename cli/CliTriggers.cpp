@@ -6,7 +6,9 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -93,6 +95,11 @@ TCliTriggers::TCliTriggers(const TTriggerSettings& settings, TMainLink& link)
 
 TCliTriggers::~TCliTriggers()
 {
+    EndTimer();
+}
+
+void TCliTriggers::EndTimer()
+{
     if (fTimer.joinable()) {
         {
             const std::lock_guard lock(fTimerLock);
@@ -141,6 +148,8 @@ void TCliTriggers::Records(const TSharedCapture& capture)
 
 void TCliTriggers::Finish(const TSharedCapture& capture)
 {
+    // The run is over: its time can no longer be up.
+    EndTimer();
     if (!fStarted)
         return;
     Look(capture, true);

@@ -57,6 +57,7 @@ private:
     void Look(const TSharedCapture& capture, bool finish);
     void Stop();
     void StopAfter(qint64 ns);
+    void EndTimer();
 
     TMainLink& fLink;
     TTriggerEvaluator fStopOn;

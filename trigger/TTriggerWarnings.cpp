@@ -2,6 +2,8 @@
 
 #include "analysis/TBusAnalysis.h"
 
+#include <algorithm>
+
 void TTriggerWarnings::Restart()
 {
     fChecked = 0;
