@@ -12,6 +12,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReport.h"
+#include "cli/CliTriggers.h"
 #include "cli/TCliLinkMessages.h"
 #include "cli/TRunSignals.h"
 #include "cli/TTerminalEscape.h"
@@ -47,14 +48,30 @@ const char* const kMonitorHelp =
     "  --journal-max-mb N              the journals of all runs together keep at most N megabytes\n"
     "                                  (default 2000): the oldest finished ones are removed as a\n"
     "                                  run starts\n"
-    "  --journal-max-runs N            at most N journals, this run's included (default 100)\n\n"
+    "  --journal-max-runs N            at most N journals, this run's included (default 100)\n"
+    "  --stop-on COND[,COND...]        stops the run at the first record where a condition holds\n"
+    "                                  (see below)\n"
+    "  --after N                       with --stop-on: N records after that record (default 0)\n"
+    "  --mark-on COND[,COND...]        tells each record where a condition holds, and goes on; the\n"
+    "                                  marks are listed when the run is over\n"
+    "  --max-records N                 stops the run once it has N records\n"
+    "  --max-time DURATION             stops the run after DURATION (90s, 15m, 2h, 500ms)\n\n"
+    "Conditions (any one of a list is enough): srq, ifc (asserted), ren-dropped (released after it\n"
+    "was asserted), talk=ADDR, listen=ADDR (addressed; ADDR is 5, or 5/3 with a secondary address),\n"
+    "rqs (a serial poll status byte with RQS), hex=0D0A, text=ERR (bytes of one message, also across\n"
+    "records), warning (any bus analysis warning, noticed up to 1023 records late), records=N (the Nth\n"
+    "record), time=DURATION (since the run started). Records count from 0, as in 'show --view bus'.\n"
+    "A stop, like Escape, ends the run with its closing sequence, which keeps what the adapter still\n"
+    "holds; the capture is saved as usual.\n\n"
     "The run's records go to a journal as they arrive: a system data file in the data folder's\n"
     "runs/ (~/.local/share/pelorix8/runs/ or $XDG_DATA_HOME/pelorix8/runs/), on the disk at least\n"
     "once a second, so a run that is killed or crashes keeps all but its last moments. Where it\n"
     "goes is said as the run starts; 'pelorix8-cli runs' lists the journals. The run never waits\n"
     "for its journal: a journal that fails (a full disk) is told once and the run goes on.\n\n"
-    "Exit status: 0 when the run ended with its closing sequence, 1 when it failed, the capture\n"
-    "could not be saved where asked or the live log could not be written, 2 on a usage error.\n";
+    "Exit status: 0 when the run ended with its closing sequence (also stopped by --max-records or\n"
+    "--max-time) and no --stop-on condition held, 1 when it failed, the capture could not be saved\n"
+    "where asked or the live log could not be written, 2 on a usage error, 3 when it ended as for 0\n"
+    "but a --stop-on condition held.\n";
 
 namespace {
 
@@ -99,6 +116,7 @@ public:
     {
         fJournals->TellFailures();
         TMainLinkHost::LogRecords(capture, change);
+        fTriggers->Records(capture);
     }
     void LogClear() override {}
     void LogSetEnabled(bool) override {}
@@ -108,8 +126,10 @@ public:
     void SetBusyCursor(bool) override {}
     void SetRunningCommands(bool running) override
     {
-        if (running && !fStarted)
+        if (running && !fStarted) {
             fJournals->Start();
+            fTriggers->Start();
+        }
         if (running)
             fStarted = true;
     }
@@ -118,6 +138,7 @@ public:
     QString fStopHint = kStopBySignal;
     TMainLink* fRunning = nullptr; // the link while it runs
     TCliJournals* fJournals = nullptr;
+    TCliTriggers* fTriggers = nullptr;
     bool fStarted = false;
 };
 
@@ -159,7 +180,7 @@ int Save(TQvGpibMon& mon, const QString& path)
     return kCliFailed;
 }
 
-int Monitor(const TAdapterArgs& parsed, const TJournalSettings& journalSettings)
+int Monitor(const TAdapterArgs& parsed, const TJournalSettings& journalSettings, const TTriggerSettings& triggerSettings)
 {
     std::optional<quint8> myAddress;
     if (parsed.fOptions.contains(kMyAddress)) {
@@ -194,6 +215,8 @@ int Monitor(const TAdapterArgs& parsed, const TJournalSettings& journalSettings)
     TMainLink link(usb, capture, host);
     TCliJournals journals(capture, journalSettings, save ? savePath : QString());
     host.fJournals = &journals;
+    TCliTriggers triggers(triggerSettings, link);
+    host.fTriggers = &triggers;
     link.SetMyAdsOverride(myAddress);
     bool complete = false;
     {
@@ -206,15 +229,19 @@ int Monitor(const TAdapterArgs& parsed, const TJournalSettings& journalSettings)
         host.fRunning = nullptr;
     }
     journals.Finish();
+    triggers.Finish(capture);
     const int saved = host.fStarted && save ? Save(*capture.Write(), savePath) : kCliOk;
-    return complete && saved == kCliOk ? kCliOk : kCliFailed;
+    if (!complete || saved != kCliOk)
+        return kCliFailed;
+    return triggers.Fired() ? kCliTriggered : kCliOk;
 }
 
 } // namespace
 
 const char* const kMonitorUsage =
     "monitor [--adapter=usb|sim|sim:SCENARIO] [--macro FILE.mac] [--save OUT.sys] [--my-address N] "
-    "[--no-journal] [--journal-max-mb N] [--journal-max-runs N]";
+    "[--no-journal] [--journal-max-mb N] [--journal-max-runs N] [--stop-on COND[,COND...]] [--after N] "
+    "[--mark-on COND[,COND...]] [--max-records N] [--max-time DURATION]";
 
 int RunMonitor(const QStringList& args)
 {
@@ -222,8 +249,11 @@ int RunMonitor(const QStringList& args)
     const bool noJournal = TakeFlag(rest, kNoJournal);
     TAdapterArgs parsed;
     TJournalSettings journalSettings;
-    if (!ParseAdapterArgs(rest, {kMacro, kSave, kMyAddress, kJournalMaxMb, kJournalMaxRuns}, false, kMonitorUsage, parsed)
-        || !ParseJournalSettings(parsed, noJournal, kMonitorUsage, journalSettings))
+    TTriggerSettings triggerSettings;
+    if (!ParseAdapterArgs(rest, {kMacro, kSave, kMyAddress, kJournalMaxMb, kJournalMaxRuns, kStopOn, kAfter, kMarkOn, kMaxRecords, kMaxTime},
+                          false, kMonitorUsage, parsed)
+        || !ParseJournalSettings(parsed, noJournal, kMonitorUsage, journalSettings)
+        || !ParseTriggerSettings(parsed, kMonitorUsage, triggerSettings))
         return kCliUsageError;
-    return RunCatchingFileErrors([&] { return Monitor(parsed, journalSettings); });
+    return RunCatchingFileErrors([&] { return Monitor(parsed, journalSettings, triggerSettings); });
 }

@@ -523,4 +523,118 @@ TEST_F(CliMonitor, AnEepromWriteThatCannotBeStoredFailsAndKeepsTheStoredImage)
     EXPECT_TRUE(reread.fOut.contains("\ntimeout=30\n")) << reread.fOut.toStdString();
 }
 
+// A bus of 15 records, 20 ms apart, so that nothing is left for the closing flush when the run is
+// stopped on a record: 0 TAD6, 1 its answer, 2 TAD7, 3-4 "ERR" over two records, 5 SRQ rises,
+// 6 SPE TAD7, 7 the status byte with RQS, 8 SPD, 9-14 UNL. (The adapter is 5 here.)
+const char* const kTriggerScenario =
+    "# gap 20\n"
+    "$01 $3F $5F $46 $20 $06 $06 $06 $06\n"
+    "$0A $4F $4B $0D $0A $02 $02 $02 $0A\n"
+    "$01 $3F $5F $47 $20 $06 $06 $06 $06\n"
+    "$00 $45 $52 $02 $02\n"
+    "$0A $52 $0D $0A $02 $02 $0A\n"
+    "$01 $3F $5F $41 $20 $16 $16 $16 $16\n"
+    "$01 $18 $47 $16 $16\n"
+    "$0C $50 $1A\n"
+    "$01 $19 $5F $06 $06\n"
+    "$01 $3F $06\n$01 $3F $06\n$01 $3F $06\n$01 $3F $06\n$01 $3F $06\n$01 $3F $06\n";
+
+TEST_F(CliMonitor, StopOnStopsTheRunAfterTheTriggerAndSaysSoInItsExitStatus)
+{
+    WriteBytes(QStringLiteral("bus.sys"), kTriggerScenario);
+    struct TCase {
+        QStringList fOptions;
+        int fExit;
+        const char* fTold; // on standard error; nullptr: no trigger
+        int fRecords;      // saved
+    };
+    const std::vector<TCase> cases = {
+        {{QStringLiteral("--stop-on"), QStringLiteral("talk=7")}, 3, "trigger at record 2: talk=7", 3},
+        {{QStringLiteral("--stop-on"), QStringLiteral("text=ERR")}, 3, "trigger at record 4: text=ERR", 5},
+        {{QStringLiteral("--stop-on"), QStringLiteral("rqs,srq"), QStringLiteral("--after"), QStringLiteral("3")}, 3,
+         "trigger at record 5: srq", 9},
+        {{QStringLiteral("--stop-on=listen=9,records=20"), QStringLiteral("--after=2")}, 0, nullptr, 15},
+        {{QStringLiteral("--max-records"), QStringLiteral("4")}, 0, nullptr, 4},
+        {{QStringLiteral("--max-records"), QStringLiteral("12"), QStringLiteral("--stop-on"), QStringLiteral("rqs"),
+          QStringLiteral("--after"), QStringLiteral("10")},
+         3, "trigger at record 7: rqs", 12},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fOptions.join(u' ').toStdString());
+        const QString saved = Path(QStringLiteral("out.sys"));
+        const TCliResult result = RunCli(QStringList{QStringLiteral("monitor"), Adapter(Path(QStringLiteral("bus.sys"))),
+                                                     QStringLiteral("--no-journal"), QStringLiteral("--save"), saved}
+                                         + c.fOptions);
+        EXPECT_EQ(result.fExit, c.fExit) << result.fErr.toStdString();
+        if (c.fTold)
+            EXPECT_TRUE(result.fErr.contains(QByteArray("pelorix8-cli: ") + c.fTold + "\n")) << result.fErr.toStdString();
+        else
+            EXPECT_FALSE(result.fErr.contains("trigger")) << result.fErr.toStdString();
+        // The run still ends as a stopped run does, and the capture is saved whole.
+        EXPECT_TRUE(result.fErr.endsWith("<< Stop >>\n")) << result.fErr.toStdString();
+        EXPECT_EQ(ReadBytes(QStringLiteral("out.sys")).count("\r\n"), c.fRecords);
+    }
+}
+
+TEST_F(CliMonitor, MarkOnTellsEachMarkAndListsThemAtTheEnd)
+{
+    WriteBytes(QStringLiteral("bus.sys"), kTriggerScenario);
+    const TCliResult result = RunCli({QStringLiteral("monitor"), Adapter(Path(QStringLiteral("bus.sys"))),
+                                      QStringLiteral("--no-journal"), QStringLiteral("--mark-on"),
+                                      QStringLiteral("text=ERR,talk=7"), QStringLiteral("--save"),
+                                      Path(QStringLiteral("out.sys"))});
+    EXPECT_EQ(result.fExit, 0) << result.fErr.toStdString();
+    EXPECT_TRUE(result.fErr.contains("pelorix8-cli: mark at record 2: talk=7\n"
+                                     "pelorix8-cli: mark at record 4: text=ERR\n"
+                                     "pelorix8-cli: mark at record 6: talk=7\n"))
+        << result.fErr.toStdString();
+    EXPECT_TRUE(result.fErr.endsWith("<< Stop >>\npelorix8-cli: marks:\n  record 2: talk=7\n  record 4: text=ERR\n"
+                                     "  record 6: talk=7\n"))
+        << result.fErr.toStdString();
+    EXPECT_EQ(ReadBytes(QStringLiteral("out.sys")).count("\r\n"), 15);
+
+    const TCliResult none = RunCli({QStringLiteral("monitor"), Adapter(Path(QStringLiteral("bus.sys"))),
+                                    QStringLiteral("--no-journal"), QStringLiteral("--mark-on"), QStringLiteral("ifc")});
+    EXPECT_EQ(none.fExit, 0) << none.fErr.toStdString();
+    EXPECT_TRUE(none.fErr.endsWith("<< Stop >>\npelorix8-cli: marks: none\n")) << none.fErr.toStdString();
+}
+
+TEST_F(CliMonitor, MaxTimeStopsARunThatWouldNeverEnd)
+{
+    WriteBytes(QStringLiteral("loop.sys"), "# loop\n# gap 20\n$01 $3F $06\n");
+    QElapsedTimer timer;
+    timer.start();
+    const TCliResult result = RunCli({QStringLiteral("monitor"), Adapter(Path(QStringLiteral("loop.sys"))),
+                                      QStringLiteral("--no-journal"), QStringLiteral("--max-time"), QStringLiteral("400ms"),
+                                      QStringLiteral("--save"), Path(QStringLiteral("out.sys"))});
+    EXPECT_EQ(result.fExit, 0) << result.fErr.toStdString();
+    EXPECT_TRUE(result.fErr.contains("pelorix8-cli: the run's time is up: it stops\n")) << result.fErr.toStdString();
+    EXPECT_TRUE(result.fErr.endsWith("<< Stop >>\n")) << result.fErr.toStdString();
+    EXPECT_GE(timer.elapsed(), 400);
+    EXPECT_GT(ReadBytes(QStringLiteral("out.sys")).count("\r\n"), 2);
+}
+
+TEST_F(CliMonitor, TriggerOptionsThatCannotBeReadAreUsageErrors)
+{
+    const std::vector<std::pair<QStringList, const char*>> cases = {
+        {{QStringLiteral("--stop-on"), QStringLiteral("srqq")}, "--stop-on: 'srqq' is not a condition"},
+        {{QStringLiteral("--mark-on=")}, "--mark-on: no condition given"},
+        {{QStringLiteral("--mark-on"), QStringLiteral("talk=40")}, "--mark-on: 'talk=40': not an address"},
+        {{QStringLiteral("--stop-on"), QStringLiteral("hex=0D,,text=x")}, "--stop-on: an empty condition"},
+        {{QStringLiteral("--after"), QStringLiteral("2")}, "--after needs --stop-on"},
+        {{QStringLiteral("--stop-on"), QStringLiteral("srq"), QStringLiteral("--after"), QStringLiteral("-1")},
+         "--after takes a number of records from 0 up"},
+        {{QStringLiteral("--max-records"), QStringLiteral("0")}, "--max-records takes a number of records from 1 up"},
+        {{QStringLiteral("--max-time"), QStringLiteral("1.5h")}, "--max-time takes a duration"},
+        {{QStringLiteral("--stop-on"), QStringLiteral("time=\x1b[2J")}, "--stop-on: 'time=\\e[2J': not a duration"},
+    };
+    for (const auto& [options, message] : cases) {
+        SCOPED_TRACE(options.join(u' ').toStdString());
+        const TCliResult result = RunCli(QStringList{QStringLiteral("monitor"), QStringLiteral("--adapter=sim")} + options);
+        EXPECT_EQ(result.fExit, 2);
+        EXPECT_TRUE(result.fErr.startsWith(QByteArray("pelorix8-cli: ") + message)) << result.fErr.toStdString();
+        EXPECT_TRUE(result.fErr.contains("usage: pelorix8-cli monitor ")) << result.fErr.toStdString();
+    }
+}
+
 } // namespace

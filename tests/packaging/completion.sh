@@ -35,7 +35,8 @@ complete_line "pelorix8-cli devices x.sys --format " "csv json text"
 complete_line "pelorix8-cli show x.sys --view bus --filter " ""
 complete_line "pelorix8-cli stats x.sys --format " "csv json text"
 complete_line "pelorix8-cli stats $SCRATCH/" "$SCRATCH/folder $SCRATCH/one.sys $SCRATCH/two.sr"
-complete_line "pelorix8-cli monitor --a" "--adapter="
+complete_line "pelorix8-cli monitor --ad" "--adapter="
+complete_line "pelorix8-cli monitor --a" "--adapter= --after"
 # Readline replaces only what follows the "=" or ":".
 complete_line "pelorix8-cli monitor --adapter=" "sim sim: usb"
 complete_line "pelorix8-cli monitor --adapter=sim:$SCRATCH/o" "$SCRATCH/one.sys $SCRATCH/other.txt"
@@ -56,5 +57,8 @@ complete_line "pelorix8-cli export $SCRATCH/one.sys --sr $SCRATCH/" \
     "$SCRATCH/folder $SCRATCH/one.sys $SCRATCH/other.txt $SCRATCH/two.sr"
 complete_line "pelorix8-cli show $SCRATCH/one.sys --view simple --my-address " ""
 complete_line "pelorix8-cli monitor " ""
+complete_line "pelorix8-cli monitor --ma" "--macro --mark-on --max-records --max-time"
+# Conditions and counts are typed.
+complete_line "pelorix8-cli monitor --stop-on " ""
 complete_line "pelorix8-cli nosuchcommand --" ""
 finish
