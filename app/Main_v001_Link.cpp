@@ -161,7 +161,10 @@ void TForm1::LogClear()
 void TForm1::LogSetEnabled(bool enabled)
 {
     FlushLog();
-    Memo1->setEnabled(enabled);
+    // The text box was switched off for a run. The log is a view of the capture now, so it stays in
+    // reach during the run, to scroll, select, copy and find while records arrive; it only refuses
+    // to become an editable text until the run has ended.
+    Memo1->SetReadOnly(!enabled);
 }
 
 int TForm1::MacroLineCount()
