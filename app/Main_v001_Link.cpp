@@ -1,6 +1,7 @@
 // The window's side of the link: the Run and Stop commands and what a run asks of the window.
 #include "app/Main_v001.h"
 
+#include "app/Main_v001_Status.h"
 #include "app/Main_v001_Texts.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/TLogBox.h"
@@ -31,9 +32,12 @@ void TForm1::Menu_File_RunExecute()
         before.push_back(action->isEnabled());
     fRunReachedLoop = false;
     ApplyRunningCommands(true);
+    StatusBar1->RunCommanded();
     fRunThread->Start([this, before](std::exception_ptr failure) {
         FlushLog();
-        if (!fRunReachedLoop) {
+        if (fRunReachedLoop) {
+            StatusBar1->RunEnded();
+        } else {
             for (size_t i = 0; i < fCommands.size(); ++i)
                 fCommands[i]->setEnabled(before[i]);
         }
