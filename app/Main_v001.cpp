@@ -1,6 +1,7 @@
 #include "app/Main_v001.h"
 
 #include "link/TQvMpusbapiDll_v001.h"
+#include "app/Main_v001_Status.h"
 #include "app/Main_v001_Texts.h"
 #include "link/TMainLink_v001.h"
 #include "link/TMainLinkThread.h"
@@ -262,6 +263,11 @@ void TForm1::SetRunningCommands(bool running)
 {
     fRunReachedLoop = true;
     ApplyRunningCommands(running);
+    // A run's capture has no file until it is saved.
+    if (running) {
+        ShowCaptureName({});
+        StatusBar1->RunStarted();
+    }
 }
 
 void TForm1::ApplyRunningCommands(bool running)
@@ -274,6 +280,7 @@ void TForm1::FormCreate()
 {
     fUsbEp1 = std::make_unique<TQvMpusbapiDll>();
     fCapture = std::make_unique<TSharedCapture>();
+    CreateStatusBar();
     fRunThread = std::make_unique<TMainLinkThread>(*this, *fUsbEp1, *fCapture);
     Link().SetOpenFailureReason(&TForm1::AdapterOpenProblem);
 
@@ -436,7 +443,7 @@ void TForm1::DropFiles(const QStringList& paths)
     if (loaded.Is(TLoadSys::NotAFile))
         return;
     fSaveFPath_SYS = FolderOf(path);
-    ShowLoaded(loaded);
+    ShowLoaded(loaded, path);
 }
 
 void TForm1::OpenCommandLineFile(const QString& file)

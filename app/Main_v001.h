@@ -8,6 +8,7 @@
 #include "platform/TFault.h"
 #include "platform/qt/TFileDialogs.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSet>
 #include <QString>
@@ -34,6 +35,7 @@ class TLogBoxText;
 class TLogLines;
 class TMainLink;
 class TMainLinkThread;
+class TMainStatusBar;
 class TQvIniFile;
 class TRunJournal;
 class TBusView;
@@ -58,6 +60,8 @@ public:
     TBusView* BusView1;
     QSplitter* Splitter1;
     QPlainTextEdit* Memo2;
+    // The run's figures, the capture's records, the journal (app/Main_v001_Status.h).
+    TMainStatusBar* StatusBar1;
 
     // ---- Commands (one action per command, named as the command) ------------------------------
     QAction* Menu_Open_System;
@@ -208,6 +212,10 @@ private:
     void FormClose();
     void CreateControls();
     void CreateCommands();
+    void CreateStatusBar();
+    // The window's title: the name of the capture's file with the caption; the caption alone for a
+    // capture that has no file (`path` empty: a run's).
+    void ShowCaptureName(const QString& path);
     QAction* NewAction(const char* name, const QString& caption);
     // Gives `action` its handler; an action without one always shows disabled.
     void Bind(QAction* action, void (TForm1::*handler)());
@@ -244,9 +252,10 @@ private:
     void SaveMacro(const QString& path);
     void LoadMacro(const QString& path);
     void LoadSystem(const QString& path);
-    // After LoadSys: its message box when it rejected the file, then the simple log and the
-    // after-run state, then a warning when lines held fields that are not numbers.
-    void ShowLoaded(const TLoadSysOutcome& loaded);
+    // After LoadSys of `path`: its message box when it rejected the file, then the simple log, the
+    // file's name in the title and the after-run state, then a warning when lines held fields that
+    // are not numbers.
+    void ShowLoaded(const TLoadSysOutcome& loaded, const QString& path);
 
     // The live log takes each line at once; the box draws what came in batches, so drawing the
     // log never holds the run back.
@@ -310,6 +319,8 @@ private:
     void JournalRecords(const TCaptureChange& change);
     // A journal that stopped, told once as a line of the run's log.
     void TellJournalFailure();
+    // The journal's file and size in the status bar; at most a few times a second unless `now`.
+    void ShowJournal(bool now);
     // The run has ended: the journal finished (marked so) and let go.
     void FinishRunJournal();
     void ReadJournalSettings(TQvIniFile& ini);
@@ -320,5 +331,6 @@ private:
     // The capture's generation before the run: the run's own records come in a new one.
     quint64 fJournalGenerationBefore = 0;
     bool fJournalDue = false;
+    QElapsedTimer fJournalShown;
     bool fJournalOfferDue = true;
 };

@@ -1,6 +1,7 @@
 // The file commands: the seven saves, the two opens and the transmit macro file.
 #include "app/Main_v001.h"
 
+#include "app/Main_v001_Status.h"
 #include "app/Main_v001_Texts.h"
 #include "link/TMacroFile.h"
 #include "link/TMainLink_v001.h"
@@ -87,6 +88,7 @@ void TForm1::Menu_SaveAs_SYSExecute()
         }
         fSaveFPath_SYS = FolderOf(path);
         fSaveFName_SYS = NameOf(path);
+        ShowCaptureName(path);
         // An empty file is no system data to any reader: better said now than found out later.
         if (records == 0)
             UiServices().ShowMessage(tr(kMsgEmptyCapture));
@@ -172,10 +174,10 @@ void TForm1::LoadSystem(const QString& path)
     if (OpenIfSigrok(path))
         return;
     const TLoadSysOutcome loaded = fCapture->Write()->LoadSys(path, TSysRefusal::Keeps);
-    ShowLoaded(loaded);
+    ShowLoaded(loaded, path);
 }
 
-void TForm1::ShowLoaded(const TLoadSysOutcome& loaded)
+void TForm1::ShowLoaded(const TLoadSysOutcome& loaded, const QString& path)
 {
     // A rejected file is told and leaves the capture and the window as they were.
     if (loaded.Is(TLoadSys::NotSystemData)) {
@@ -183,6 +185,8 @@ void TForm1::ShowLoaded(const TLoadSysOutcome& loaded)
         return;
     }
     ShowLogSimple();
+    ShowCaptureName(path);
+    StatusBar1->CaptureLoaded();
     Link().AftLoop();
     // A damaged line still loads as the reading rule takes it, but never without a word.
     if (loaded.fNonNumberLines > 0)

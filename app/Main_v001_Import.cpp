@@ -3,6 +3,7 @@
 // names do not give the GPIB lines, a small dialog asks for them and the choice is remembered.
 #include "app/Main_v001.h"
 
+#include "app/Main_v001_Status.h"
 #include "app/Main_v001_Texts.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "dialogs/ChannelMap_v001.h"
@@ -112,6 +113,8 @@ bool TForm1::OpenIfSigrok(const QString& path)
     }
     fSaveFPath_SYS = FolderOf(path);
     ShowLogSimple();
+    ShowCaptureName(path);
+    StatusBar1->CaptureLoaded();
     Link().AftLoop();
     return true;
 }

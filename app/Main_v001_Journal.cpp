@@ -3,6 +3,7 @@
 #include "app/Main_v001.h"
 
 #include "app/Main_v001_JournalTexts.h"
+#include "app/Main_v001_Status.h"
 #include "journal/TJournalFolder.h"
 #include "journal/TRunJournal.h"
 #include "platform/TUiServices.h"
@@ -11,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QShowEvent>
 #include <QTimer>
@@ -30,6 +32,7 @@ QString JournalFolderOfProcess()
 void TForm1::BeginRunJournal()
 {
     fRunJournal.reset();
+    StatusBar1->SetJournal(QString(), 0);
     if (!fJournal.fOn)
         return;
     // The run empties the store only after its first exchange: the journal starts with the first
@@ -44,8 +47,21 @@ void TForm1::JournalRecords(const TCaptureChange& change)
     if (fJournalDue && change.fRecords > 0 && change.fGeneration != fJournalGenerationBefore) {
         fJournalDue = false;
         fRunJournal = TRunJournal::StartRun(*fCapture, JournalFolderOfProcess(), QDateTime::currentDateTimeUtc());
+        fJournalShown.invalidate();
     }
     TellJournalFailure();
+    ShowJournal(false);
+}
+
+void TForm1::ShowJournal(bool now)
+{
+    if (!fRunJournal)
+        return;
+    // Its size a few times a second, as the status bar's other figures.
+    if (!now && fJournalShown.isValid() && fJournalShown.elapsed() < TMainStatusBar::kUpdateMs)
+        return;
+    fJournalShown.start();
+    StatusBar1->SetJournal(fRunJournal->Path(), QFileInfo(fRunJournal->Path()).size());
 }
 
 void TForm1::TellJournalFailure()
@@ -64,6 +80,7 @@ void TForm1::FinishRunJournal()
         return;
     fRunJournal->Finish();
     TellJournalFailure();
+    ShowJournal(true);
     FlushLog();
     fRunJournal.reset();
 }
@@ -84,9 +101,15 @@ void TForm1::ReadJournalSettings(TQvIniFile& ini)
 
 void TForm1::WriteJournalSettings(TQvIniFile& ini) const
 {
-    ini.Add(kKey_Journal_ON, fJournal.fOn);
-    ini.Add(kKey_Journal_MaxBytes, fJournal.fBudget.fMaxBytes);
-    ini.Add(kKey_Journal_MaxRuns, static_cast<qint32>(fJournal.fBudget.fMaxRuns));
+    // Only what differs from the defaults, as the sigrok channels: a settings file of someone who
+    // never changed them stays exactly as it always was.
+    const TJournalSettings defaults;
+    if (fJournal.fOn != defaults.fOn)
+        ini.Add(kKey_Journal_ON, fJournal.fOn);
+    if (fJournal.fBudget.fMaxBytes != defaults.fBudget.fMaxBytes)
+        ini.Add(kKey_Journal_MaxBytes, fJournal.fBudget.fMaxBytes);
+    if (fJournal.fBudget.fMaxRuns != defaults.fBudget.fMaxRuns)
+        ini.Add(kKey_Journal_MaxRuns, static_cast<qint32>(fJournal.fBudget.fMaxRuns));
 }
 
 void TForm1::showEvent(QShowEvent* event)

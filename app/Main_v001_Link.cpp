@@ -1,6 +1,7 @@
 // The window's side of the link: the Run and Stop commands and what a run asks of the window.
 #include "app/Main_v001.h"
 
+#include "app/Main_v001_Status.h"
 #include "app/Main_v001_Texts.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/TLogBox.h"
@@ -31,11 +32,14 @@ void TForm1::Menu_File_RunExecute()
         before.push_back(action->isEnabled());
     fRunReachedLoop = false;
     ApplyRunningCommands(true);
+    StatusBar1->RunCommanded();
     BeginRunJournal();
     fRunThread->Start([this, before](std::exception_ptr failure) {
         FlushLog();
         FinishRunJournal();
-        if (!fRunReachedLoop) {
+        if (fRunReachedLoop) {
+            StatusBar1->RunEnded();
+        } else {
             for (size_t i = 0; i < fCommands.size(); ++i)
                 fCommands[i]->setEnabled(before[i]);
         }
@@ -165,7 +169,10 @@ void TForm1::LogClear()
 void TForm1::LogSetEnabled(bool enabled)
 {
     FlushLog();
-    Memo1->setEnabled(enabled);
+    // The text box was switched off for a run. The log is a view of the capture now, so it stays in
+    // reach during the run, to scroll, select, copy and find while records arrive; it only refuses
+    // to become an editable text until the run has ended.
+    Memo1->SetReadOnly(!enabled);
 }
 
 int TForm1::MacroLineCount()

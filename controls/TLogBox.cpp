@@ -95,6 +95,12 @@ void TLogBox::LinesAppended()
     fView->LinesAppended();
 }
 
+void TLogBox::SetReadOnly(bool readOnly)
+{
+    fReadOnly = readOnly;
+    fEditor->setReadOnly(readOnly);
+}
+
 bool TLogBox::IsEditing() const
 {
     return fPages->currentWidget() == fEditor;
@@ -104,6 +110,10 @@ bool TLogBox::BeginEditing()
 {
     if (IsEditing())
         return true;
+    if (fReadOnly) {
+        QApplication::beep();
+        return false;
+    }
     const qint64 count = fView->Lines()->Count();
     if (count > kEditableLines) {
         // Told once per log; later keys only beep.

@@ -39,8 +39,13 @@ public:
     void LinesAppended();
 
     bool IsEditing() const;
-    // Turns the log into an editable document; false (after telling the user) when it is too large.
+    // Turns the log into an editable document; false (after telling the user) when it is too large,
+    // false (with a beep) while the box is read-only.
     bool BeginEditing();
+    // Read-only, the box still scrolls, selects, copies and finds, but no key edits it, the log nor
+    // an edited document (a live log while its run goes on).
+    void SetReadOnly(bool readOnly);
+    bool IsReadOnly() const { return fReadOnly; }
 
     // The box's whole text, each line followed by LF, as the text box gave it. It builds the text:
     // for small logs (editing, tests), never for saving.
@@ -87,4 +92,5 @@ private:
     QAction* fFind;
     // The user was told that this log is too large to edit.
     bool fToldTooLarge = false;
+    bool fReadOnly = false;
 };

@@ -863,6 +863,25 @@ It can still be copied, searched, and saved with the menu &quot;File&quot; &gt; 
     </message>
 </context>
 <context>
+    <name>TMainStatusBar</name>
+    <message>
+        <source>レコード数: %1</source>
+        <translation>Records: %1</translation>
+    </message>
+    <message>
+        <source>経過時間: %1</source>
+        <translation>Elapsed: %1</translation>
+    </message>
+    <message>
+        <source>%1 レコード/秒  %2 バイト/秒</source>
+        <translation>%1 records/s  %2 bytes/s</translation>
+    </message>
+    <message>
+        <source>ジャーナル: %1 (%2)</source>
+        <translation>Journal: %1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>TQvMpusbapiDll</name>
     <message>
         <source>TQvMpusbapiDll エラー<byte value="xd"/>エンドポイント番号は 1～16 の範囲で指定してください。<byte value="xd"/>%1 が指定されてしまいました。</source>

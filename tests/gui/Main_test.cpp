@@ -383,6 +383,7 @@ TEST_F(TMainWindowTest, RunOnTheSimulatedAdapterCapturesTheScenarioAndEndsWithSt
     EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_COLUMN(form, TColumn::AfterRun);
     EXPECT_TRUE(form.Memo1->isEnabled());
+    EXPECT_FALSE(form.Memo1->IsReadOnly());
     EXPECT_TRUE(form.Memo2->isEnabled());
     EXPECT_NE(form.cursor().shape(), Qt::WaitCursor);
     EXPECT_FALSE(adapter.MonitorOn());
@@ -478,10 +479,12 @@ TEST_F(TMainWindowTest, StopDuringARunSwitchesTheMonitorOffAndTheRunEndsAsTheAda
     form.Menu_File_Run->trigger();
     WaitForRunStart(form);
     ASSERT_TRUE(WaitForLogLines(form, 10));
-    // Inside the run: only Stop is in reach, both boxes are off and the hourglass shows.
+    // Inside the run: only Stop is in reach, the macro box is off, the log only read and the
+    // hourglass shows.
     EXPECT_TRUE(form.RunInProgress());
     EXPECT_COLUMN(form, TColumn::Running);
-    EXPECT_FALSE(form.Memo1->isEnabled());
+    EXPECT_TRUE(form.Memo1->isEnabled());
+    EXPECT_TRUE(form.Memo1->IsReadOnly());
     EXPECT_FALSE(form.Memo2->isEnabled());
     EXPECT_EQ(form.cursor().shape(), Qt::WaitCursor);
     EXPECT_EQ(form.Memo1->viewport()->cursor().shape(), Qt::WaitCursor);
