@@ -33,20 +33,6 @@ const char* const kNoText = "'%1' wants a text to look for";
 constexpr qint64 kNsPerSecond = 1'000'000'000;
 constexpr qint64 kNsPerDay = 86'400 * kNsPerSecond;
 
-std::optional<TBusAddress> ParseAddress(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})(?:/(\\d{1,2}))?$"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const int primary = match.captured(1).toInt();
-    const bool hasSecondary = match.hasCaptured(2);
-    const int secondary = hasSecondary ? match.captured(2).toInt() : 0;
-    if (primary > 30 || secondary > 31)
-        return std::nullopt;
-    return TBusAddress{quint8(primary), hasSecondary ? quint8(secondary) : TBusAddress::kNone};
-}
-
 // Nanoseconds of "H:MM:SS[.f]" (fClock) or "S[.f]"; fractions up to nanoseconds.
 std::optional<std::pair<bool, qint64>> ParseTime(const QString& text)
 {
@@ -149,7 +135,7 @@ std::optional<TBusFilter> TBusFilter::Parse(const QString& expression, QString* 
                 return fail(QString::fromLatin1(kBadTime).arg(name, value));
             (name == QLatin1String(kFrom) ? filter.fFrom : filter.fTo) = TTime{time->first, time->second};
         } else {
-            const std::optional<TBusAddress> address = ParseAddress(value);
+            const std::optional<TBusAddress> address = BusText::ParseAddress(value);
             if (!address)
                 return fail(QString::fromLatin1(kBadAddress).arg(name, value));
             filter.fAddresses.push_back({name == QLatin1String(kListener), *address});

@@ -5,6 +5,7 @@
 #include "capture/TTimeUnits.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -144,6 +145,20 @@ QString BusText::KindName(TBusKind kind)
 QString BusText::EndName(TBusEnd end)
 {
     return QLatin1String(kEndNames[static_cast<int>(end)]);
+}
+
+std::optional<TBusAddress> BusText::ParseAddress(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})(?:/(\\d{1,2}))?$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int primary = match.captured(1).toInt();
+    const bool hasSecondary = match.hasCaptured(2);
+    const int secondary = hasSecondary ? match.captured(2).toInt() : 0;
+    if (primary > 30 || secondary > 31)
+        return std::nullopt;
+    return TBusAddress{quint8(primary), hasSecondary ? quint8(secondary) : TBusAddress::kNone};
 }
 
 QString BusText::Address(TBusAddress address)

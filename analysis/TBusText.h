@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <limits>
+#include <optional>
 #include <span>
 
 namespace BusText {
@@ -20,6 +21,8 @@ QString KindName(TBusKind kind);
 QString EndName(TBusEnd end);
 // "5", "5/3" with a secondary address, "" for no address.
 QString Address(TBusAddress address);
+// An address as typed: "5" or "5/3" (primary 0-30, secondary 0-31); none when it is not one.
+std::optional<TBusAddress> ParseAddress(const QString& text);
 // The addresses separated by blanks.
 QString Addresses(std::span<const TBusAddress> addresses);
 

@@ -1,5 +1,7 @@
 #include "trigger/TTriggerCondition.h"
 
+#include "analysis/TBusText.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -31,20 +33,6 @@ const char* const kBadDuration = "'%1': not a duration (a number with ms, s, m o
 
 constexpr qint64 kNsPerMs = 1000000;
 constexpr qint64 kLongestNs = 366LL * 24 * 3600 * 1000 * kNsPerMs;
-
-std::optional<TBusAddress> ParseAddress(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})(?:/(\\d{1,2}))?$"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const int primary = match.captured(1).toInt();
-    const bool hasSecondary = match.hasCaptured(2);
-    const int secondary = hasSecondary ? match.captured(2).toInt() : 0;
-    if (primary > 30 || secondary > 31)
-        return std::nullopt;
-    return TBusAddress{quint8(primary), hasSecondary ? quint8(secondary) : TBusAddress::kNone};
-}
 
 std::optional<QByteArray> ParseHex(const QString& text)
 {
@@ -99,7 +87,7 @@ std::optional<TTriggerCondition> ParseItem(const QString& item, QString* error)
         switch (kind) {
         case TTriggerKind::Talk:
         case TTriggerKind::Listen:
-            if (const auto address = ParseAddress(value)) {
+            if (const auto address = BusText::ParseAddress(value)) {
                 condition.fAddress = *address;
                 return condition;
             }

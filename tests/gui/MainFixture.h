@@ -76,6 +76,14 @@ private:
 
 class TMainWindowTest : public TTempDirTest {
 protected:
+    // The window, shown and active, so keys typed into the window system reach it.
+    TForm1& ActiveForm()
+    {
+        TForm1& form = Form();
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        return form;
+    }
     void TearDown() override
     {
         fForm.reset();

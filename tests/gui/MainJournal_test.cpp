@@ -26,14 +26,6 @@ QByteArray FileBytes(const QString& path)
 
 class TMainJournalTest : public TMainWindowTest {
 protected:
-    TForm1& ActiveForm()
-    {
-        TForm1& form = Form();
-        form.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-        return form;
-    }
-
     // ファイル > 実行, until the run has taken `records` records; then ファイル > 停止, until it ended.
     void RunFromKeys(TForm1& form, qint64 records)
     {

@@ -29,14 +29,6 @@ void Type(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoMod
 
 class TMainRunKeysTest : public TMainWindowTest {
 protected:
-    TForm1& ActiveForm()
-    {
-        TForm1& form = Form();
-        form.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-        return form;
-    }
-
     // ファイル > 実行 from the keyboard.
     void RunFromKeys(TForm1& form)
     {
