@@ -33,6 +33,8 @@ public:
     void TellFailures();
     // As the run ended: both finished, and what went wrong told. The stop line stays the run's last.
     void Finish();
+    // The run's journal while it is written; empty when there is none.
+    QString RunJournalPath() const { return fRun && !fRun->Failed() ? fRun->Path() : QString(); }
 
 private:
     const TSharedCapture& fCapture;

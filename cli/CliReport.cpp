@@ -3,6 +3,7 @@
 #include "cli/CliCommands.h"
 #include "platform/TFileName.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -10,11 +11,15 @@ namespace {
 constexpr char16_t kFirstEscapedByte = 0xDC80; // FileName's stand-in for the byte 0x80
 constexpr char16_t kLastEscapedByte = 0xDCFF;
 
+std::atomic<TTerminalLineKeeper*> gKeeper{nullptr};
+
 void Print(const QString& text)
 {
     const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    AboveKeptLine([&bytes] {
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+        std::fflush(stderr);
+    });
 }
 
 // "\xHH" for a byte or a control character.
@@ -91,4 +96,17 @@ int UsageError(const char* usage, const QString& problem)
 {
     Print(QStringLiteral("pelorix8-cli: %1\nusage: pelorix8-cli %2").arg(Shown(problem), QLatin1String(usage)));
     return kCliUsageError;
+}
+
+void SetTerminalLineKeeper(TTerminalLineKeeper* keeper)
+{
+    gKeeper.store(keeper);
+}
+
+void AboveKeptLine(const std::function<void()>& write)
+{
+    if (TTerminalLineKeeper* keeper = gKeeper.load())
+        keeper->Above(write);
+    else
+        write();
 }

@@ -6,6 +6,7 @@
 #include "platform/TFault.h"
 
 #include <QString>
+#include <functional>
 
 // `text` with every control character as \xHH (\n, \r, \t and \e by name) and every byte of a file
 // name that is not UTF-8 as \xHH, as the system gave it. With `keepLineBreaks` the LFs of a text
@@ -22,3 +23,17 @@ void ReportWarning(const QString& file, const QString& text);
 void ReportMessage(const QString& text);
 // Prints "pelorix8-cli: problem" and "usage: pelorix8-cli USAGE"; returns kCliUsageError.
 int UsageError(const char* usage, const QString& problem);
+
+// Something that keeps a line at the bottom of the terminal (the monitor's status line) takes it off
+// while another line is written there, and puts it back after.
+class TTerminalLineKeeper {
+public:
+    virtual void Above(const std::function<void()>& write) = 0;
+
+protected:
+    ~TTerminalLineKeeper() = default;
+};
+// The keeper of the moment, or null; it must live until it is replaced.
+void SetTerminalLineKeeper(TTerminalLineKeeper* keeper);
+// Runs `write`, which writes whole lines to standard error, above the kept line if there is one.
+void AboveKeptLine(const std::function<void()>& write);

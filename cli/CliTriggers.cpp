@@ -122,6 +122,19 @@ void TCliTriggers::Start()
         StopAfter(fMaxTimeNs);
 }
 
+std::optional<qint64> TCliTriggers::FiredAt() const
+{
+    return fTrigger ? std::optional<qint64>(fTrigger->fRecord) : std::nullopt;
+}
+
+QString TCliTriggers::StopConditions() const
+{
+    QStringList texts;
+    for (const TTriggerCondition& condition : fStopOn.Conditions())
+        texts << condition.fText;
+    return texts.join(u',');
+}
+
 void TCliTriggers::StopAfter(qint64 ns)
 {
     fTimer = std::thread([this, ns] {

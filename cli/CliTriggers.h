@@ -52,6 +52,10 @@ public:
     void Finish(const TSharedCapture& capture);
     // Whether a --stop-on condition held.
     bool Fired() const { return fTrigger.has_value(); }
+    // The record where a --stop-on condition first held.
+    std::optional<qint64> FiredAt() const;
+    // The --stop-on conditions as written, or empty.
+    QString StopConditions() const;
 
 private:
     void Look(const TSharedCapture& capture, bool finish);

@@ -12,6 +12,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReport.h"
+#include "cli/CliRunStatus.h"
 #include "cli/CliTriggers.h"
 #include "cli/TCliLinkMessages.h"
 #include "cli/TRunSignals.h"
@@ -101,15 +102,28 @@ public:
             return;
         }
         if (line == QLatin1String(kLogStart) || line == QLatin1String(kLogStop)) {
-            std::fprintf(stderr, "%s\n", qPrintable(line));
-            std::fflush(stderr);
+            // The stop line stays the run's last.
+            if (line == QLatin1String(kLogStop))
+                fStatus->Finish();
+            AboveKeptLine([&line] {
+                std::fprintf(stderr, "%s\n", qPrintable(line));
+                std::fflush(stderr);
+            });
             return;
         }
         // The run's break lines only set its start and stop apart in the window's box.
         if (line == QLatin1String(kLogBreak))
             return;
-        CliOutput::Line(line);
-        if (!CliOutput::Flush() && fRunning)
+        bool written = true;
+        const auto write = [&] {
+            CliOutput::Line(line);
+            written = CliOutput::Flush();
+        };
+        if (fStatus->SharesStdout())
+            fStatus->Above(write);
+        else
+            write();
+        if (!written && fRunning)
             fRunning->RequestStop();
     }
     void LogRecords(const TSharedCapture& capture, const TCaptureChange& change) override
@@ -117,6 +131,8 @@ public:
         fJournals->TellFailures();
         TMainLinkHost::LogRecords(capture, change);
         fTriggers->Records(capture);
+        if (const std::optional<qint64> fired = fTriggers->FiredAt())
+            fStatus->TriggerFired(*fired);
     }
     void LogClear() override {}
     void LogSetEnabled(bool) override {}
@@ -129,6 +145,7 @@ public:
         if (running && !fStarted) {
             fJournals->Start();
             fTriggers->Start();
+            fStatus->Start(fJournals->RunJournalPath(), fTriggers->StopConditions());
         }
         if (running)
             fStarted = true;
@@ -139,6 +156,7 @@ public:
     TMainLink* fRunning = nullptr; // the link while it runs
     TCliJournals* fJournals = nullptr;
     TCliTriggers* fTriggers = nullptr;
+    TCliRunStatus* fStatus = nullptr;
     bool fStarted = false;
 };
 
@@ -213,6 +231,8 @@ int Monitor(const TAdapterArgs& parsed, const TJournalSettings& journalSettings,
     TQvMpusbapiDll usb;
     TSharedCapture capture;
     TMainLink link(usb, capture, host);
+    TCliRunStatus status(capture);
+    host.fStatus = &status;
     TCliJournals journals(capture, journalSettings, save ? savePath : QString());
     host.fJournals = &journals;
     TCliTriggers triggers(triggerSettings, link);
@@ -228,6 +248,7 @@ int Monitor(const TAdapterArgs& parsed, const TJournalSettings& journalSettings,
         complete = link.GpibMonRun();
         host.fRunning = nullptr;
     }
+    status.Finish();
     journals.Finish();
     triggers.Finish(capture);
     const int saved = host.fStarted && save ? Save(*capture.Write(), savePath) : kCliOk;
