@@ -384,6 +384,15 @@ QByteArray ReadTerminalUntil(int terminal, QByteArray& seen, const std::function
     return seen;
 }
 
+// What the terminal shows as lines: every draw of the monitor's status line (led by "\r\e[K" and
+// taken off again by the next "\r\e[K") and every clearing of it removed.
+QByteArray WithoutStatusLine(const QByteArray& seen)
+{
+    static const QRegularExpression drawn(QStringLiteral("\r\x1b\\[K[^\r\n]*(?=\r\x1b\\[K)"));
+    static const QRegularExpression clear(QStringLiteral("\r\x1b\\[K"));
+    return QString::fromUtf8(seen).remove(drawn).remove(clear).toUtf8();
+}
+
 TEST_F(CliMonitor, EscapeTypedOnTheTerminalStopsTheRunAndTheTerminalComesBackAsItWas)
 {
     WriteBytes(QStringLiteral("endless.txt"), "# loop\n# gap 5\n$0C   $41   $02\n");
@@ -399,7 +408,7 @@ TEST_F(CliMonitor, EscapeTypedOnTheTerminalStopsTheRunAndTheTerminalComesBackAsI
         ::_exit(127);
     }
     QByteArray seen;
-    auto records = [](const QByteArray& text) { return text.count("\nA\r\n"); };
+    auto records = [](const QByteArray& text) { return WithoutStatusLine(text).count("\nA\r\n"); };
     ReadTerminalUntil(terminal, seen, [&](const QByteArray& text) { return records(text) >= 1; });
     ASSERT_GE(records(seen), 1) << seen.toStdString();
 
@@ -422,7 +431,7 @@ TEST_F(CliMonitor, EscapeTypedOnTheTerminalStopsTheRunAndTheTerminalComesBackAsI
     int status = -1;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_TRUE(seen.contains("\r\n<< Stop >>\r\n")) << seen.right(60).toStdString();
+    EXPECT_TRUE(WithoutStatusLine(seen).contains("\r\n<< Stop >>\r\n")) << seen.right(60).toStdString();
     // The record as the scenario gave it, then the time the run stamped it with.
     EXPECT_TRUE(ReadBytes(QStringLiteral("out.sys")).startsWith("$0C   $41   $02 $"));
 
@@ -432,6 +441,46 @@ TEST_F(CliMonitor, EscapeTypedOnTheTerminalStopsTheRunAndTheTerminalComesBackAsI
     EXPECT_EQ(after.c_lflag & (ICANON | ECHO), tcflag_t(ICANON | ECHO));
     EXPECT_EQ(after.c_cc[VMIN], 1);
     ::close(terminal);
+}
+
+TEST_F(CliMonitor, OnATerminalAStatusLineKeepsToTheBottomAndTheLiveLogStaysWhole)
+{
+    WriteBytes(QStringLiteral("endless.txt"), "# loop\n# gap 5\n$0C   $41   $02\n");
+    const QByteArray cli = CliPath().toLocal8Bit();
+    const QByteArray adapter = Adapter(Path(QStringLiteral("endless.txt"))).toLocal8Bit();
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0) << "no pseudo-terminal";
+    if (pid == 0) {
+        ::execl(cli.constData(), cli.constData(), "monitor", adapter.constData(), "--max-time", "1500ms", "--stop-on",
+                "records=1000000", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    QByteArray seen;
+    ReadTerminalUntil(terminal, seen, [](const QByteArray&) { return false; });
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    static const QRegularExpression line(QStringLiteral(
+        "\r\x1b\\[KRecords: \\d+  Elapsed: 0:00:0\\d  \\d+ records/s  \\d+ bytes/s  Journal: run-[-0-9]+\\.sys \\([^)]+\\)  "
+        "Trigger: armed \\(records=1000000\\)"));
+    EXPECT_TRUE(line.match(QString::fromUtf8(seen)).hasMatch()) << seen.left(2000).toStdString();
+
+    // Taken off the terminal, the line leaves the live log and the messages line by line as they
+    // were written, and the stop line last.
+    const QList<QByteArray> lines = WithoutStatusLine(seen).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.at(lines.size() - 2), "<< Stop >>\r");
+    EXPECT_EQ(lines.last(), "");
+    qsizetype records = 0;
+    for (const QByteArray& shown : lines.first(lines.size() - 1)) {
+        EXPECT_TRUE(shown == "A\r" || shown == "<< START >>\r" || shown == "<< Stop >>\r" || shown.startsWith("pelorix8-cli: "))
+            << shown.toStdString();
+        records += shown == "A\r";
+    }
+    EXPECT_GT(records, 10);
 }
 
 TEST_F(CliMonitor, EepromPrintsTheFieldsAndRewritesThemWithinTheirRanges)
