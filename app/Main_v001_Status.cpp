@@ -20,15 +20,6 @@ constexpr int kPartMargin = 4;
 // The window's title with the capture's file: %1 the file's name, %2 the window's caption.
 const QString kTitleWithFile = QStringLiteral("%1 - %2");
 
-QString Duration(qint64 ms)
-{
-    const qint64 seconds = ms / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600)
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 TMainStatusBar::TMainStatusBar(const TSharedCapture& capture, QWidget* parent)
@@ -80,7 +71,7 @@ void TMainStatusBar::Update()
     fMeter.Look(now, *fCapture.Read());
     const QLocale locale;
     fRecords->setText(tr(kStatusRecords).arg(locale.toString(fMeter.Records())));
-    fElapsed->setText(tr(kStatusElapsed).arg(Duration(fMeter.ElapsedMs(now))));
+    fElapsed->setText(tr(kStatusElapsed).arg(TCaptureMeter::ElapsedText(fMeter.ElapsedMs(now))));
     fRate->setText(tr(kStatusRate)
                        .arg(locale.toString(qRound64(fMeter.RecordsPerSecond())),
                             locale.toString(qRound64(fMeter.BytesPerSecond()))));

@@ -39,6 +39,15 @@ void TCaptureMeter::Stop(qint64 ms)
     fStopMs = ms;
 }
 
+QString TCaptureMeter::ElapsedText(qint64 ms)
+{
+    const qint64 seconds = ms / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 qint64 TCaptureMeter::ElapsedMs(qint64 ms) const
 {
     return fStopMs.value_or(ms) - fStartMs;

@@ -6,6 +6,7 @@
 // It is shown the store now and then (a few times a second, never per record) and counts only the
 // records added since it last looked, so a look costs as little at ten million records as at ten.
 // Times are milliseconds of any steady clock the caller keeps.
+#include <QString>
 #include <QtGlobal>
 #include <deque>
 #include <optional>
@@ -29,6 +30,8 @@ public:
     qint64 Bytes() const { return fBytes; }
     // How long the run went on until `ms`, or until it stopped.
     qint64 ElapsedMs(qint64 ms) const;
+    // `ms` as a run's time is shown: h:mm:ss.
+    static QString ElapsedText(qint64 ms);
     double RecordsPerSecond() const;
     double BytesPerSecond() const;
 

@@ -22,15 +22,6 @@ const QString kArmed = QStringLiteral("Trigger: armed (%1)");
 const QString kFired = QStringLiteral("Trigger: fired at record %1");
 const QString kGap = QStringLiteral("  ");
 
-QString Duration(qint64 ms)
-{
-    const qint64 seconds = ms / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600)
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 // Whether standard output and standard error are the same terminal.
 bool SameTerminal()
 {
@@ -57,7 +48,7 @@ void WriteStderr(const QByteArray& bytes)
 QString FormatRunStatus(const TRunStatusFigures& figures, int columns)
 {
     const QLocale c = QLocale::c();
-    QStringList parts = {kRecords.arg(figures.fRecords), kElapsed.arg(Duration(figures.fElapsedMs)),
+    QStringList parts = {kRecords.arg(figures.fRecords), kElapsed.arg(TCaptureMeter::ElapsedText(figures.fElapsedMs)),
                          kRate.arg(qRound64(figures.fRecordsPerSecond)).arg(qRound64(figures.fBytesPerSecond))};
     if (!figures.fJournal.isEmpty())
         parts << kJournal.arg(Shown(figures.fJournal), c.formattedDataSize(figures.fJournalBytes));
