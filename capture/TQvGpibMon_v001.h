@@ -202,6 +202,8 @@ public:
     // whether the mark of times since a recording's start is still to come: begin with
     // SysMarkPending().
     void AppendSysLines(QString& Out, qint64 From, qint64 To, bool& MarkPending) const;
+    // The same lines as bytes (they are all ASCII), for writers that need no code page.
+    void AppendSysLines(QByteArray& Out, qint64 From, qint64 To, bool& MarkPending) const;
     bool SysMarkPending() const { return fTimeBase == TTimeBase::Recording; }
     // Replaces the records by those of the file; the outcome says whether it did (TLoadSys) and
     // counts the lines with fields that are not numbers. Only a rejected file carries a message, for

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,43 +24,74 @@ constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
 constexpr qsizetype kWritePiece = 1 << 16;
 
 // Writes "$HH" at `at` and returns the position after it.
-QChar* PutHex(QChar* at, quint8 value)
+template <typename TChar>
+TChar* PutHex(TChar* at, quint8 value)
 {
-    *at++ = QLatin1Char('$');
-    *at++ = QChar(kHexDigits[value >> 4]);
-    *at++ = QChar(kHexDigits[value & 0x0F]);
+    *at++ = TChar(u'$');
+    *at++ = TChar(kHexDigits[value >> 4]);
+    *at++ = TChar(kHexDigits[value & 0x0F]);
+    return at;
+}
+
+// " $HH" of every byte, as four characters at once.
+constexpr std::array<std::array<char, 4>, 256> kByteFields = [] {
+    std::array<std::array<char, 4>, 256> fields{};
+    for (int b = 0; b < 256; ++b)
+        fields[b] = {' ', '$', static_cast<char>(kHexDigits[b >> 4]), static_cast<char>(kHexDigits[b & 0x0F])};
+    return fields;
+}();
+
+// Writes " $HH" for each of `bytes` at `at` and returns the position after them.
+template <typename TChar>
+TChar* PutFields(TChar* at, std::span<const quint8> bytes)
+{
+    for (const quint8 b : bytes) {
+        if constexpr (sizeof(TChar) == 1) {
+            std::memcpy(at, kByteFields[b].data(), 4);
+            at += 4;
+        } else {
+            *at++ = TChar(u' ');
+            at = PutHex(at, b);
+        }
+    }
     return at;
 }
 
 // "$MM", three blanks before the first data byte ("  " + " $DD"), likewise before the first state
 // byte, CR LF: 9 characters plus 8 per byte; a record with a time has its field before the CR LF.
-void AppendSysLine(QString& out, const TQvGpibData& rec, qint64 timeNs, bool recordingMark)
+// `TText` is QString (files written through the code page) or QByteArray (the characters are all
+// ASCII: the journal writes them as they are).
+template <typename TText>
+void AppendSysLine(TText& out, const TQvGpibData& rec, qint64 timeNs, bool recordingMark)
 {
+    using TChar = std::remove_pointer_t<decltype(out.data())>;
     const qsizetype count = static_cast<qsizetype>(rec.Dat.size());
     const qsizetype start = out.size();
-    out.resize(start + 9 + 8 * count);
-    QChar* at = out.data() + start;
+    out.resize(start + 9 + 8 * count + (timeNs >= 0 ? SysTimeField::kMaxChars : 0));
+    TChar* at = out.data() + start;
     at = PutHex(at, rec.Mode);
-    *at++ = QLatin1Char(' ');
-    *at++ = QLatin1Char(' ');
-    for (const quint8 b : rec.Dat) {
-        *at++ = QLatin1Char(' ');
-        at = PutHex(at, b);
+    *at++ = TChar(u' ');
+    *at++ = TChar(u' ');
+    at = PutFields(at, rec.Dat);
+    *at++ = TChar(u' ');
+    *at++ = TChar(u' ');
+    at = PutFields(at, rec.Cnt);
+    if (timeNs >= 0)
+        at = SysTimeField::Put(at, timeNs, recordingMark);
+    *at++ = TChar(u'\r');
+    *at++ = TChar(u'\n');
+    out.truncate(at - out.data());
+}
+
+template <typename TText>
+void AppendSysLines(const TQvGpibMon& store, TText& out, qint64 from, qint64 to, bool& markPending)
+{
+    // Times that count from the start of a recording are told apart by their first field.
+    for (qint64 i = from; i < to; ++i) {
+        const qint64 timeNs = store.TimeNs(i);
+        AppendSysLine(out, store.Data(i), timeNs, markPending && timeNs >= 0);
+        markPending &= timeNs < 0;
     }
-    *at++ = QLatin1Char(' ');
-    *at++ = QLatin1Char(' ');
-    for (const quint8 s : rec.Cnt) {
-        *at++ = QLatin1Char(' ');
-        at = PutHex(at, s);
-    }
-    if (timeNs >= 0) {
-        out.truncate(at - out.data());
-        SysTimeField::Append(out, timeNs, recordingMark);
-        out += QStringLiteral("\r\n");
-        return;
-    }
-    *at++ = QLatin1Char('\r');
-    *at++ = QLatin1Char('\n');
 }
 
 // What each byte is to the line cutter. Blank-separated fields: any run of the field readers'
@@ -233,12 +265,12 @@ void TQvGpibMon::SaveSys(const QString& FName)
 
 void TQvGpibMon::AppendSysLines(QString& Out, qint64 From, qint64 To, bool& MarkPending) const
 {
-    // Times that count from the start of a recording are told apart by their first field.
-    for (qint64 i = From; i < To; ++i) {
-        const qint64 timeNs = TimeNs(i);
-        AppendSysLine(Out, Data(i), timeNs, MarkPending && timeNs >= 0);
-        MarkPending &= timeNs < 0;
-    }
+    ::AppendSysLines(*this, Out, From, To, MarkPending);
+}
+
+void TQvGpibMon::AppendSysLines(QByteArray& Out, qint64 From, qint64 To, bool& MarkPending) const
+{
+    ::AppendSysLines(*this, Out, From, To, MarkPending);
 }
 
 void TQvGpibMon::AddSysRecord(std::span<const quint8> fields, const TByteFlags& ownTalk)

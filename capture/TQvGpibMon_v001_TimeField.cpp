@@ -2,23 +2,6 @@
 
 #include <limits>
 
-void SysTimeField::Append(QString& out, qint64 ns, bool recordingMark)
-{
-    // Digits from the lowest up, then written the other way round.
-    char16_t digits[kRecordingDigits];
-    int count = 0;
-    quint64 value = quint64(ns);
-    do {
-        digits[count++] = u"0123456789ABCDEF"[value & 0x0F];
-        value >>= 4;
-    } while (value != 0 && count < kRecordingDigits);
-    while (count < (recordingMark ? kRecordingDigits : kMinDigits))
-        digits[count++] = u'0';
-    out += QLatin1String(" $");
-    while (count > 0)
-        out += QChar(digits[--count]);
-}
-
 std::optional<SysTimeField::TTime> SysTimeField::Parse(QByteArrayView field)
 {
     const qsizetype digits = field.size() - 1;

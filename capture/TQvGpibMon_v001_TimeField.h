@@ -8,6 +8,8 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
+#include <bit>
 #include <optional>
 
 namespace SysTimeField {
@@ -15,9 +17,27 @@ namespace SysTimeField {
 constexpr int kMinDigits = 3;
 constexpr int kRecordingDigits = 17;
 
-// Appends " $" and the digits of `ns` (0 or more) to `out`, with leading zeros to 3 digits, or to
-// 17 when `recordingMark`.
-void Append(QString& out, qint64 ns, bool recordingMark);
+// The most characters Put writes.
+constexpr int kMaxChars = 2 + kRecordingDigits;
+
+// Writes " $" and the digits of `ns` (0 or more) at `at`, with leading zeros to 3 digits, or to 17
+// when `recordingMark`, and returns the position after them (at most kMaxChars on). Written into
+// the line's own buffer (QChar or char): a journal writes one for every record of a run.
+template <typename TChar>
+TChar* Put(TChar* at, qint64 ns, bool recordingMark)
+{
+    // A hexadecimal digit for every 4 bits up to the highest set one.
+    quint64 value = quint64(ns);
+    const int count = std::max((67 - std::countl_zero(value | 1)) / 4, recordingMark ? kRecordingDigits : kMinDigits);
+    *at++ = TChar(u' ');
+    *at++ = TChar(u'$');
+    // The digits from the lowest up, written from the end of the field.
+    for (int i = count - 1; i >= 0; --i) {
+        at[i] = TChar(u"0123456789ABCDEF"[value & 0x0F]);
+        value >>= 4;
+    }
+    return at + count;
+}
 
 struct TTime {
     qint64 fNs = 0;

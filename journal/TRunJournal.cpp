@@ -124,7 +124,7 @@ bool TRunJournal::WriteNew()
 {
     for (;;) {
         qint64 end = 0;
-        fText.truncate(0);
+        fBytes.truncate(0);
         {
             const auto read = fCapture.Read();
             if (read->Generation() != fGeneration) {
@@ -146,9 +146,8 @@ bool TRunJournal::WriteNew()
             end = std::min(read->GetCountI(), fWritten + kStretchRecords);
             if (end <= fWritten)
                 return true;
-            read->AppendSysLines(fText, fWritten, end, fMarkPending);
+            read->AppendSysLines(fBytes, fWritten, end, fMarkPending);
         }
-        fBytes = fText.toLatin1();
         if (!WriteAll(fBytes))
             return false;
         fWritten = end;

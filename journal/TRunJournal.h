@@ -80,8 +80,7 @@ private:
     bool fMarkSettled = false; // whether the time base is known
     bool fMarkPending = false;
     bool fUnsynced = false;
-    QString fText;     // one stretch's lines
-    QByteArray fBytes; // the same, as written
+    QByteArray fBytes; // one stretch's lines
 
     std::mutex fWakeLock;
     std::condition_variable fWake;

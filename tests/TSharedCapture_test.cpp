@@ -61,6 +61,9 @@ TEST(SharedCapture, ARunWritingWhileViewsReadShowsOnlyWholeRecords)
             ++brokenHeard;
         heard = change.fRecords;
     });
+    // A live log shows what the capture gains from its making on: made before the run starts, it
+    // must show every record (made after, a slow start on a busy machine would miss the first).
+    TLiveLogLines live(capture);
     std::atomic<bool> ran{false};
     std::atomic<bool> done{false};
     std::thread run([&] {
@@ -68,8 +71,7 @@ TEST(SharedCapture, ARunWritingWhileViewsReadShowsOnlyWholeRecords)
         done = true;
     });
 
-    // Meanwhile a live log and plain guards read the newest records as fast as they can.
-    TLiveLogLines live(capture);
+    // Meanwhile the live log and plain guards read the newest records as fast as they can.
     qint64 reads = 0;
     qint64 broken = 0;
     while (!done) {
