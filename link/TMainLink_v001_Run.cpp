@@ -6,6 +6,7 @@
 #include "link/TMainLinkHost_v001.h"
 #include "link/TMainLinkProtocol_v001.h"
 #include "link/THostClock.h"
+#include "capture/TKeepLimit.h"
 #include "capture/TSharedCapture.h"
 #include "platform/TExceptionText.h"
 #include "platform/TUiServices.h"
@@ -39,7 +40,9 @@ bool TMainLink::AddReply(const TReply& reply, qint64 timeNs)
     const int count = std::min(reply[kRxCount], kRxMaxCount);
     for (int i = 0; i < count; ++i)
         mon->AddJ(reply[kRxData + i], reply[kRxLines + i]);
-    return mon->Data(mon->GetCountI() - 1).TxEnb;
+    const bool addressed = mon->Data(mon->GetCountI() - 1).TxEnb;
+    KeepLimit::AfterAdd(*mon, fCapture, fKeepLimit);
+    return addressed;
 }
 
 bool TMainLink::MacroTx()
@@ -61,6 +64,7 @@ bool TMainLink::MacroTx()
     mon->SetLastTimeNs(fClock->NowNs(), TQvGpibMon::TTimeBase::UnixEpoch);
     for (const char byte : bytes)
         mon->AddJ(static_cast<quint8>(byte), 0);
+    KeepLimit::AfterAdd(*mon, fCapture, fKeepLimit);
     return true;
 }
 
