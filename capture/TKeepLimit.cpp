@@ -2,6 +2,9 @@
 
 #include "capture/TSharedCapture.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // How many of the oldest records may go to bring the store down to `limit`.
@@ -31,4 +34,28 @@ void KeepLimit::Trim(TSharedCapture& capture, qint64 limit)
         return;
     const auto write = capture.Write();
     write->DropOldest(Droppable(*write, capture, limit));
+}
+
+void KeepLimit::Pace(const TSharedCapture& capture, qint64 limit)
+{
+    if (limit <= 0)
+        return;
+    using Clock = std::chrono::steady_clock;
+    const qint64 step = Step(limit);
+    qint64 held = capture.HeldFrom();
+    auto moved = Clock::now();
+    for (;;) {
+        const TCaptureChange now = capture.State();
+        // Over by two steps, and the reader would not let the next drop bring it back within one.
+        if (now.fRecords <= limit + 2 * step || held - now.fFirstNumber >= now.fRecords - limit - step)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const qint64 heldNow = capture.HeldFrom();
+        if (heldNow != held) {
+            held = heldNow;
+            moved = Clock::now();
+        } else if (Clock::now() - moved >= std::chrono::milliseconds(kStallMs)) {
+            return;
+        }
+    }
 }

@@ -24,6 +24,12 @@ constexpr qint64 Step(qint64 limit)
 // After a record was added to `mon`, the store of `capture` under its write guard: the oldest
 // records go once it passed the limit by a step. `limit` 0: no limit.
 void AfterAdd(TQvGpibMon& mon, const TSharedCapture& capture, qint64 limit);
+// After that, without the guard: when a reader that holds records (the journal) is more than a
+// step behind, waits until it has caught up that far, so memory stays flat however fast the records
+// come. A reader that stops moving for kStallMs is no longer waited for: the run goes on, and the
+// store grows until the reader moves again.
+void Pace(const TSharedCapture& capture, qint64 limit);
+constexpr int kStallMs = 1000;
 // The store keeps its last `limit` records (as far as they are not held). `limit` 0: no limit.
 void Trim(TSharedCapture& capture, qint64 limit);
 

@@ -31,7 +31,12 @@ struct TCaptureChange {
     qint64 fFirstNumber = 0; // the number of record 0 (TQvGpibMon::FirstNumber)
     quint64 fLineage = 0;
 
-    bool operator==(const TCaptureChange&) const = default;
+    // The first number and the lineage change only with the generation, so these two tell one
+    // state of a store from another.
+    bool operator==(const TCaptureChange& other) const
+    {
+        return fRecords == other.fRecords && fGeneration == other.fGeneration;
+    }
 };
 
 class TSharedCapture {

@@ -225,6 +225,33 @@ TEST_F(KeepJournal, TheSegmentsOfARunThatDropsHoldEveryRecordInOrderEachAWholeCa
     }
 }
 
+TEST_F(KeepJournal, ARunFasterThanItsJournalWaitsForItSoMemoryStaysFlat)
+{
+    constexpr qint64 kLimit = 500;
+    constexpr qint64 kRecords = 40'000;
+    const qint64 step = KeepLimit::Step(kLimit);
+    TSharedCapture capture;
+    TJournalSegments segments;
+    segments.fRecords = 10'000;
+    const std::unique_ptr<TRunJournal> journal =
+        TRunJournal::StartRun(capture, Folder(), QDateTime::currentDateTimeUtc(), segments);
+    capture.Write()->Reset();
+    qint64 most = 0;
+    for (qint64 n = 0; n < kRecords; ++n) {
+        {
+            const auto write = capture.Write();
+            AddRecordNumber(*write, n);
+            KeepLimit::AfterAdd(*write, capture, kLimit);
+            most = std::max(most, write->GetCountI());
+        }
+        KeepLimit::Pace(capture, kLimit);
+    }
+    EXPECT_LE(most, kLimit + 2 * step + 1);
+    journal->Finish();
+    EXPECT_FALSE(journal->Failed());
+    EXPECT_EQ(journal->Records(), kRecords);
+}
+
 TEST_F(KeepJournal, ARunOverTheBudgetAloneLosesItsOldestSegmentsNeverTheOneBeingWritten)
 {
     // An older finished run goes first; then this run's own oldest segments.
