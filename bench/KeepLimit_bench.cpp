@@ -3,8 +3,9 @@
 // counts is memory: flat once the limit is reached (the store of the kept records and a little
 // more), whatever the run's length, and every record in the journal's segments.
 //
+// Arguments: the records of the run, and the keep limit (0: none, as before the limit existed).
 // Run it alone, once: it writes some gigabytes of journal.
-//   KeepLimit_bench --benchmark_filter=BM_KeepLimitRun/50000000
+//   KeepLimit_bench --benchmark_filter=BM_KeepLimitRun
 #include "bench/TProcessMemory.h"
 #include "capture/TKeepLimit.h"
 #include "capture/TSharedCapture.h"
@@ -21,16 +22,16 @@
 
 namespace {
 
-constexpr qint64 kKeep = 1'000'000;
 constexpr double kMegabyte = 1e6;
 
-// Stops the run once it has `records` records, and notes the memory as the limit is first reached.
+// Stops the run once it has `records` records, and notes the memory as the store first holds the
+// limit (without one, a fifth of the run).
 class TCountingHost : public TSilentLinkHost {
 public:
-    explicit TCountingHost(qint64 records) : fRecords(records) {}
+    TCountingHost(qint64 records, qint64 keep) : fRecords(records), fKeep(keep > 0 ? keep : records / 5) {}
     void LogRecords(const TSharedCapture&, const TCaptureChange& change) override
     {
-        if (change.fFirstNumber > 0 && fRssAtLimit == 0) {
+        if (change.fRecords >= fKeep && fRssAtLimit == 0) {
             fRssAtLimit = StatusBytes("VmRSS");
             ResetPeak();
         }
@@ -38,6 +39,7 @@ public:
             fLink->RequestStop();
     }
     const qint64 fRecords;
+    const qint64 fKeep; // the memory is noted from this many records on
     TMainLink* fLink = nullptr;
     double fRssAtLimit = 0;
 };
@@ -60,28 +62,33 @@ TSimScenario LoopingScenario()
 void BM_KeepLimitRun(benchmark::State& state)
 {
     const qint64 records = state.range(0);
+    const qint64 keep = state.range(1);
     const TSimScenario scenario = LoopingScenario();
     for (auto _ : state) {
         QTemporaryDir folder;
         TSimAdapter sim(scenario);
         sim.SetLatencyMs(0);
+        // A run of millions of exchanges: the simulator keeps none of them.
+        sim.SetKeepExchanges(false);
         TMpusbBackend* previous = SetMpusbBackend(&sim);
         TQvMpusbapiDll usb;
         TSharedCapture capture;
-        TCountingHost host(records);
+        TCountingHost host(records, keep);
         TMainLink link(usb, capture, host);
         host.fLink = &link;
-        link.SetKeepLimit(kKeep);
+        link.SetKeepLimit(keep);
         TJournalSegments segments;
-        segments.fRecords = kKeep;
-        segments.fBytes = TJournalSegments::kDefaultBytes;
+        if (keep > 0) {
+            segments.fRecords = keep;
+            segments.fBytes = TJournalSegments::kDefaultBytes;
+        }
         const double rssBefore = StatusBytes("VmRSS");
         const std::unique_ptr<TRunJournal> journal =
             TRunJournal::StartRun(capture, folder.path(), QDateTime::currentDateTimeUtc(), segments);
         if (!link.GpibMonRun())
             state.SkipWithError("the run did not end with its closing sequence");
         journal->Finish();
-        KeepLimit::Trim(capture, kKeep);
+        KeepLimit::Trim(capture, keep);
         const TCaptureChange kept = capture.State();
         const double peak = StatusBytes("VmHWM");
         const double end = StatusBytes("VmRSS");
@@ -104,6 +111,12 @@ void BM_KeepLimitRun(benchmark::State& state)
         SetMpusbBackend(previous);
     }
 }
-BENCHMARK(BM_KeepLimitRun)->Arg(5'000'000)->Arg(50'000'000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_KeepLimitRun)
+    ->Args({5'000'000, 0})
+    ->Args({5'000'000, 1'000'000})
+    ->Args({50'000'000, 1'000'000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
