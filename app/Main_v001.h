@@ -38,6 +38,7 @@ class TMainLinkThread;
 class TMainStatusBar;
 class TQvIniFile;
 class TRunJournal;
+struct TJournalSegments;
 class TBusView;
 class TLogBox;
 class TQvMpusbapiDll;
@@ -119,6 +120,8 @@ public:
     QString fLang;
     // Whether runs are journalled, and how much the journals may keep.
     TJournalSettings fJournal;
+    // The records a run keeps in memory (Main_v001_Keep.cpp); 0: all of them.
+    qint64 fKeepRecords = 0;
 
     const QString& IniPath() const { return fIniPath; }
     // The shared dialogs' state, as their last use left it.
@@ -333,4 +336,17 @@ private:
     bool fJournalDue = false;
     QElapsedTimer fJournalShown;
     bool fJournalOfferDue = true;
+
+    // ---- The keep limit (Main_v001_Keep.cpp) -----------------------------------------------------
+    // As the Run command starts a run: the limit handed to the link, the records held for the journal.
+    void BeginKeep();
+    // The segments the run's journal goes into (none without a limit).
+    TJournalSegments KeepSegments() const;
+    // The journal holds the records itself now.
+    void KeepJournalStarted();
+    // The run and its journal have ended: exactly the last fKeepRecords records stay.
+    void FinishKeep();
+    void ReadKeepSettings(TQvIniFile& ini);
+    void WriteKeepSettings(TQvIniFile& ini) const;
+    std::unique_ptr<TSharedCapture::THold> fKeepHold;
 };

@@ -46,7 +46,8 @@ void TForm1::JournalRecords(const TCaptureChange& change)
 {
     if (fJournalDue && change.fRecords > 0 && change.fGeneration != fJournalGenerationBefore) {
         fJournalDue = false;
-        fRunJournal = TRunJournal::StartRun(*fCapture, JournalFolderOfProcess(), QDateTime::currentDateTimeUtc());
+        fRunJournal = TRunJournal::StartRun(*fCapture, JournalFolderOfProcess(), QDateTime::currentDateTimeUtc(), KeepSegments());
+        KeepJournalStarted();
         fJournalShown.invalidate();
     }
     TellJournalFailure();

@@ -34,9 +34,11 @@ void TForm1::Menu_File_RunExecute()
     ApplyRunningCommands(true);
     StatusBar1->RunCommanded();
     BeginRunJournal();
+    BeginKeep();
     fRunThread->Start([this, before](std::exception_ptr failure) {
         FlushLog();
         FinishRunJournal();
+        FinishKeep();
         if (fRunReachedLoop) {
             StatusBar1->RunEnded();
         } else {

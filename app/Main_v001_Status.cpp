@@ -16,6 +16,9 @@ const char* const kStatusRecords = QT_TRANSLATE_NOOP("TMainStatusBar", "レコ�
 const char* const kStatusElapsed = QT_TRANSLATE_NOOP("TMainStatusBar", "経過時間: %1");
 const char* const kStatusRate = QT_TRANSLATE_NOOP("TMainStatusBar", "%1 レコード/秒  %2 バイト/秒");
 const char* const kStatusJournal = QT_TRANSLATE_NOOP("TMainStatusBar", "ジャーナル: %1 (%2)");
+// A run with a keep limit dropped its oldest records: %1 how many.
+const char* const kStatusKeptInJournal = QT_TRANSLATE_NOOP("TMainStatusBar", "それより前の %1 レコードはジャーナルにあります");
+const char* const kStatusKeptGone = QT_TRANSLATE_NOOP("TMainStatusBar", "それより前の %1 レコードは保持していません");
 constexpr int kPartMargin = 4;
 // The window's title with the capture's file: %1 the file's name, %2 the window's caption.
 const QString kTitleWithFile = QStringLiteral("%1 - %2");
@@ -34,6 +37,7 @@ TMainStatusBar::TMainStatusBar(const TSharedCapture& capture, QWidget* parent)
     fRate = AddPart("StatusRate", 0);
     fJournal = AddPart("StatusJournal", 1);
     fTrigger = AddPart("StatusTrigger", 0);
+    fKept = AddPart("StatusKept", 0);
 }
 
 QLabel* TMainStatusBar::AddPart(const char* name, int stretch)
@@ -48,7 +52,7 @@ QLabel* TMainStatusBar::AddPart(const char* name, int stretch)
 
 void TMainStatusBar::RunCommanded()
 {
-    fBeforeRun = fCapture.Read()->Generation();
+    fBeforeRun = fCapture.Read()->Lineage();
 }
 
 void TMainStatusBar::RunStarted()
@@ -68,7 +72,13 @@ void TMainStatusBar::RunEnded()
 void TMainStatusBar::Update()
 {
     const qint64 now = fClock.elapsed();
-    fMeter.Look(now, *fCapture.Read());
+    qint64 dropped = 0;
+    {
+        const auto read = fCapture.Read();
+        fMeter.Look(now, *read);
+        dropped = read->FirstNumber();
+    }
+    ShowDropped(dropped);
     const QLocale locale;
     fRecords->setText(tr(kStatusRecords).arg(locale.toString(fMeter.Records())));
     fElapsed->setText(tr(kStatusElapsed).arg(TCaptureMeter::ElapsedText(fMeter.ElapsedMs(now))));
@@ -84,6 +94,18 @@ void TMainStatusBar::CaptureLoaded()
     fRecords->setText(tr(kStatusRecords).arg(QLocale().toString(records)));
     fElapsed->clear();
     fRate->clear();
+    ShowDropped(0);
+}
+
+void TMainStatusBar::ShowDropped(qint64 dropped)
+{
+    if (dropped == 0) {
+        fKept->clear();
+        return;
+    }
+    // Where they are: in the journal when the run has one.
+    const char* const text = fJournal->toolTip().isEmpty() ? kStatusKeptGone : kStatusKeptInJournal;
+    fKept->setText(tr(text).arg(QLocale().toString(dropped)));
 }
 
 void TMainStatusBar::SetJournal(const QString& path, qint64 bytes)

@@ -46,11 +46,14 @@ public:
     QLabel* JournalLabel() const { return fJournal; }
     // Empty until the window has triggers.
     QLabel* TriggerLabel() const { return fTrigger; }
+    // How many older records a run with a keep limit dropped, and where they are; empty otherwise.
+    QLabel* KeptLabel() const { return fKept; }
 
 private:
     // Looks at the capture (one read guard) and shows the run's figures.
     void Update();
     QLabel* AddPart(const char* name, int stretch);
+    void ShowDropped(qint64 dropped);
 
     const TSharedCapture& fCapture;
     QElapsedTimer fClock;
@@ -63,4 +66,5 @@ private:
     QLabel* fRate;
     QLabel* fJournal;
     QLabel* fTrigger;
+    QLabel* fKept;
 };

@@ -2,6 +2,8 @@
 
 #include "capture/TQvGpibMon_v001.h"
 
+#include <algorithm>
+
 void TCaptureMeter::Start(qint64 ms, quint64 before)
 {
     fStartMs = fLastLookMs = ms;
@@ -14,7 +16,8 @@ void TCaptureMeter::Start(qint64 ms, quint64 before)
 
 void TCaptureMeter::Look(qint64 ms, const TQvGpibMon& mon)
 {
-    const quint64 generation = mon.Generation();
+    // By lineage and record numbers: a run that drops its oldest records still counts them all.
+    const quint64 generation = mon.Lineage();
     if (generation != fBefore && generation != fGeneration) {
         // Emptied or replaced since the last look (which saw none of these records): counted afresh
         // from then.
@@ -23,9 +26,10 @@ void TCaptureMeter::Look(qint64 ms, const TQvGpibMon& mon)
         fSamples = {{fLastLookMs, 0, 0}};
     }
     if (generation == fGeneration) {
-        const qint64 count = mon.GetCountI();
-        for (qint64 i = fRecords; i < count; ++i)
-            fBytes += mon.GetCountJ(i);
+        const qint64 first = mon.FirstNumber();
+        const qint64 count = first + mon.GetCountI();
+        for (qint64 i = std::max(fRecords, first); i < count; ++i)
+            fBytes += mon.GetCountJ(i - first);
         fRecords = count;
     }
     fLastLookMs = ms;

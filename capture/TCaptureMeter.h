@@ -18,8 +18,8 @@ public:
     // The span the rates are taken over (or the span between the two looks around it, if longer).
     static constexpr qint64 kRateWindowMs = 1000;
 
-    // A run starts at `ms`. `before` is the store's generation before the run: its records are not
-    // the run's, which are those of a later generation (a run empties the store first).
+    // A run starts at `ms`. `before` is the store's lineage before the run: its records are not
+    // the run's, which are those of a later lineage (a run empties the store first).
     void Start(qint64 ms, quint64 before);
     // Takes in the store as it is at `ms`.
     void Look(qint64 ms, const TQvGpibMon& mon);
@@ -46,7 +46,7 @@ private:
     qint64 fStartMs = 0;
     std::optional<qint64> fStopMs;
     qint64 fLastLookMs = 0;
-    // The store's generation before the run emptied it, and the one counted.
+    // The store's lineage before the run emptied it, and the one counted.
     std::optional<quint64> fBefore;
     std::optional<quint64> fGeneration;
     qint64 fRecords = 0;

@@ -31,6 +31,20 @@ void TQvGpibMon::Reset()
     fRecords.Clear();
     fTimes.Clear();
     fTimeBase = TTimeBase::None;
+    fFirstNumber = 0;
+    ++fGeneration;
+    ++fLineage;
+}
+
+void TQvGpibMon::DropOldest(qint64 Count)
+{
+    const qint64 count = std::clamp<qint64>(Count, 0, fRecords.Count());
+    if (count == 0)
+        return;
+    fRecords.DropFront(count);
+    if (HasTimes())
+        fTimes.DropFront(count);
+    fFirstNumber += count;
     ++fGeneration;
 }
 
@@ -140,8 +154,11 @@ void TQvGpibMon::SwapRecords(TQvGpibMon& Other)
     std::swap(fRecords, Other.fRecords);
     std::swap(fTimeBase, Other.fTimeBase);
     std::swap(fTimes, Other.fTimes);
+    std::swap(fFirstNumber, Other.fFirstNumber);
     ++fGeneration;
     ++Other.fGeneration;
+    ++fLineage;
+    ++Other.fLineage;
 }
 
 QString TQvGpibMon::AddJ(quint8 DatByte, quint8 CntByte)

@@ -16,7 +16,10 @@
 //         ... rec.Mode, rec.TxEnb, rec.Dat[j], rec.Cnt[j], rec.Dat.size() ...
 //     }
 //
-// A view points into the store: it stays valid until the next AddI, AddJ, Reset or LoadSys.
+// A view points into the store: it stays valid until the next AddI, AddJ, Reset, DropOldest or LoadSys.
+//
+// A long run may keep only its newest records (DropOldest): record 0 of the store is then record
+// FirstNumber() of the run, and whoever shows or follows records by their number adds it.
 #include "capture/TQvGpibMon_v001_Lines.h"
 #include "capture/TQvGpibMon_v001_Records.h"
 #include "capture/TQvGpibMon_v001_Times.h"
@@ -134,9 +137,18 @@ public:
     // Exchanges the records and their times with `Other`; tables, own address, SL and BinData stay
     // with their store. A capture read into a fresh store replaces this one only once it is whole.
     void SwapRecords(TQvGpibMon& Other);
-    // Changes whenever records are removed or replaced (Reset, SwapRecords, a load); appending keeps
-    // it. A reader that indexed the records knows by it whether its index still holds.
+    // Changes whenever records are removed or replaced (Reset, SwapRecords, a load, DropOldest);
+    // appending keeps it. A reader that indexed the records knows by it whether its index still holds.
     quint64 Generation() const { return fGeneration; }
+    // Changes when the records are emptied or replaced, but not when the oldest are dropped: within
+    // one lineage a record keeps its number (FirstNumber() + its index), so a reader that follows the
+    // records by number goes on across a drop and starts again only on a new lineage.
+    quint64 Lineage() const { return fLineage; }
+    // The number of record 0: how many records were dropped since the store was emptied or replaced.
+    qint64 FirstNumber() const { return fFirstNumber; }
+    // Drops the oldest `Count` records (all when more) with their times, freeing whole blocks of
+    // memory; a new generation, the same lineage.
+    void DropOldest(qint64 Count);
 
     // ---- Record times --------------------------------------------------------------------------
     // A record may carry the time of its first byte in nanoseconds (TimeBase says from when). A
@@ -237,5 +249,7 @@ private:
     TQvGpibRecords fRecords;
     TTimeBase fTimeBase = TTimeBase::None;
     quint64 fGeneration = 0;
+    quint64 fLineage = 0;
+    qint64 fFirstNumber = 0;
     TQvRecordTimes fTimes; // one slot per record while fTimeBase is not None
 };

@@ -56,6 +56,27 @@ void TQvGpibRecords::Clear()
     fTxEnb.shrink_to_fit();
 }
 
+void TQvGpibRecords::DropFront(qint64 count)
+{
+    if (count <= 0)
+        return;
+    if (count >= Count()) {
+        Clear();
+        return;
+    }
+    // The block of the new first record stays, with the dropped records' bytes in it until it goes
+    // whole; the blocks before it go now.
+    const size_t keptBlock = BlockOf(count);
+    fBlocks.erase(fBlocks.begin(), fBlocks.begin() + static_cast<std::ptrdiff_t>(keptBlock));
+    for (TBlock& block : fBlocks)
+        block.fFirstRecord -= count;
+    fBlocks.front().fFirstRecord = 0;
+    const auto n = static_cast<std::ptrdiff_t>(count);
+    fOffsets.erase(fOffsets.begin(), fOffsets.begin() + n);
+    fModes.erase(fModes.begin(), fModes.begin() + n);
+    fTxEnb.erase(fTxEnb.begin(), fTxEnb.begin() + n);
+}
+
 void TQvGpibRecords::AddBlock(qint64 capacity, qint64 firstRecord)
 {
     TBlock block;

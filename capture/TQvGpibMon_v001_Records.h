@@ -31,6 +31,9 @@ public:
 
     // Drops every record and gives the memory back.
     void Clear();
+    // Drops the first `count` records (0 <= count <= Count()): blocks left without a record are
+    // freed, and the records after them are numbered from 0 again.
+    void DropFront(qint64 count);
     // Opens a new empty record, which becomes the last.
     void Open(quint8 mode);
     // Appends one byte pair to the last record; the caller guarantees Count() > 0.

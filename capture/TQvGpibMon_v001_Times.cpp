@@ -14,6 +14,20 @@ void TQvRecordTimes::Extend(qint64 count)
         fOffsets.resize(static_cast<size_t>(count), kNone);
 }
 
+void TQvRecordTimes::DropFront(qint64 count)
+{
+    if (count <= 0)
+        return;
+    fOffsets.erase(fOffsets.begin(), fOffsets.begin() + static_cast<std::ptrdiff_t>(std::min(count, Count())));
+    // The run of the new first slot (if it has one) stays and starts at it; the runs before it go.
+    const auto after = std::upper_bound(fRuns.begin(), fRuns.end(), count,
+                                        [](qint64 i, const TRun& run) { return i < run.fFirstRecord; });
+    if (after != fRuns.begin())
+        fRuns.erase(fRuns.begin(), std::prev(after));
+    for (TRun& run : fRuns)
+        run.fFirstRecord = std::max<qint64>(run.fFirstRecord - count, 0);
+}
+
 qint64 TQvRecordTimes::At(qint64 index) const
 {
     if (index < 0 || index >= Count())

@@ -16,6 +16,8 @@ public:
     void Clear();
     // Gives the records up to `count` a slot without a time.
     void Extend(qint64 count);
+    // Drops the first `count` slots (0 <= count <= Count()); the slots after them count from 0 again.
+    void DropFront(qint64 count);
     // Adds a slot without a time for a new last record.
     void Open() { fOffsets.push_back(kNone); }
     qint64 Count() const { return static_cast<qint64>(fOffsets.size()); }

@@ -1,5 +1,7 @@
 #include "capture/TSharedCapture.h"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 std::shared_mutex& TSharedCapture::Lockable() const
@@ -43,4 +45,35 @@ TSharedCapture::TListening::~TListening()
 {
     const std::lock_guard lock(fCapture.fListenersLock);
     std::erase_if(fCapture.fListeners, [this](const auto& entry) { return entry.first == fId; });
+}
+
+std::unique_ptr<TSharedCapture::THold> TSharedCapture::Hold(qint64 from) const
+{
+    const std::lock_guard lock(fHoldsLock);
+    const int id = fNextHold++;
+    fHolds.emplace_back(id, from);
+    return std::unique_ptr<THold>(new THold(*this, id));
+}
+
+qint64 TSharedCapture::HeldFrom() const
+{
+    const std::lock_guard lock(fHoldsLock);
+    qint64 from = std::numeric_limits<qint64>::max();
+    for (const auto& [id, held] : fHolds)
+        from = std::min(from, held);
+    return from;
+}
+
+void TSharedCapture::THold::Set(qint64 from)
+{
+    const std::lock_guard lock(fCapture.fHoldsLock);
+    for (auto& [id, held] : fCapture.fHolds)
+        if (id == fId)
+            held = from;
+}
+
+TSharedCapture::THold::~THold()
+{
+    const std::lock_guard lock(fCapture.fHoldsLock);
+    std::erase_if(fCapture.fHolds, [this](const auto& entry) { return entry.first == fId; });
 }

@@ -9,6 +9,10 @@
 // the store's generation (a new generation: the records were removed or replaced, not only added
 // to). A listener may read the store; it must not write it nor add or remove listeners.
 //
+// A reader that must see every record of a run (a journal) holds the records from a number on
+// (Hold): records are dropped to keep a run within its limit (capture/TKeepLimit.h) only up to the
+// lowest number held, so a slow reader costs memory for a while, never records.
+//
 // A guard taken while the same thread holds the write guard would deadlock (or, with some locks,
 // silently share the store with its writer): it throws std::logic_error instead.
 #include "capture/TQvGpibMon_v001.h"
@@ -24,8 +28,15 @@
 struct TCaptureChange {
     qint64 fRecords = 0;
     quint64 fGeneration = 0;
+    qint64 fFirstNumber = 0; // the number of record 0 (TQvGpibMon::FirstNumber)
+    quint64 fLineage = 0;
 
-    bool operator==(const TCaptureChange&) const = default;
+    // The first number and the lineage change only with the generation, so these two tell one
+    // state of a store from another.
+    bool operator==(const TCaptureChange& other) const
+    {
+        return fRecords == other.fRecords && fGeneration == other.fGeneration;
+    }
 };
 
 class TSharedCapture {
@@ -88,10 +99,33 @@ public:
     };
     [[nodiscard]] std::unique_ptr<TListening> Listen(TListener listener);
 
+    // Keeps the records from number `from` on while the returned object lives (it must not outlive
+    // this capture); Set moves the hold on.
+    class THold {
+    public:
+        ~THold();
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+        void Set(qint64 from);
+
+    private:
+        friend class TSharedCapture;
+        THold(const TSharedCapture& capture, int id) : fCapture(capture), fId(id) {}
+        const TSharedCapture& fCapture;
+        int fId;
+    };
+    [[nodiscard]] std::unique_ptr<THold> Hold(qint64 from) const;
+    // The lowest number held, or the largest number when nothing is held. May be asked under the
+    // write guard.
+    qint64 HeldFrom() const;
+
 private:
     // The lock, once it is sure this thread does not hold the write guard.
     std::shared_mutex& Lockable() const;
-    TCaptureChange ChangeLocked() const { return {fMon.GetCountI(), fMon.Generation()}; }
+    TCaptureChange ChangeLocked() const
+    {
+        return {fMon.GetCountI(), fMon.Generation(), fMon.FirstNumber(), fMon.Lineage()};
+    }
     void Announce(const TCaptureChange& change);
 
     mutable std::shared_mutex fLock;
@@ -102,4 +136,8 @@ private:
     std::mutex fListenersLock;
     std::vector<std::pair<int, TListener>> fListeners;
     int fNextListener = 0;
+
+    mutable std::mutex fHoldsLock;
+    mutable std::vector<std::pair<int, qint64>> fHolds;
+    mutable int fNextHold = 0;
 };

@@ -35,6 +35,19 @@ void Tell(TRunJournal* journal, const QString& text)
 
 } // namespace
 
+bool ParseKeepLimit(const TAdapterArgs& parsed, const char* usage, qint64& keep)
+{
+    keep = 0;
+    if (!parsed.fOptions.contains(kKeep))
+        return true;
+    keep = PositiveNumber(parsed.fOptions.value(kKeep));
+    if (keep == 0) {
+        UsageError(usage, QStringLiteral("%1 takes a number of records from 1 up").arg(kKeep));
+        return false;
+    }
+    return true;
+}
+
 bool TakeFlag(QStringList& args, const QString& flag)
 {
     return args.removeAll(flag) > 0;
@@ -67,11 +80,17 @@ void TCliJournals::Start()
     if (fSettings.fOn) {
         const QString folder = JournalFolder::Folder(TXdgEnvironment::FromProcess());
         JournalFolder::ApplyBudget(folder, fSettings.fBudget);
-        fRun = TRunJournal::StartRun(fCapture, folder, QDateTime::currentDateTimeUtc());
+        TJournalSegments segments;
+        if (fKeep > 0) {
+            segments.fRecords = fKeep;
+            segments.fBytes = TJournalSegments::kDefaultBytes;
+            segments.fBudget = fSettings.fBudget;
+        }
+        fRun = TRunJournal::StartRun(fCapture, folder, QDateTime::currentDateTimeUtc(), segments);
         if (!fRun->Failed())
             ReportMessage(kJournalAt.arg(Shown(fRun->Path())));
     }
-    if (!fSavePath.isEmpty())
+    if (!fSavePath.isEmpty() && fKeep == 0)
         fSave = TRunJournal::StartPlain(fCapture, fSavePath);
     TellFailures();
 }

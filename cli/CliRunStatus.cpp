@@ -62,7 +62,7 @@ QString FormatRunStatus(const TRunStatusFigures& figures, int columns)
 
 TCliRunStatus::TCliRunStatus(const TSharedCapture& capture)
     : fCapture(capture), fTerminal(isatty(STDERR_FILENO) == 1), fSharesStdout(fTerminal && SameTerminal()),
-      fBefore(capture.State().fGeneration)
+      fBefore(capture.State().fLineage)
 {
 }
 

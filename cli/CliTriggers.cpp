@@ -182,7 +182,8 @@ void TCliTriggers::Finish(const TSharedCapture& capture)
 void TCliTriggers::Look(const TSharedCapture& capture, bool finish)
 {
     const TSharedCapture::TRead store = capture.Read();
-    const qint64 count = store->GetCountI();
+    // The run's records so far, also those a keep limit dropped.
+    const qint64 count = store->FirstNumber() + store->GetCountI();
     if (!fTrigger && !fStopOn.IsEmpty()) {
         fHits.clear();
         if (finish)

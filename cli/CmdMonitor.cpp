@@ -5,6 +5,7 @@
 #include "link/TMacroFile.h"
 #include "link/TMainLinkProtocol_v001.h"
 #include "link/TMainLink_v001.h"
+#include "capture/TKeepLimit.h"
 #include "capture/TSharedCapture.h"
 #include "cli/CliAdapter.h"
 #include "cli/CliCapture.h"
@@ -50,6 +51,10 @@ const char* const kMonitorHelp =
     "                                  (default 2000): the oldest finished ones are removed as a\n"
     "                                  run starts\n"
     "  --journal-max-runs N            at most N journals, this run's included (default 100)\n"
+    "  --keep N                        keeps only about the last N records in memory, so a run of\n"
+    "                                  any length uses flat memory; the run ends with exactly the\n"
+    "                                  last N, and --save then writes those (at the end only) while\n"
+    "                                  the journal holds every record (see below)\n"
     "  --stop-on COND[,COND...]        stops the run at the first record where a condition holds\n"
     "                                  (see below)\n"
     "  --after N                       with --stop-on: N records after that record (default 0)\n"
@@ -68,7 +73,11 @@ const char* const kMonitorHelp =
     "runs/ (~/.local/share/pelorix8/runs/ or $XDG_DATA_HOME/pelorix8/runs/), on the disk at least\n"
     "once a second, so a run that is killed or crashes keeps all but its last moments. Where it\n"
     "goes is said as the run starts; 'pelorix8-cli runs' lists the journals. The run never waits\n"
-    "for its journal: a journal that fails (a full disk) is told once and the run goes on.\n\n"
+    "for its journal: a journal that fails (a full disk) is told once and the run goes on.\n"
+    "With --keep the journal goes into segments of about N records each (run-...sys, then\n"
+    "run-...seg0002.sys and so on), each a capture of its own, and the run never drops a record\n"
+    "before its journal has it. When the journals pass --journal-max-mb during the run, the oldest\n"
+    "finished runs go first and then this run's oldest segments, never the one being written.\n\n"
     "When standard error is a terminal, its bottom line shows the run as the window's status bar\n"
     "does: records, time (h:mm:ss), records and bytes per second over the last second, the journal's\n"
     "file and size, and the trigger (armed with its conditions, or fired at record N). It is redrawn\n"
@@ -92,6 +101,9 @@ const QString kSavedInstead = QStringLiteral("the capture is saved as %1 instead
 const QString kRunsFolder = QStringLiteral("runs");
 const QString kRescueName = QStringLiteral("monitor-%1.sys");
 const QString kRescueStamp = QStringLiteral("yyyyMMdd-HHmmss");
+// %1 the records kept, %2 the records before them, %3 where those are.
+const QString kKeptInJournal = QStringLiteral("the capture keeps the last %1 records; the %2 before them are in the journal %3");
+const QString kKeptOnly = QStringLiteral("the capture keeps the last %1 records; the %2 before them were not kept");
 
 // The live log on standard output, the run's own lines (how to stop it, start and stop) on
 // standard error, and the macro read from a file. A live log that cannot be written any more
@@ -202,7 +214,20 @@ int Save(TQvGpibMon& mon, const QString& path)
     return kCliFailed;
 }
 
-int Monitor(const TAdapterArgs& parsed, const TJournalSettings& journalSettings, const TTriggerSettings& triggerSettings)
+// Says what a run with a keep limit dropped, and where those records are.
+void TellKept(const TSharedCapture& capture, const TRunJournal* journal)
+{
+    const TCaptureChange kept = capture.State();
+    if (kept.fFirstNumber == 0)
+        return;
+    if (journal && !journal->Failed() && journal->Records() > 0)
+        ReportMessage(kKeptInJournal.arg(kept.fRecords).arg(kept.fFirstNumber).arg(Shown(journal->Path())));
+    else
+        ReportMessage(kKeptOnly.arg(kept.fRecords).arg(kept.fFirstNumber));
+}
+
+int Monitor(const TAdapterArgs& parsed, const TJournalSettings& journalSettings, const TTriggerSettings& triggerSettings,
+            qint64 keep)
 {
     std::optional<quint8> myAddress;
     if (parsed.fOptions.contains(kMyAddress)) {
@@ -237,11 +262,12 @@ int Monitor(const TAdapterArgs& parsed, const TJournalSettings& journalSettings,
     TMainLink link(usb, capture, host);
     TCliRunStatus status(capture);
     host.fStatus = &status;
-    TCliJournals journals(capture, journalSettings, save ? savePath : QString());
+    TCliJournals journals(capture, journalSettings, save ? savePath : QString(), keep);
     host.fJournals = &journals;
     TCliTriggers triggers(triggerSettings, link);
     host.fTriggers = &triggers;
     link.SetMyAdsOverride(myAddress);
+    link.SetKeepLimit(keep);
     bool complete = false;
     {
         const TRunSignals stopping(link);
@@ -255,6 +281,10 @@ int Monitor(const TAdapterArgs& parsed, const TJournalSettings& journalSettings,
     status.Finish();
     journals.Finish();
     triggers.Finish(capture);
+    // The journal has every record now: the capture keeps exactly the limit.
+    KeepLimit::Trim(capture, keep);
+    if (host.fStarted)
+        TellKept(capture, journals.RunJournal());
     const int saved = host.fStarted && save ? Save(*capture.Write(), savePath) : kCliOk;
     if (!complete || saved != kCliOk)
         return kCliFailed;
@@ -265,7 +295,7 @@ int Monitor(const TAdapterArgs& parsed, const TJournalSettings& journalSettings,
 
 const char* const kMonitorUsage =
     "monitor [--adapter=usb|sim|sim:SCENARIO] [--macro FILE.mac] [--save OUT.sys] [--my-address N] "
-    "[--no-journal] [--journal-max-mb N] [--journal-max-runs N] [--stop-on COND[,COND...]] [--after N] "
+    "[--no-journal] [--journal-max-mb N] [--journal-max-runs N] [--keep N] [--stop-on COND[,COND...]] [--after N] "
     "[--mark-on COND[,COND...]] [--max-records N] [--max-time DURATION]";
 
 int RunMonitor(const QStringList& args)
@@ -275,10 +305,12 @@ int RunMonitor(const QStringList& args)
     TAdapterArgs parsed;
     TJournalSettings journalSettings;
     TTriggerSettings triggerSettings;
-    if (!ParseAdapterArgs(rest, {kMacro, kSave, kMyAddress, kJournalMaxMb, kJournalMaxRuns, kStopOn, kAfter, kMarkOn, kMaxRecords, kMaxTime},
+    qint64 keep = 0;
+    if (!ParseAdapterArgs(rest, {kMacro, kSave, kMyAddress, kJournalMaxMb, kJournalMaxRuns, kKeep, kStopOn, kAfter, kMarkOn, kMaxRecords, kMaxTime},
                           false, kMonitorUsage, parsed)
         || !ParseJournalSettings(parsed, noJournal, kMonitorUsage, journalSettings)
+        || !ParseKeepLimit(parsed, kMonitorUsage, keep)
         || !ParseTriggerSettings(parsed, kMonitorUsage, triggerSettings))
         return kCliUsageError;
-    return RunCatchingFileErrors([&] { return Monitor(parsed, journalSettings, triggerSettings); });
+    return RunCatchingFileErrors([&] { return Monitor(parsed, journalSettings, triggerSettings, keep); });
 }

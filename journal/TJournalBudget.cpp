@@ -20,9 +20,10 @@ bool Removable(const TJournalEntry& entry)
 
 } // namespace
 
-std::vector<size_t> JournalsToRemove(const std::vector<TJournalEntry>& oldestFirst, const TJournalBudget& budget)
+std::vector<size_t> JournalsToRemove(const std::vector<TJournalEntry>& oldestFirst, const TJournalBudget& budget,
+                                     bool runStarting)
 {
-    qint64 runs = static_cast<qint64>(oldestFirst.size()) + 1;
+    qint64 runs = static_cast<qint64>(oldestFirst.size()) + (runStarting ? 1 : 0);
     qint64 bytes = 0;
     for (const TJournalEntry& entry : oldestFirst)
         bytes += entry.fBytes;

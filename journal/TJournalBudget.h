@@ -21,7 +21,8 @@ struct TJournalSettings {
     TJournalBudget fBudget;
 };
 
-// Indexes into `oldestFirst` of the journals to remove before a new run starts, so that with the
-// new one there are at most fMaxRuns journals of at most fMaxBytes together (as far as the
-// journals that must stay allow).
-std::vector<size_t> JournalsToRemove(const std::vector<TJournalEntry>& oldestFirst, const TJournalBudget& budget);
+// Indexes into `oldestFirst` of the journals to remove before a new run starts (or, with
+// `runStarting` false, while one runs), so that with the new one there are at most fMaxRuns
+// journals of at most fMaxBytes together (as far as the journals that must stay allow).
+std::vector<size_t> JournalsToRemove(const std::vector<TJournalEntry>& oldestFirst, const TJournalBudget& budget,
+                                     bool runStarting = true);

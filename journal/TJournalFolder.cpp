@@ -18,7 +18,10 @@ namespace {
 
 const QString kRunsFolder = QStringLiteral("runs");
 const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
-const QRegularExpression kJournalName(QStringLiteral("^run-(\\d{8}-\\d{6})(?:-(\\d+))?\\.sys$"));
+const QRegularExpression kJournalName(QStringLiteral("^run-(\\d{8}-\\d{6})(?:-(\\d+))?(?:\\.seg(\\d{4,}))?\\.sys$"));
+const QString kSys = QStringLiteral(".sys");
+// %1 the segment's number, four digits at least.
+const QString kSegmentSuffix = QStringLiteral(".seg%1.sys");
 constexpr qsizetype kCountPiece = 1 << 20;
 
 QByteArray Native(const QString& path)
@@ -65,10 +68,60 @@ qint64 CountLines(const QString& path)
     return lines;
 }
 
-struct TNamed {
-    TJournalEntry fEntry;
-    int fNumber = 1;
+// One segment file, and the run it belongs to.
+struct TSegmentFile {
+    QString fPath;
+    QDateTime fStart;
+    int fNumber = 1;  // the run's number within its second
+    int fSegment = 1;
 };
+
+// Makes the marker, then the file, and locks it; the descriptor, or -errno.
+int CreateLocked(const QString& folder, const QString& path)
+{
+    const int marker = ::open(Native(path + JournalFolder::kRunning).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (marker < 0)
+        return -errno;
+    ::close(marker);
+    const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int error = errno;
+        ::unlink(Native(path + JournalFolder::kRunning).constData());
+        return -error;
+    }
+    if (::flock(fd, LOCK_EX) != 0 || SyncFolder(folder) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(Native(path).constData());
+        ::unlink(Native(path + JournalFolder::kRunning).constData());
+        return -error;
+    }
+    return fd;
+}
+
+// Removes one segment, unless a run writes it. True when it went.
+bool RemoveSegment(const QString& path)
+{
+    const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(Native(path).constData()) == 0;
+    if (removed)
+        ::unlink(Native(path + JournalFolder::kRunning).constData());
+    ::close(fd);
+    return removed;
+}
+
+// Removes the journal of `entry`, every segment of it (a run that took one up meanwhile keeps it).
+bool RemoveJournal(const TJournalEntry& entry)
+{
+    bool removed = false;
+    for (const QString& segment : entry.fSegments)
+        removed = RemoveSegment(segment) || removed;
+    if (removed)
+        ::unlink(Native(entry.fPath + JournalFolder::kOffered).constData());
+    return removed;
+}
 
 } // namespace
 
@@ -85,6 +138,13 @@ QString JournalName(const QDateTime& startUtc, int n)
     return n <= 1 ? QStringLiteral("run-%1.sys").arg(stamp) : QStringLiteral("run-%1-%2.sys").arg(stamp).arg(n);
 }
 
+QString SegmentPath(const QString& path, int n)
+{
+    if (n <= 1)
+        return path;
+    return path.chopped(kSys.size()) + kSegmentSuffix.arg(n, 4, 10, QLatin1Char('0'));
+}
+
 int CreateJournal(const QString& folder, const QDateTime& startUtc, QString& path)
 {
     if (!QDir().mkpath(folder))
@@ -93,30 +153,16 @@ int CreateJournal(const QString& folder, const QDateTime& startUtc, QString& pat
     // take it before its run holds the lock.
     for (int n = 1;; ++n) {
         path = folder + u'/' + JournalName(startUtc, n);
-        const int marker = ::open(Native(path + kRunning).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (marker < 0) {
-            if (errno == EEXIST)
-                continue;
-            return -errno;
-        }
-        ::close(marker);
-        const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            const int error = errno;
-            ::unlink(Native(path + kRunning).constData());
-            if (error == EEXIST)
-                continue;
-            return -error;
-        }
-        if (::flock(fd, LOCK_EX) != 0 || SyncFolder(folder) != 0) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(Native(path).constData());
-            ::unlink(Native(path + kRunning).constData());
-            return -error;
-        }
-        return fd;
+        const int fd = CreateLocked(folder, path);
+        if (fd != -EEXIST)
+            return fd;
     }
+}
+
+int CreateSegment(const QString& journalPath, int n, QString& path)
+{
+    path = SegmentPath(journalPath, n);
+    return CreateLocked(QFileInfo(journalPath).absolutePath(), path);
 }
 
 int MarkFinished(const QString& path)
@@ -126,34 +172,50 @@ int MarkFinished(const QString& path)
     return SyncFolder(QFileInfo(path).absolutePath());
 }
 
-std::vector<TJournalEntry> List(const QString& folder)
+std::vector<TJournalEntry> List(const QString& folder, bool countRecords)
 {
-    std::vector<TNamed> named;
+    std::vector<TSegmentFile> files;
     const QStringList names = QDir(folder).entryList({QStringLiteral("run-*.sys")}, QDir::Files);
     for (const QString& name : names) {
         const QRegularExpressionMatch match = kJournalName.match(name);
         if (!match.hasMatch())
             continue;
-        TNamed one;
-        TJournalEntry& entry = one.fEntry;
-        entry.fPath = folder + u'/' + name;
-        entry.fStart = QDateTime::fromString(match.captured(1), kStampFormat);
-        entry.fStart.setTimeZone(QTimeZone::utc());
-        one.fNumber = match.hasCaptured(2) ? match.captured(2).toInt() : 1;
-        entry.fBytes = QFileInfo(entry.fPath).size();
-        entry.fRecords = CountLines(entry.fPath);
-        entry.fState = Locked(entry.fPath)           ? TJournalState::Running
-                       : Exists(entry.fPath + kRunning) ? TJournalState::Interrupted
-                                                        : TJournalState::Finished;
-        entry.fOffered = entry.fState == TJournalState::Interrupted && Exists(entry.fPath + kOffered);
-        named.push_back(std::move(one));
+        TSegmentFile file;
+        file.fPath = folder + u'/' + name;
+        file.fStart = QDateTime::fromString(match.captured(1), kStampFormat);
+        file.fStart.setTimeZone(QTimeZone::utc());
+        file.fNumber = match.hasCaptured(2) ? match.captured(2).toInt() : 1;
+        file.fSegment = match.hasCaptured(3) ? match.captured(3).toInt() : 1;
+        files.push_back(std::move(file));
     }
-    std::sort(named.begin(), named.end(), [](const TNamed& a, const TNamed& b) {
-        return a.fEntry.fStart != b.fEntry.fStart ? a.fEntry.fStart < b.fEntry.fStart : a.fNumber < b.fNumber;
+    std::sort(files.begin(), files.end(), [](const TSegmentFile& a, const TSegmentFile& b) {
+        if (a.fStart != b.fStart)
+            return a.fStart < b.fStart;
+        return a.fNumber != b.fNumber ? a.fNumber < b.fNumber : a.fSegment < b.fSegment;
     });
     std::vector<TJournalEntry> entries;
-    for (TNamed& one : named)
-        entries.push_back(std::move(one.fEntry));
+    for (size_t i = 0; i < files.size();) {
+        TJournalEntry entry;
+        entry.fPath = files[i].fPath;
+        entry.fStart = files[i].fStart;
+        bool locked = false;
+        bool marked = false;
+        size_t j = i;
+        for (; j < files.size() && files[j].fStart == files[i].fStart && files[j].fNumber == files[i].fNumber; ++j) {
+            const QString& path = files[j].fPath;
+            entry.fSegments << path;
+            entry.fBytes += QFileInfo(path).size();
+            locked = locked || Locked(path);
+            marked = marked || Exists(path + kRunning);
+        }
+        entry.fState = locked ? TJournalState::Running : marked ? TJournalState::Interrupted : TJournalState::Finished;
+        if (countRecords || entry.fState == TJournalState::Interrupted)
+            for (const QString& path : entry.fSegments)
+                entry.fRecords += CountLines(path);
+        entry.fOffered = entry.fState == TJournalState::Interrupted && Exists(entry.fPath + kOffered);
+        entries.push_back(std::move(entry));
+        i = j;
+    }
     return entries;
 }
 
@@ -179,18 +241,36 @@ QStringList ApplyBudget(const QString& folder, const TJournalBudget& budget)
 {
     const std::vector<TJournalEntry> entries = List(folder);
     QStringList removed;
-    for (const size_t i : JournalsToRemove(entries, budget)) {
-        const QString& path = entries[i].fPath;
-        // Taken for good only while nobody writes it: a run that started meanwhile keeps it.
-        const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(Native(path).constData()) == 0) {
-            ::unlink(Native(path + kRunning).constData());
-            ::unlink(Native(path + kOffered).constData());
-            removed << path;
+    for (const size_t i : JournalsToRemove(entries, budget))
+        if (RemoveJournal(entries[i]))
+            removed << entries[i].fPath;
+    return removed;
+}
+
+QStringList ApplyBudgetWhileWriting(const QString& folder, const TJournalBudget& budget, const QString& writing)
+{
+    const std::vector<TJournalEntry> entries = List(folder, false);
+    QStringList removed;
+    qint64 bytes = 0;
+    for (const TJournalEntry& entry : entries)
+        bytes += entry.fBytes;
+    for (const size_t i : JournalsToRemove(entries, budget, false))
+        if (RemoveJournal(entries[i])) {
+            removed << entries[i].fPath;
+            bytes -= entries[i].fBytes;
         }
-        ::close(fd);
+    for (const TJournalEntry& entry : entries) {
+        if (!entry.fSegments.contains(writing))
+            continue;
+        for (const QString& segment : entry.fSegments) {
+            if (bytes <= budget.fMaxBytes || segment == writing)
+                break;
+            const qint64 size = QFileInfo(segment).size();
+            if (RemoveSegment(segment)) {
+                removed << segment;
+                bytes -= size;
+            }
+        }
     }
     return removed;
 }

@@ -3,6 +3,7 @@
 #include "journal/TJournalFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -14,6 +15,7 @@ namespace {
 // Records rendered under one read guard: short enough that the run is never held up long.
 constexpr qint64 kStretchRecords = 1024;
 const QString kReplaced = QStringLiteral("the capture was replaced during the run; the journal stops here");
+const QString kMissed = QStringLiteral("records were dropped before they were written; the journal stops here");
 
 QString SystemReason(int error)
 {
@@ -23,13 +25,13 @@ QString SystemReason(int error)
 } // namespace
 
 std::unique_ptr<TRunJournal> TRunJournal::StartRun(const TSharedCapture& capture, const QString& folder,
-                                                   const QDateTime& startUtc)
+                                                   const QDateTime& startUtc, const TJournalSegments& segments)
 {
     QString path;
     const int fd = JournalFolder::CreateJournal(folder, startUtc, path);
     if (fd < 0)
         return Failing(capture, folder, -fd);
-    return std::unique_ptr<TRunJournal>(new TRunJournal(capture, path, fd, true));
+    return std::unique_ptr<TRunJournal>(new TRunJournal(capture, path, fd, true, segments));
 }
 
 std::unique_ptr<TRunJournal> TRunJournal::StartPlain(const TSharedCapture& capture, const QString& path)
@@ -47,15 +49,19 @@ std::unique_ptr<TRunJournal> TRunJournal::Failing(const TSharedCapture& capture,
     return journal;
 }
 
-TRunJournal::TRunJournal(const TSharedCapture& capture, const QString& path, int fd, bool marked)
-    : fCapture(capture), fPath(path), fFd(fd), fMarked(marked)
+TRunJournal::TRunJournal(const TSharedCapture& capture, const QString& path, int fd, bool marked,
+                         const TJournalSegments& segments)
+    : fCapture(capture), fPath(path), fFd(fd), fMarked(marked), fSegments(segments), fSegmentPath(path)
 {
     {
         const auto read = fCapture.Read();
-        fGeneration = read->Generation();
+        fLineage = read->Lineage();
+        fNext = read->FirstNumber();
     }
-    if (fFd >= 0)
+    if (fFd >= 0) {
+        fHold = fCapture.Hold(fNext);
         fThread = std::thread([this] { Loop(); });
+    }
 }
 
 TRunJournal::~TRunJournal()
@@ -90,11 +96,12 @@ void TRunJournal::Finish()
     // A journal that stopped early still ends with its run: what it holds is whole, and the
     // capture itself is with its owner.
     if (fMarked) {
-        if (const int error = JournalFolder::MarkFinished(fPath); error != 0 && !Failed())
+        if (const int error = JournalFolder::MarkFinished(fSegmentPath); error != 0 && !Failed())
             FailSystem(error);
     }
     ::close(fFd);
     fFd = -1;
+    fHold.reset();
     if (fMarked && fWritten == 0)
         ::unlink(QFile::encodeName(fPath).constData());
 }
@@ -123,18 +130,21 @@ void TRunJournal::Loop()
 bool TRunJournal::WriteNew()
 {
     for (;;) {
+        qint64 from = 0;
         qint64 end = 0;
         fBytes.truncate(0);
         {
             const auto read = fCapture.Read();
-            if (read->Generation() != fGeneration) {
+            if (read->Lineage() != fLineage) {
                 // The run empties the store as it starts; records of another capture never join
                 // those already written.
                 if (fWritten > 0) {
                     Fail({TFaultKind::Content, fPath, kReplaced});
                     return false;
                 }
-                fGeneration = read->Generation();
+                fLineage = read->Lineage();
+                fNext = read->FirstNumber();
+                fHold->Set(fNext);
                 fMarkSettled = false;
             }
             // The capture's time base is fixed with its first time, which comes with a record not
@@ -143,16 +153,70 @@ bool TRunJournal::WriteNew()
                 fMarkPending = read->SysMarkPending();
                 fMarkSettled = true;
             }
-            end = std::min(read->GetCountI(), fWritten + kStretchRecords);
-            if (end <= fWritten)
+            from = fNext - read->FirstNumber();
+            if (from < 0) {
+                Fail({TFaultKind::Content, fSegmentPath, kMissed});
+                return false;
+            }
+            end = std::min(read->GetCountI(), from + StretchRoom());
+            if (end <= from)
                 return true;
-            read->AppendSysLines(fBytes, fWritten, end, fMarkPending);
+            read->AppendSysLines(fBytes, from, end, fMarkPending);
         }
+        if (SegmentFull() && !NextSegment())
+            return false;
         if (!WriteAll(fBytes))
             return false;
-        fWritten = end;
+        fWritten += end - from;
+        fSegmentRecords += end - from;
+        fNext += end - from;
+        fHold->Set(fNext);
         fUnsynced = true;
     }
+}
+
+bool TRunJournal::SegmentFull() const
+{
+    if (!fMarked || !fSegments.On() || fSegmentRecords == 0)
+        return false;
+    return (fSegments.fRecords > 0 && fSegmentRecords >= fSegments.fRecords)
+           || (fSegments.fBytes > 0 && fFileBytes >= fSegments.fBytes);
+}
+
+qint64 TRunJournal::StretchRoom() const
+{
+    if (!fMarked || fSegments.fRecords <= 0)
+        return kStretchRecords;
+    const qint64 room = SegmentFull() ? fSegments.fRecords : fSegments.fRecords - fSegmentRecords;
+    return std::min(kStretchRecords, room);
+}
+
+bool TRunJournal::NextSegment()
+{
+    QString path;
+    const int fd = JournalFolder::CreateSegment(fPath, fSegment + 1, path);
+    if (fd < 0) {
+        FailSystem(-fd);
+        return false;
+    }
+    // The next one is marked and locked before the full one lets go, so the run always reads as
+    // running.
+    const bool synced = ::fsync(fFd) == 0;
+    const int error = synced ? JournalFolder::MarkFinished(fSegmentPath) : errno;
+    ::close(fFd);
+    fFd = fd;
+    fSegmentPath = path;
+    ++fSegment;
+    fFileBytes = 0;
+    fSegmentRecords = 0;
+    fUnsynced = false;
+    if (error != 0) {
+        FailSystem(error);
+        return false;
+    }
+    if (fSegments.fBudget)
+        JournalFolder::ApplyBudgetWhileWriting(QFileInfo(fPath).absolutePath(), *fSegments.fBudget, fSegmentPath);
+    return true;
 }
 
 bool TRunJournal::WriteAll(const QByteArray& bytes)
@@ -192,10 +256,12 @@ void TRunJournal::Fail(const TFault& fault)
     if (fFailed.load(std::memory_order_acquire))
         return;
     fFault = fault;
+    // A journal that stopped holds no record back: the run may drop them now.
+    fHold.reset();
     fFailed.store(true, std::memory_order_release);
 }
 
 void TRunJournal::FailSystem(int error)
 {
-    Fail({TFaultKind::System, fPath, SystemReason(error)});
+    Fail({TFaultKind::System, fSegmentPath, SystemReason(error)});
 }

@@ -11,7 +11,13 @@
 // A run journal (StartRun) lives in the journal folder (TJournalFolder) and is marked running while
 // it is written, so that a journal left by a crash is known as interrupted; a plain journal
 // (StartPlain) is just the file.
+//
+// The journal follows the records by their numbers and holds the capture's records from the first
+// it has not written (TSharedCapture::Hold), so a run that drops its oldest records (a keep limit)
+// never drops one before it is in the journal. Such a run journals into segments (TJournalSegments):
+// a new segment once one holds its records or bytes, and the budget kept as each one starts.
 #include "capture/TSharedCapture.h"
+#include "journal/TJournalBudget.h"
 #include "platform/TFault.h"
 
 #include <QByteArray>
@@ -24,6 +30,17 @@
 #include <optional>
 #include <thread>
 
+// When a run journal goes on in a new segment. Nothing set: one file.
+struct TJournalSegments {
+    static constexpr qint64 kDefaultBytes = qint64(256) * 1000 * 1000;
+
+    qint64 fRecords = 0; // records per segment; 0: any number
+    qint64 fBytes = 0;   // a segment ends with the stretch that reaches this size; 0: any size
+    std::optional<TJournalBudget> fBudget; // kept as each new segment starts
+
+    bool On() const { return fRecords > 0 || fBytes > 0; }
+};
+
 class TRunJournal {
 public:
     static constexpr int kWakeMs = 100;
@@ -33,7 +50,7 @@ public:
     // The journal writes the records of `capture` from its first; when it cannot be created it
     // exists all the same, failed, and Failure() says why.
     static std::unique_ptr<TRunJournal> StartRun(const TSharedCapture& capture, const QString& folder,
-                                                 const QDateTime& startUtc);
+                                                 const QDateTime& startUtc, const TJournalSegments& segments = {});
     // `path` created or emptied, without a marker.
     static std::unique_ptr<TRunJournal> StartPlain(const TSharedCapture& capture, const QString& path);
 
@@ -42,6 +59,7 @@ public:
     TRunJournal(const TRunJournal&) = delete;
     TRunJournal& operator=(const TRunJournal&) = delete;
 
+    // The journal (its first segment).
     const QString& Path() const { return fPath; }
     // The reason the journal stopped, handed out the first time it is asked after the failure and
     // never again, so the owner tells it once. Cheap enough to ask after every record.
@@ -52,11 +70,14 @@ public:
     // a run journal without any record is removed (an empty file is no system data). The capture
     // must not change any more. Further calls do nothing.
     void Finish();
-    // The records in the file; once finished.
+    // The records in the file (in all its segments); once finished.
     qint64 Records() const { return fWritten; }
+    // The segments written, in order; once finished.
+    int Segments() const { return fSegment; }
 
 private:
-    TRunJournal(const TSharedCapture& capture, const QString& path, int fd, bool marked);
+    TRunJournal(const TSharedCapture& capture, const QString& path, int fd, bool marked,
+                const TJournalSegments& segments = {});
     static std::unique_ptr<TRunJournal> Failing(const TSharedCapture& capture, const QString& path, int error);
 
     void Loop();
@@ -65,6 +86,12 @@ private:
     // Writes the whole buffer; on failure the file is cut back to its last whole line.
     bool WriteAll(const QByteArray& bytes);
     bool Sync();
+    // Whether the segment being written takes no more records.
+    bool SegmentFull() const;
+    // The records the next stretch may have, so that it fits in one segment.
+    qint64 StretchRoom() const;
+    // Goes on in the next segment, the full one finished; false when the journal failed.
+    bool NextSegment();
     void Fail(const TFault& fault);
     void FailSystem(int error);
 
@@ -72,11 +99,17 @@ private:
     const QString fPath;
     int fFd = -1;
     const bool fMarked; // a run journal with its running marker beside it
+    const TJournalSegments fSegments;
 
     // Only the writing thread (and Finish, after it ended) touches these.
     qint64 fWritten = 0;     // records written
-    qint64 fFileBytes = 0;   // bytes of whole lines in the file
-    quint64 fGeneration = 0; // of the records being written
+    qint64 fNext = 0;        // the number of the next record to write, in the capture's lineage
+    qint64 fFileBytes = 0;   // bytes of whole lines in the segment being written
+    qint64 fSegmentRecords = 0; // records in the segment being written
+    int fSegment = 1;
+    QString fSegmentPath;    // the segment being written
+    quint64 fLineage = 0;    // of the records being written
+    std::unique_ptr<TSharedCapture::THold> fHold; // the records not written yet; gone when failed
     bool fMarkSettled = false; // whether the time base is known
     bool fMarkPending = false;
     bool fUnsynced = false;

@@ -8,6 +8,7 @@
 TLiveLogLines::TLiveLogLines(const TSharedCapture& capture)
     : fCapture(capture), fNames(*capture.Read()), fShown(capture.State())
 {
+    fShown.fRecords += fShown.fFirstNumber;
 }
 
 void TLiveLogLines::AppendText(const QString& text)
@@ -22,9 +23,12 @@ void TLiveLogLines::AppendText(const QString& text)
 
 void TLiveLogLines::AppendRecords(const TCaptureChange& change)
 {
-    if (change.fGeneration != fShown.fGeneration)
-        fShown = {0, change.fGeneration};
-    const qint64 added = change.fRecords - fShown.fRecords;
+    if (change.fLineage != fShown.fLineage)
+        fShown = {0, 0, 0, change.fLineage};
+    // Records are counted by their numbers in the run, so a run that drops its oldest records
+    // goes on with the next number.
+    const qint64 end = change.fFirstNumber + change.fRecords;
+    const qint64 added = end - fShown.fRecords;
     if (added <= 0)
         return;
     // Records of a run arrive in order, so a run's records are one piece.
@@ -33,7 +37,7 @@ void TLiveLogLines::AppendRecords(const TCaptureChange& change)
         fPieces.push_back({fCount, 0, fShown.fRecords, 0});
     fPieces.back().fCount += added;
     fCount += added;
-    fShown.fRecords = change.fRecords;
+    fShown.fRecords = end;
 }
 
 qint64 TLiveLogLines::PieceOf(qint64 line) const
@@ -48,9 +52,10 @@ void TLiveLogLines::Render(QString& out, const TQvGpibMon& mon, const TPiece& pi
     const qint64 offset = line - piece.fFirstLine;
     if (piece.fFirstRecord < 0)
         out += fTexts[piece.fFirstText + offset];
-    // Records of an emptied or replaced capture are gone: their lines read empty.
-    else if (mon.Generation() == fShown.fGeneration)
-        GpibLines::AppendQuick(out, mon.Data(piece.fFirstRecord + offset), fNames.Names());
+    // Records of an emptied or replaced capture are gone, and so are those a keep limit dropped
+    // (they are in the journal): their lines read empty.
+    else if (mon.Lineage() == fShown.fLineage)
+        GpibLines::AppendQuick(out, mon.Data(piece.fFirstRecord + offset - mon.FirstNumber()), fNames.Names());
 }
 
 QString TLiveLogLines::Line(qint64 index) const

@@ -22,13 +22,13 @@ public:
     // Adds `text` as the box's Lines->Add did: followed by a line end, so a text holding line breaks
     // gives several lines, and one ending with CR a single one.
     void AppendText(const QString& text);
-    // Adds the quick lines of the records the capture gained up to `change` (a change of generation:
+    // Adds the quick lines of the records the capture gained up to `change` (a change of lineage:
     // the capture was emptied, and its records are counted from its first again).
     void AppendRecords(const TCaptureChange& change);
 
 private:
     // A piece of the log: `fCount` lines starting at line `fFirstLine`, either texts from fTexts
-    // (fFirstRecord < 0) or the quick lines of records from fFirstRecord on.
+    // (fFirstRecord < 0) or the quick lines of records from number fFirstRecord on.
     struct TPiece {
         qint64 fFirstLine;
         qint64 fCount;
@@ -41,7 +41,7 @@ private:
 
     const TSharedCapture& fCapture;
     TLogNameTables fNames;
-    // The records shown so far, of the capture's generation then.
+    // The records shown so far (fRecords: the number of the next), of the capture's lineage then.
     TCaptureChange fShown;
     std::vector<TPiece> fPieces;
     QStringList fTexts;

@@ -33,8 +33,9 @@ public:
     virtual void SetRunningCommands(bool running) = 0;
 
 private:
-    // The records whose lines the default LogRecords has appended.
-    TCaptureChange fLogged;
+    // The number of the next record the default LogRecords appends a line for, in its lineage.
+    qint64 fLogged = 0;
+    quint64 fLoggedLineage = 0;
 };
 
 // A host without a window: nothing is shown, and there is no macro.

@@ -76,6 +76,10 @@ public:
     // image (the CLI's --my-address); the adapter's image is left as it is.
     void SetMyAdsOverride(std::optional<quint8> address) { fMyAdsOverride = address; }
 
+    // The run keeps at most about `records` records in memory (KeepLimit::AfterAdd; 0: all of them).
+    // Whoever owns the capture trims it to exactly the limit once the run's readers are done.
+    void SetKeepLimit(qint64 records) { fKeepLimit = records; }
+
     // The clock whose time stamps each record of a run (the system's until set; tests set their own).
     // Not owned; it must outlive the link.
     void SetClock(THostClock& clock) { fClock = &clock; }
@@ -120,6 +124,7 @@ private:
     std::atomic<bool> fStopRequest{false};
     bool fRunning = false;
     std::optional<quint8> fMyAdsOverride;
+    qint64 fKeepLimit = 0;
     std::function<QString()> fOpenFailureReason;
     THostClock* fClock;
     TUiServices* fServices = nullptr;

@@ -6,6 +6,7 @@
 #include "link/TMainLinkHost_v001.h"
 #include "link/TMainLinkProtocol_v001.h"
 #include "link/THostClock.h"
+#include "capture/TKeepLimit.h"
 #include "capture/TSharedCapture.h"
 #include "platform/TExceptionText.h"
 #include "platform/TUiServices.h"
@@ -31,15 +32,21 @@ void TMainLink::AddDat()
 
 bool TMainLink::AddReply(const TReply& reply, qint64 timeNs)
 {
-    // One guard for the whole record: readers and listeners only ever see it whole.
-    const TSharedCapture::TWrite mon = fCapture.Write();
-    mon->AddI(reply[kRxMode]);
-    mon->SetLastTimeNs(timeNs, TQvGpibMon::TTimeBase::UnixEpoch);
-    // A count above 30 would run past the packet into the line states and the mode byte.
-    const int count = std::min(reply[kRxCount], kRxMaxCount);
-    for (int i = 0; i < count; ++i)
-        mon->AddJ(reply[kRxData + i], reply[kRxLines + i]);
-    return mon->Data(mon->GetCountI() - 1).TxEnb;
+    bool addressed = false;
+    {
+        // One guard for the whole record: readers and listeners only ever see it whole.
+        const TSharedCapture::TWrite mon = fCapture.Write();
+        mon->AddI(reply[kRxMode]);
+        mon->SetLastTimeNs(timeNs, TQvGpibMon::TTimeBase::UnixEpoch);
+        // A count above 30 would run past the packet into the line states and the mode byte.
+        const int count = std::min(reply[kRxCount], kRxMaxCount);
+        for (int i = 0; i < count; ++i)
+            mon->AddJ(reply[kRxData + i], reply[kRxLines + i]);
+        addressed = mon->Data(mon->GetCountI() - 1).TxEnb;
+        KeepLimit::AfterAdd(*mon, fCapture, fKeepLimit);
+    }
+    KeepLimit::Pace(fCapture, fKeepLimit);
+    return addressed;
 }
 
 bool TMainLink::MacroTx()
@@ -56,11 +63,15 @@ bool TMainLink::MacroTx()
         bytes.append(static_cast<char>(ch.unicode() & 0xFF));
     if (!TxText(bytes))
         return false;
-    const TSharedCapture::TWrite mon = fCapture.Write();
-    mon->AddI(kSentRecordMode);
-    mon->SetLastTimeNs(fClock->NowNs(), TQvGpibMon::TTimeBase::UnixEpoch);
-    for (const char byte : bytes)
-        mon->AddJ(static_cast<quint8>(byte), 0);
+    {
+        const TSharedCapture::TWrite mon = fCapture.Write();
+        mon->AddI(kSentRecordMode);
+        mon->SetLastTimeNs(fClock->NowNs(), TQvGpibMon::TTimeBase::UnixEpoch);
+        for (const char byte : bytes)
+            mon->AddJ(static_cast<quint8>(byte), 0);
+        KeepLimit::AfterAdd(*mon, fCapture, fKeepLimit);
+    }
+    KeepLimit::Pace(fCapture, fKeepLimit);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // until a quarter of a second before, listed by `runs` as interrupted; a full disk under the
 // journal is told once and the run goes on.
 #include "capture/TQvGpibMon_v001.h"
+#include "journal/TJournalFolder.h"
 #include "support/TFullDisk.h"
 #include "support/TTempDir.h"
 
@@ -175,6 +176,60 @@ TEST_F(CliJournal, AFinishedRunsJournalIsWhatItSavesAndNoJournalIsKeptWhenAskedN
     EXPECT_EQ(quiet.exitCode(), 0);
     EXPECT_FALSE(quiet.readAllStandardError().contains("journal"));
     EXPECT_EQ(Journals(), journals);
+}
+
+TEST_F(CliJournal, WithAKeepLimitTheRunKeepsTheLastRecordsAndTheJournalsSegmentsHoldThemAll)
+{
+    // Past the limit by more than a step twice, so the run drops records twice while it prints
+    // and journals them.
+    constexpr qint64 kKeep = 1000;
+    const QString out = Path(QStringLiteral("kept.sys"));
+    Start({QStringLiteral("--keep"), QString::number(kKeep), QStringLiteral("--max-records"), QStringLiteral("10000"),
+           QStringLiteral("--save"), out});
+    ASSERT_TRUE(fProcess.waitForFinished(180000));
+    EXPECT_EQ(fProcess.exitCode(), 0);
+    const QList<QByteArray> printed = fProcess.readAllStandardOutput().split('\n');
+    const QByteArray err = fProcess.readAllStandardError();
+
+    const std::vector<TJournalEntry> runs = JournalFolder::List(RunsFolder());
+    ASSERT_EQ(runs.size(), 1u);
+    const TJournalEntry& run = runs[0];
+    EXPECT_EQ(run.fState, TJournalState::Finished);
+    const qint64 total = run.fRecords;
+    ASSERT_GE(total, 10000);
+    ASSERT_EQ(run.fSegments.size(), (total + kKeep - 1) / kKeep);
+    QByteArray all;
+    for (const QString& segment : run.fSegments) {
+        TQvGpibMon part;
+        ASSERT_TRUE(part.LoadSys(segment).Is(TLoadSys::Loaded)) << segment.toStdString();
+        EXPECT_EQ(part.GetCountI(), segment == run.fSegments.back() ? total - (run.fSegments.size() - 1) * kKeep : kKeep);
+        QFile file(segment);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        all += file.readAll();
+    }
+    // Every record once, in order: the journal's lines are the scenario's, and the live log
+    // printed one line for each.
+    const QString joined = Path(QStringLiteral("joined.sys"));
+    WriteBytes(QStringLiteral("joined.sys"), all);
+    TQvGpibMon loaded;
+    ASSERT_TRUE(loaded.LoadSys(joined).Is(TLoadSys::Loaded));
+    ASSERT_EQ(loaded.GetCountI(), total);
+    ASSERT_EQ(printed.size(), total + 1); // the last line's end
+    const QList<QByteArray> lines = all.split('\n');
+    for (qint64 i = 0; i < total; ++i) {
+        ASSERT_TRUE(lines[i].startsWith(kRecordLines[i % 2])) << "line " << i << ": " << lines[i].constData();
+        ASSERT_EQ(printed[i], loaded.PrnLogQuick(i).toUtf8()) << "record " << i;
+    }
+    // The save file holds the kept records: the journal's last lines, byte for byte.
+    QFile saved(out);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray keptLines = lines.mid(total - kKeep, kKeep).join('\n') + '\n';
+    EXPECT_EQ(saved.readAll(), keptLines);
+    EXPECT_TRUE(err.contains(QStringLiteral("the capture keeps the last %1 records; the %2 before them are in the journal")
+                                 .arg(kKeep)
+                                 .arg(total - kKeep)
+                                 .toUtf8()))
+        << err.constData();
 }
 
 TEST_F(CliJournal, AFullDiskStopsTheJournalWithOneWordAndTheRunGoesOn)

@@ -686,4 +686,14 @@ TEST_F(CliMonitor, TriggerOptionsThatCannotBeReadAreUsageErrors)
     }
 }
 
+TEST_F(CliMonitor, AKeepLimitThatIsNoCountOfRecordsIsAUsageError)
+{
+    for (const QString& value : {QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("1e6"), QStringLiteral("many")}) {
+        SCOPED_TRACE(value.toStdString());
+        const TCliResult result = RunCli({QStringLiteral("monitor"), QStringLiteral("--adapter=sim"), QStringLiteral("--keep"), value});
+        EXPECT_EQ(result.fExit, 2);
+        EXPECT_TRUE(result.fErr.startsWith("pelorix8-cli: --keep takes a number of records from 1 up")) << result.fErr.toStdString();
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "link/TQvMpusbapiDll_v001.h"
 #include "link/TMainLink_v001.h"
 #include "link/THostClock.h"
+#include "capture/TKeepLimit.h"
 #include "capture/TSharedCapture.h"
 #include "simulator/TSimAdapter.h"
 #include "support/TRecordingLinkHost.h"
@@ -747,6 +748,50 @@ TEST_F(SimRunTest, RealCapturesComeBackRecordForRecord)
         }()) << name;
         EXPECT_EQ(fHost.fLog.size(), 3 + fCapture.Read()->GetCountI() + 2) << name;
         EXPECT_FALSE(fSim->MonitorOn()) << name;
+    }
+}
+
+// A real capture over and over, far past a keep limit: the run drops the oldest records as it goes,
+// yet the live log has every record's line once and in order, and trimmed at the end the capture
+// holds exactly the last records.
+TEST_F(SimRunTest, ARunPastItsKeepLimitDropsAsItGoesAndLogsEveryRecordOnce)
+{
+    constexpr qint64 kKeep = 100;
+    TQvGpibMon original;
+    ASSERT_TRUE(original.LoadSys(TestDataPath(QStringLiteral("hp33120a-idn.sys"))));
+    QStringList scenario;
+    QFile file(TestDataPath(QStringLiteral("hp33120a-idn.sys")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList once = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const qint64 rounds = 3 * (kKeep + KeepLimit::Step(kKeep)) / once.size() + 1;
+    for (qint64 r = 0; r < rounds; ++r)
+        scenario += once;
+    QString error;
+    std::optional<TSimScenario> parsed = TSimScenario::Parse(scenario, &error);
+    ASSERT_TRUE(parsed) << error.toStdString();
+    parsed->fMyAddress = 30;
+    fSim = std::make_unique<TSimAdapter>(std::move(*parsed));
+    fSim->SetLatencyMs(0);
+    qint64 droppedDuringTheRun = 0;
+    const auto listening = fCapture.Listen([&](const TCaptureChange& change) { droppedDuringTheRun = change.fFirstNumber; });
+    fLink.SetKeepLimit(kKeep);
+    fPrevious = SetMpusbBackend(fSim.get());
+    EXPECT_TRUE(fLink.GpibMonRun());
+    SetMpusbBackend(fPrevious);
+
+    const qint64 total = rounds * original.GetCountI();
+    EXPECT_GT(droppedDuringTheRun, 0);
+    ASSERT_EQ(fHost.fLog.size(), 3 + total + 2);
+    for (qint64 n = 0; n < total; ++n)
+        ASSERT_EQ(fHost.fLog[3 + n], original.PrnLogQuick(n % original.GetCountI())) << "record " << n;
+    KeepLimit::Trim(fCapture, kKeep);
+    const auto kept = fCapture.Read();
+    ASSERT_EQ(kept->GetCountI(), kKeep);
+    EXPECT_EQ(kept->FirstNumber(), total - kKeep);
+    for (qint64 i = 0; i < kKeep; ++i) {
+        const qint64 n = (total - kKeep + i) % original.GetCountI();
+        EXPECT_EQ(Bytes(kept->Data(i).Dat), Bytes(original.Data(n).Dat)) << i;
+        EXPECT_EQ(kept->Data(i).Mode, original.Data(n).Mode) << i;
     }
 }
 

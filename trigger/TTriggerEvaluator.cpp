@@ -44,13 +44,16 @@ void TTriggerEvaluator::Look(const TQvGpibMon& store, bool finish, std::vector<T
 {
     if (fConditions.empty())
         return;
-    if (store.Generation() != fGeneration) {
-        fGeneration = store.Generation();
+    if (store.Lineage() != fLineage) {
+        fLineage = store.Lineage();
         Restart();
     }
     fHits = &hits;
     const size_t firstHit = hits.size();
-    const qint64 count = store.GetCountI();
+    // Records are followed by their numbers in the run, so dropping the oldest changes nothing.
+    fFirstNumber = store.FirstNumber();
+    fSeen = std::max(fSeen, fFirstNumber);
+    const qint64 count = fFirstNumber + store.GetCountI();
     for (; fSeen < count; ++fSeen)
         Record(store, fSeen);
     if (fHas[size_t(TTriggerKind::Warning)]) {
@@ -74,7 +77,7 @@ void TTriggerEvaluator::Record(const TQvGpibMon& store, qint64 i)
             if (fConditions[c].fKind == TTriggerKind::Records && fConditions[c].fValue == i + 1)
                 Hit(i, int(c));
     if (fHas[size_t(TTriggerKind::Time)]) {
-        const qint64 ns = store.TimeNs(i);
+        const qint64 ns = store.TimeNs(i - fFirstNumber);
         if (ns != TQvGpibMon::kNoTime) {
             if (!fFirstTimeNs)
                 fFirstTimeNs = ns;
@@ -86,7 +89,7 @@ void TTriggerEvaluator::Record(const TQvGpibMon& store, qint64 i)
     }
     if (!fScanBytes)
         return;
-    const TQvGpibData rec = store.Data(i);
+    const TQvGpibData rec = store.Data(i - fFirstNumber);
     const bool command = rec.Mode == GpibMode::Command;
     for (size_t j = 0; j < rec.Dat.size(); ++j) {
         Lines(i, rec.Cnt[j]);

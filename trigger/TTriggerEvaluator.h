@@ -2,7 +2,8 @@
 // Watches a growing capture for trigger conditions. Each Evaluate looks only at the records added
 // since the last one (the state the conditions need, such as the last address command, REN, or the
 // last bytes of the message for a sequence that spans records, is kept between calls); a new
-// capture generation starts it again from the first record. Without conditions it does nothing.
+// capture lineage starts it again from the first record. Records are named by their numbers in the
+// run (TQvGpibMon::FirstNumber() + index), so a run that drops its oldest records goes on unharmed. Without conditions it does nothing.
 //
 // A hit is a record where a condition held: edges for the bus lines (SRQ or IFC rising, REN
 // falling), every address command, status byte or sequence that matches, every warning, and once
@@ -61,8 +62,9 @@ private:
     qsizetype fLongest = 0;                    // the longest byte sequence
 
     std::optional<qint64> fStartNs;
-    quint64 fGeneration = 0;
-    qint64 fSeen = 0;
+    quint64 fLineage = 0;
+    qint64 fFirstNumber = 0; // of the store being looked at
+    qint64 fSeen = 0;        // the number of the next record to look at
     quint8 fLastState = 0;    // the bus lines of the last byte
     quint8 fAddressKind = 0;  // the last command byte: 1 talk, 2 listen, 0 anything else
     quint8 fAddressPrimary = 0;

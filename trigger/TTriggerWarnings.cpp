@@ -14,11 +14,11 @@ void TTriggerWarnings::Look(const TQvGpibMon& store, qint64 count, bool finish, 
 {
     if (count - fChecked < (finish ? 1 : kBatch))
         return;
-    const qint64 first = std::max<qint64>(0, fChecked - kContext);
+    const qint64 first = std::max<qint64>(store.FirstNumber(), fChecked - kContext);
     fWindow.Reset();
     fWindow.TakeNames(store);
     for (qint64 i = first; i < count; ++i) {
-        const TQvGpibData rec = store.Data(i);
+        const TQvGpibData rec = store.Data(i - store.FirstNumber());
         fWindow.AddRecord(rec.Mode, rec.Dat, rec.Cnt);
     }
     const TBusAnalysis bus = TBusAnalysis::Decode(fWindow);

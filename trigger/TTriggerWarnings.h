@@ -27,7 +27,7 @@ public:
 
     // Starts again from the first record (a new capture).
     void Restart();
-    // Decodes the records up to `count` when a batch has come, or whatever is left when `finish`;
+    // Decodes the records up to number `count` (TQvGpibMon::FirstNumber() + index) when a batch has come, or whatever is left when `finish`;
     // appends the records with a warning not told before, in order.
     void Look(const TQvGpibMon& store, qint64 count, bool finish, std::vector<qint64>& records);
 

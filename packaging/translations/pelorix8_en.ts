@@ -877,6 +877,14 @@ It can still be copied, searched, and saved with the menu &quot;File&quot; &gt; 
         <translation>%1 records/s  %2 bytes/s</translation>
     </message>
     <message>
+        <source>それより前の %1 レコードはジャーナルにあります</source>
+        <translation>The %1 records before these are in the journal</translation>
+    </message>
+    <message>
+        <source>それより前の %1 レコードは保持していません</source>
+        <translation>The %1 records before these were not kept</translation>
+    </message>
+    <message>
         <source>ジャーナル: %1 (%2)</source>
         <translation>Journal: %1 (%2)</translation>
     </message>
