@@ -86,7 +86,6 @@ private:
     void GoToRow(qint64 row);
     // Ctrl+End / Ctrl+Home: the last or first row, without moving sideways.
     void GoToEnd(bool last);
-    bool RowContains(qint64 row, const QString& text, Qt::CaseSensitivity sensitivity) const;
 
     QLabel* fSummary;
     TBusFilterBar* fFilterBar;

@@ -8,13 +8,17 @@
 #include "controls/TBusModels.h"
 #include "controls/TBusView.h"
 #include "controls/TLogFindBar.h"
+#include "platform/qt/TUiLanguage.h"
 #include "support/TCaptureRecords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
@@ -424,4 +428,25 @@ TEST_F(TMainBusTableTest, SavedRowsAreWhatTheCliWritesForTheSameFilter)
     form.Menu_Disp_NormLog->trigger();
     EXPECT_FALSE(form.Menu_SaveAs_BusTable->isEnabled());
     EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TMainBusTableTest, TheBarAndTheCommandsSpeakTheWindowsLanguage)
+{
+    ASSERT_TRUE(TUiLanguage::Install(TUiLanguage::kEnglish));
+    const auto japaneseAgain = qScopeGuard([] { TUiLanguage::Install(TUiLanguage::kJapanese); });
+    TForm1& form = ShowFixture();
+    QStringList texts = {Bar().CountText(), form.Menu_SaveAs_BusTable->text(), form.Menu_Disp_NextWarning->text(),
+                         form.Menu_Disp_PrevWarning->text(), form.Menu_Disp_BusBack->text()};
+    for (QLabel* label : Bar().findChildren<QLabel*>())
+        texts << label->text();
+    for (QWidget* field : Bar().findChildren<QWidget*>())
+        texts << field->toolTip();
+    texts << Bar().WarningsBox()->text() << Bar().KindBox()->itemText(0) << Bar().KindBox()->itemText(2);
+    Type(Bar().DeviceEdit(), "99");
+    texts << Bar().DeviceEdit()->toolTip();
+    static const QRegularExpression japanese(QStringLiteral("[\\x{3000}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(japanese)) << text.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("7 / 7 rows")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Query")));
 }
