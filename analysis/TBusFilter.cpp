@@ -1,6 +1,7 @@
 #include "analysis/TBusFilter.h"
 
 #include "analysis/TBusText.h"
+#include "analysis/TBusTextSearch.h"
 #include "capture/TTimeUnits.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@ namespace {
 
 const char* const kTalker = "talker";
 const char* const kListener = "listener";
+const char* const kDevice = "device";
 const char* const kKind = "kind";
 const char* const kWarnings = "warnings";
 const char* const kText = "text";
@@ -21,7 +23,7 @@ const char* const kTo = "to";
 const char* const kEmpty = "the filter has no condition";
 const char* const kEmptyCondition = "an empty condition (two commas, or a comma at an end)";
 const char* const kUnknown =
-    "'%1' is not a condition: use talker=ADDR, listener=ADDR, kind=KIND, warnings, text~TEXT, from=TIME or to=TIME";
+    "'%1' is not a condition: use talker=ADDR, listener=ADDR, device=ADDR, kind=KIND, warnings, text~TEXT, from=TIME or to=TIME";
 const char* const kWantsEquals = "'%1' wants =VALUE";
 const char* const kWantsTilde = "'%1' wants ~TEXT";
 const char* const kNoValue = "'%1' takes no value";
@@ -88,15 +90,23 @@ qint64 FirstTime(const TQvGpibMon& store, const TBusAnalysis& bus)
 
 std::optional<TBusFilter> TBusFilter::Parse(const QString& expression, QString* error)
 {
+    if (expression.trimmed().isEmpty()) {
+        if (error)
+            *error = QLatin1String(kEmpty);
+        return std::nullopt;
+    }
+    return FromConditions(expression.split(QLatin1Char(',')), error);
+}
+
+std::optional<TBusFilter> TBusFilter::FromConditions(const QStringList& conditions, QString* error)
+{
     TBusFilter filter;
     const auto fail = [error](const QString& what) {
         if (error)
             *error = what;
         return std::nullopt;
     };
-    if (expression.trimmed().isEmpty())
-        return fail(QLatin1String(kEmpty));
-    for (const QString& part : expression.split(QLatin1Char(','))) {
+    for (const QString& part : conditions) {
         const QString condition = part.trimmed();
         if (condition.isEmpty())
             return fail(QLatin1String(kEmptyCondition));
@@ -118,8 +128,8 @@ std::optional<TBusFilter> TBusFilter::Parse(const QString& expression, QString* 
             filter.fTexts << value;
             continue;
         }
-        const bool known = name == QLatin1String(kTalker) || name == QLatin1String(kListener) || name == QLatin1String(kKind)
-                           || name == QLatin1String(kFrom) || name == QLatin1String(kTo);
+        const bool known = name == QLatin1String(kTalker) || name == QLatin1String(kListener) || name == QLatin1String(kDevice)
+                           || name == QLatin1String(kKind) || name == QLatin1String(kFrom) || name == QLatin1String(kTo);
         if (!known)
             return fail(QString::fromLatin1(kUnknown).arg(name));
         if (operation != QLatin1Char('='))
@@ -138,7 +148,10 @@ std::optional<TBusFilter> TBusFilter::Parse(const QString& expression, QString* 
             const std::optional<TBusAddress> address = BusText::ParseAddress(value);
             if (!address)
                 return fail(QString::fromLatin1(kBadAddress).arg(name, value));
-            filter.fAddresses.push_back({name == QLatin1String(kListener), *address});
+            const TParty party = name == QLatin1String(kTalker)     ? TParty::Talker
+                                 : name == QLatin1String(kListener) ? TParty::Listener
+                                                                    : TParty::Either;
+            filter.fAddresses.push_back({party, *address});
         }
     }
     return filter;
@@ -171,6 +184,9 @@ std::vector<qint64> TBusFilter::Rows(const TQvGpibMon& store, const TBusAnalysis
         if (fTo)
             toUs = onClock(*fTo);
     }
+    std::optional<TBusTextSearch> search;
+    if (!fTexts.isEmpty())
+        search.emplace(store, fTexts);
     std::vector<qint64> rows;
     for (qint64 t = 0; t < bus.Count(); ++t) {
         const TBusTransaction& tr = bus.At(t);
@@ -180,8 +196,9 @@ std::vector<qint64> TBusFilter::Rows(const TQvGpibMon& store, const TBusAnalysis
         for (const TAddressTest& test : fAddresses) {
             if (!kept)
                 break;
-            if (!test.fListener) {
-                kept = !tr.fTalker.IsNone() && Matches(test.fAddress, tr.fTalker);
+            const bool talked = !tr.fTalker.IsNone() && Matches(test.fAddress, tr.fTalker);
+            if (test.fParty == TParty::Talker || (test.fParty == TParty::Either && talked)) {
+                kept = talked;
                 continue;
             }
             bool heard = false;
@@ -193,12 +210,9 @@ std::vector<qint64> TBusFilter::Rows(const TQvGpibMon& store, const TBusAnalysis
             const qint64 ns = BusText::TimeNs(store, bus, t);
             kept = ns != TQvGpibMon::kNoTime && TimeUnits::FloorUs(ns) >= fromUs && TimeUnits::FloorUs(ns) <= toUs;
         }
-        // The text last: it is the one condition that renders anything.
-        if (kept && !fTexts.isEmpty()) {
-            const QString text = BusText::Text(store, bus, t);
-            for (const QString& wanted : fTexts)
-                kept = kept && text.contains(wanted, Qt::CaseInsensitive);
-        }
+        // The text last: the one condition that reads the records.
+        if (kept && search)
+            kept = search->Contains(bus, t);
         if (kept)
             rows.push_back(t);
     }

@@ -4,6 +4,7 @@
 //
 //     talker=5            the talker is address 5 (any secondary); talker=5/3 with secondary 3
 //     listener=10         one of the listeners is address 10 (likewise)
+//     device=10           the talker or one of the listeners is address 10 (likewise)
 //     kind=query          the kind, by its name in the CLI's lines (BusText::KindName)
 //     warnings            the row has a warning
 //     text~IDN            the row's whole text contains IDN, letter case aside
@@ -27,13 +28,16 @@ public:
     // The filter of `expression`; std::nullopt with `error` (English, naming the condition) when a
     // condition is not one of the above or its value does not fit.
     static std::optional<TBusFilter> Parse(const QString& expression, QString* error);
+    // The filter of conditions given one by one (so a text may hold a comma); none keeps every row.
+    static std::optional<TBusFilter> FromConditions(const QStringList& conditions, QString* error);
 
     // The numbers of the rows (transactions) kept, in order.
     std::vector<qint64> Rows(const TQvGpibMon& store, const TBusAnalysis& bus) const;
 
 private:
+    enum class TParty { Talker, Listener, Either };
     struct TAddressTest {
-        bool fListener = false;
+        TParty fParty = TParty::Talker;
         TBusAddress fAddress; // a secondary of kNone matches any secondary
     };
     // A time bound as written: a time of day (or hours:minutes:seconds of a recording), or seconds.

@@ -229,6 +229,7 @@ void TForm1::CreateCommands()
         fViewGroup->addAction(action);
         disp->addAction(action);
     }
+    CreateBusTableCommands(saveAs, disp);
     QMenu* tool = ActionMainMenuBar1->addMenu(tr(kMenuTool));
     tool->addAction(Menu_Tool_Option);
     tool->addAction(Menu_Tool_Service);
@@ -257,6 +258,7 @@ void TForm1::SetCreationCommands()
                             Menu_Disp_ASC, Menu_Disp_Bus, Menu_Help_About})
         SetCommandEnabled(action, false);
     SetCommandEnabled(Menu_Open_System, true);
+    UpdateBusTableCommands();
 }
 
 void TForm1::SetRunningCommands(bool running)
@@ -274,6 +276,7 @@ void TForm1::ApplyRunningCommands(bool running)
 {
     for (QAction* action : fCommands)
         SetCommandEnabled(action, action == Menu_File_Stop ? running : !running);
+    UpdateBusTableCommands();
 }
 
 void TForm1::FormCreate()

@@ -23,6 +23,7 @@ class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QMimeData;
+class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QShowEvent;
@@ -85,6 +86,11 @@ public:
     QAction* Menu_Tool_Option;
     QAction* Menu_Tool_Service;
     QAction* Menu_Help_About;
+    // The bus table's (app/Main_v001_BusTable.cpp).
+    QAction* Menu_SaveAs_BusTable;
+    QAction* Menu_Disp_NextWarning;
+    QAction* Menu_Disp_PrevWarning;
+    QAction* Menu_Disp_BusBack;
 
     // ---- What the window owns -------------------------------------------------------------------
     TQvMpusbapiDll& QvUsbEp1() { return *fUsbEp1; }
@@ -148,6 +154,12 @@ public:
     void Menu_Disp_BusExecute() { ShowBusAnalysis(); }
     void Menu_Tool_OptionExecute();
     void Menu_Tool_ServiceExecute();
+    // The rows of the bus table shown, as pelorix8-cli show --view bus --format csv|json.
+    void Menu_SaveAs_BusTableExecute();
+    void Menu_Disp_NextWarningExecute();
+    void Menu_Disp_PrevWarningExecute();
+    // Back from the detailed log of a row to the bus table as it was left.
+    void Menu_Disp_BusBackExecute();
 
     // ---- Views of the capture -----------------------------------------------------------------
     void ShowLogSimple();
@@ -224,6 +236,9 @@ private:
     void Bind(QAction* action, void (TForm1::*handler)());
     void SetCommandEnabled(QAction* action, bool enabled);
     void SetCreationCommands();
+    void CreateBusTableCommands(QMenu* saveAs, QMenu* disp);
+    // The bus table's commands: in reach while it is shown (the way back while it is kept).
+    void UpdateBusTableCommands();
     // The enabled states of a run (only Stop) or of after a run (all but Stop).
     void ApplyRunningCommands(bool running);
 
@@ -301,6 +316,9 @@ private:
     QString fSaveFName_BIN;
     QString fSaveFName_SYS;
     QString fSaveFName_SR;
+    QString fSaveFName_BUS;
+    // Set while the detailed log of a row is shown, so the bus table stays for the way back.
+    bool fKeepBusAnalysis = false;
 
     // Every command in menu order, and those that have a handler.
     std::vector<QAction*> fCommands;

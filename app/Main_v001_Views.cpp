@@ -35,8 +35,11 @@ void TForm1::ShowView(std::shared_ptr<const TLogLines> lines, QAction* command)
 
 void TForm1::ShowLogPage()
 {
-    if (TurnLogPage(Memo1))
+    TurnLogPage(Memo1);
+    // Kept only for the way back from the records a row showed.
+    if (!fKeepBusAnalysis)
         BusView1->Clear();
+    UpdateBusTableCommands();
 }
 
 bool TForm1::TurnLogPage(QWidget* page)
@@ -86,9 +89,12 @@ void TForm1::ShowBusAnalysis()
     fLiveLog.reset();
     // The log box lets go of its view (and of an edited text) as it does for any other view.
     Memo1->clear();
-    BusView1->Show(*fCapture);
+    // Back from the detailed log of a row: the table as it was left, its row and scroll kept.
+    if (IsBusAnalysisShown() || !BusView1->IsCurrent())
+        BusView1->Show(*fCapture);
     TurnLogPage(BusView1);
     CheckView(Menu_Disp_Bus);
+    UpdateBusTableCommands();
 }
 
 bool TForm1::IsBusAnalysisShown() const
@@ -101,6 +107,8 @@ void TForm1::ShowDetailRecords(qint64 first, qint64 last)
     auto lines = std::make_shared<TCaptureLines<TLogDetailLines>>(*fCapture);
     const qint64 start = lines->Ask([first](const TLogDetailLines& view) { return view.FirstLine(first); }, qint64(0));
     const qint64 end = lines->Ask([last](const TLogDetailLines& view) { return view.FirstLine(last + 1); }, qint64(0));
+    fKeepBusAnalysis = true;
+    const auto keptNoLonger = qScopeGuard([this] { fKeepBusAnalysis = false; });
     ShowView(lines, Menu_Disp_DetailLog);
     TLogArea* view = Memo1->View();
     view->ScrollToLine(start);

@@ -120,4 +120,26 @@ void BM_Filter(benchmark::State& state)
 }
 BENCHMARK(BM_Filter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 
+// The text condition as it was first written, for comparison: each row's whole text made
+// (BusText::Text), then searched letter case aside.
+void BM_FilterTextMade(benchmark::State& state)
+{
+    const TQvGpibMon& store = Capture(int(state.range(0)));
+    const TBusAnalysis bus = TBusAnalysis::Decode(store);
+    const QString wanted = QStringLiteral("READ");
+    size_t kept = 0;
+    for (auto _ : state) {
+        std::vector<qint64> rows;
+        for (qint64 t = 0; t < bus.Count(); ++t) {
+            if (BusText::Text(store, bus, t).contains(wanted, Qt::CaseInsensitive))
+                rows.push_back(t);
+        }
+        kept = rows.size();
+    }
+    state.SetLabel(CaptureName(int(state.range(0))));
+    state.SetItemsProcessed(state.iterations() * bus.Count());
+    state.counters["kept"] = double(kept);
+}
+BENCHMARK(BM_FilterTextMade)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "controls/TBusModels.h"
 
+#include "analysis/TBusTableOrder.h"
 #include "analysis/TBusText.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/TBusView_Texts.h"
@@ -77,9 +78,113 @@ std::optional<TSharedCapture::TRead> TBusAnalysisModel::Current() const
 
 // ---- Transactions ---------------------------------------------------------------------------------
 
+void TBusModel::Show(const TSharedCapture* capture, const TBusAnalysis* bus)
+{
+    fOrder.clear();
+    fShown.clear();
+    fMapped = false;
+    TBusAnalysisModel::Show(capture, bus);
+    // The filter and the order stay as the user left them.
+    Remap();
+}
+
+void TBusModel::SetFilter(std::optional<TBusFilter> filter)
+{
+    fFilter = std::move(filter);
+    Remap();
+}
+
+void TBusModel::SetOrder(std::optional<TBusColumn> column, Qt::SortOrder direction)
+{
+    if (column != fOrderColumn || direction != fDirection)
+        fOrder.clear();
+    fOrderColumn = column;
+    fDirection = direction;
+    Remap();
+}
+
+void TBusModel::Remap()
+{
+    beginResetModel();
+    fShown.clear();
+    fMapped = false;
+    if (const auto store = Current(); store && (fFilter || fOrderColumn)) {
+        fMapped = true;
+        if (fOrderColumn && fOrder.empty())
+            fOrder = BusTableOrder::Order(**store, *fBus, *fOrderColumn, fDirection);
+        if (!fFilter) {
+            fShown = fOrder;
+        } else if (!fOrderColumn) {
+            fShown = fFilter->Rows(**store, *fBus);
+        } else {
+            std::vector<bool> kept(static_cast<size_t>(fBus->Count()));
+            for (const qint64 t : fFilter->Rows(**store, *fBus))
+                kept[size_t(t)] = true;
+            for (const qint64 t : fOrder) {
+                if (kept[size_t(t)])
+                    fShown.push_back(t);
+            }
+        }
+    }
+    endResetModel();
+}
+
+qint64 TBusModel::Transaction(qint64 row) const
+{
+    if (!fBus || row < 0)
+        return -1;
+    if (fMapped)
+        return row < qint64(fShown.size()) ? fShown[size_t(row)] : -1;
+    return row < fBus->Count() ? row : -1;
+}
+
+qint64 TBusModel::RowOf(qint64 transaction) const
+{
+    if (!fBus || transaction < 0 || transaction >= fBus->Count())
+        return -1;
+    if (!fMapped)
+        return transaction;
+    const auto found = std::find(fShown.begin(), fShown.end(), transaction);
+    return found == fShown.end() ? -1 : qint64(found - fShown.begin());
+}
+
+qint64 TBusModel::TransactionCount() const
+{
+    return fBus ? fBus->Count() : 0;
+}
+
+std::optional<TBusModel::TFound> TBusModel::Find(qint64 start, bool forward, const QString& text,
+                                                 Qt::CaseSensitivity sensitivity, const std::vector<TBusColumn>& columns) const
+{
+    const qint64 rows = rowCount();
+    if (rows == 0 || text.isEmpty())
+        return std::nullopt;
+    start = (start % rows + rows) % rows;
+    // The capture is read a stretch of rows at a time, so a long search never holds a run up.
+    constexpr qint64 kStretch = 4096;
+    qint64 looked = 0;
+    while (looked < rows) {
+        const auto store = Current();
+        if (!store)
+            return std::nullopt;
+        for (const qint64 end = std::min(rows, looked + kStretch); looked < end; ++looked) {
+            const qint64 step = forward ? looked : -looked;
+            const qint64 row = ((start + step) % rows + rows) % rows;
+            const qint64 transaction = Transaction(row);
+            for (const TBusColumn column : columns) {
+                if (TextOf(**store, transaction, column).contains(text, sensitivity))
+                    return TFound{row, forward ? row < start : row > start};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 int TBusModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !fBus ? 0 : Rows(fBus->Count());
+    if (parent.isValid() || !fBus)
+        return 0;
+    return Rows(fMapped ? qint64(fShown.size()) : fBus->Count());
 }
 
 int TBusModel::columnCount(const QModelIndex& parent) const
@@ -110,13 +215,12 @@ QString TBusModel::Warnings(qint64 row, const QString& separator) const
 QString TBusModel::Text(qint64 row, TBusColumn column) const
 {
     const auto store = Current();
-    return store ? TextOf(**store, row, column) : QString();
+    const qint64 transaction = Transaction(row);
+    return store && transaction >= 0 ? TextOf(**store, transaction, column) : QString();
 }
 
 QString TBusModel::TextOf(const TQvGpibMon&, qint64 row, TBusColumn column) const
 {
-    if (row < 0 || row >= fBus->Count())
-        return {};
     const TBusTransaction& t = fBus->At(row);
     switch (column) {
     case TBusColumn::Kind: return Tr(kKinds[static_cast<size_t>(t.fKind)]);
@@ -141,9 +245,9 @@ QVariant TBusModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const auto store = Current();
-    if (!store || index.row() >= fBus->Count())
+    const qint64 row = Transaction(index.row());
+    if (!store || row < 0)
         return {};
-    const qint64 row = index.row();
     const auto column = static_cast<TBusColumn>(index.column());
     const TBusTransaction& t = fBus->At(row);
     switch (role) {
@@ -192,12 +296,14 @@ QVariant TBusModel::headerData(int section, Qt::Orientation orientation, int rol
 
 qint64 TBusModel::FirstRecord(qint64 row) const
 {
-    return fBus && row >= 0 && row < fBus->Count() ? fBus->FirstRecord(row) : -1;
+    const qint64 transaction = Transaction(row);
+    return transaction >= 0 ? fBus->FirstRecord(transaction) : -1;
 }
 
 qint64 TBusModel::LastRecord(qint64 row) const
 {
-    return fBus && row >= 0 && row < fBus->Count() ? fBus->LastRecord(row) : -1;
+    const qint64 transaction = Transaction(row);
+    return transaction >= 0 ? fBus->LastRecord(transaction) : -1;
 }
 
 // ---- Devices --------------------------------------------------------------------------------------

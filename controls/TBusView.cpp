@@ -2,8 +2,10 @@
 
 #include "analysis/TBusAnalysis.h"
 #include "capture/TQvGpibMon_v001.h"
+#include "controls/TBusFilterBar.h"
 #include "controls/TBusModels.h"
 #include "controls/TBusView_Texts.h"
+#include "controls/TLogFindBar.h"
 #include "platform/TUiServices.h"
 
 #include <QAction>
@@ -79,15 +81,29 @@ TBusView::TBusView(QWidget* parent) : QWidget(parent)
     fSummary = new QLabel(this);
     fSummary->setObjectName(QStringLiteral("BusSummary"));
     fSummary->setContentsMargins(4, 2, 4, 0);
+    fFilterBar = new TBusFilterBar(this);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setChildrenCollapsible(false);
 
+    // The find bar sits under the table it searches.
+    auto* tablePane = new QWidget(splitter);
+    auto* tableLayout = new QVBoxLayout(tablePane);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->setSpacing(0);
     fModel = new TBusModel(this);
-    fTable = new QTableView(splitter);
+    fTable = new QTableView(tablePane);
     fTable->setObjectName(QStringLiteral("BusTable"));
     fTable->setModel(fModel);
     fModel->SetTextFont(TextFont(fTable));
     SetUpTable(fTable);
+    fTable->horizontalHeader()->setSectionsClickable(true);
+    fTable->horizontalHeader()->setSortIndicatorShown(true);
+    fTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    fTable->installEventFilter(this);
+    fFindBar = new TLogFindBar(tablePane);
+    fFindBar->hide();
+    tableLayout->addWidget(fTable, 1);
+    tableLayout->addWidget(fFindBar);
 
     auto* devicePane = new QWidget(splitter);
     auto* deviceLayout = new QVBoxLayout(devicePane);
@@ -103,11 +119,12 @@ TBusView::TBusView(QWidget* parent) : QWidget(parent)
     deviceLayout->addWidget(deviceTitle);
     deviceLayout->addWidget(fDeviceTable, 1);
 
-    splitter->addWidget(fTable);
+    splitter->addWidget(tablePane);
     splitter->addWidget(devicePane);
     splitter->setStretchFactor(0, kTableShare);
     splitter->setStretchFactor(1, kDeviceShare);
     layout->addWidget(fSummary);
+    layout->addWidget(fFilterBar);
     layout->addWidget(splitter, 1);
     setFocusProxy(fTable);
 
@@ -116,6 +133,21 @@ TBusView::TBusView(QWidget* parent) : QWidget(parent)
     copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, &TBusView::CopyRows);
     fTable->addAction(copy);
+
+    const auto shortcut = [this](QKeySequence::StandardKey key, const std::function<void()>& what) {
+        auto* action = new QAction(this);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, what);
+        addAction(action);
+    };
+    shortcut(QKeySequence::Find, [this] { OpenFindBar(); });
+    shortcut(QKeySequence::FindNext, [this] { FindNext(true); });
+    shortcut(QKeySequence::FindPrevious, [this] { FindNext(false); });
+    connect(fFindBar, &TLogFindBar::FindRequested, this, &TBusView::FindNext);
+    connect(fFindBar, &TLogFindBar::Closed, this, [this] { fTable->setFocus(); });
+    connect(fFilterBar, &TBusFilterBar::Changed, this, &TBusView::ApplyFilter);
+    connect(fTable->horizontalHeader(), &QHeaderView::sectionClicked, this, &TBusView::SortBy);
 
     connect(fTable, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         const qint64 first = fModel->FirstRecord(index.row());
@@ -137,6 +169,7 @@ void TBusView::Show(const TSharedCapture& capture)
         const TSharedCapture::TRead store = capture.Read();
         fBus = std::make_unique<const TBusAnalysis>(TBusAnalysis::Decode(*store));
         hasTimes = store->HasTimes();
+        fGeneration = store->Generation();
     }
     fCapture = &capture;
     fModel->Show(fCapture, fBus.get());
@@ -149,8 +182,17 @@ void TBusView::Show(const TSharedCapture& capture)
                       + Tr(kActivateHint));
     fTable->scrollToTop();
     // The keys start from the first row; nothing is selected, so its colour shows.
-    if (fBus->Count() > 0)
+    if (fModel->rowCount() > 0)
         fTable->selectionModel()->setCurrentIndex(fModel->index(0, 0), QItemSelectionModel::NoUpdate);
+    ShowCount();
+}
+
+bool TBusView::IsCurrent() const
+{
+    if (!fBus)
+        return false;
+    const TSharedCapture::TRead store = fCapture->Read();
+    return store->Generation() == fGeneration && store->GetCountI() == fBus->RecordCount();
 }
 
 void TBusView::Clear()
@@ -160,6 +202,7 @@ void TBusView::Clear()
     fSummary->clear();
     fBus.reset();
     fCapture = nullptr;
+    ShowCount();
 }
 
 void TBusView::CopyRows()

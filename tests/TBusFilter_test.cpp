@@ -79,12 +79,20 @@ TEST(TBusFilter, EachConditionAndTheirCombination)
         {"listener=10", {2}},       // any secondary
         {"listener=10/3", {2}},
         {"listener=10/4", {}},
+        {"device=5", {0, 1}},       // the talker or a listener
+        {"device=10/3", {2}},
+        {"device=0,kind=message", {2}},
+        {"device=0,device=5", {0, 1}},
         {"kind=query", {0}},
         {" KIND = Message ", {2, 3}},
         {"warnings", {3}},
         {"text~idn", {0}},
         {"text~acme,kind=response", {1}},
         {"text~volt 1", {2}},
+        {"text~?[lf]", {0}},        // across the names of two bytes
+        {"text~-7[LF]", {1}},
+        {"text~idn,text~acme", {}},
+        {"text~SDC", {}},
         {"talker=0,kind=message", {2}},
         {"talker=0,listener=5,kind=query", {0}},
         {"kind=query,kind=response", {}}, // every condition holds, or the row goes
@@ -98,6 +106,30 @@ TEST(TBusFilter, EachConditionAndTheirCombination)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Kept(store, c.fExpression), c.fRows) << c.fExpression;
+}
+
+TEST(TBusFilter, ConditionsGivenOneByOneMayHoldCommas)
+{
+    TQvGpibMon store;
+    Fill(store, TQvGpibMon::TTimeBase::None);
+    const TBusAnalysis bus = TBusAnalysis::Decode(store);
+    const struct {
+        QStringList fConditions;
+        TRows fRows;
+    } cases[] = {
+        {{}, {0, 1, 2, 3}},
+        {{"text~acme,dm"}, {1}},
+        {{"device=0", "kind=message"}, {2}},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        const std::optional<TBusFilter> filter = TBusFilter::FromConditions(c.fConditions, &error);
+        ASSERT_TRUE(filter) << error.toStdString();
+        EXPECT_EQ(filter->Rows(store, bus), c.fRows) << c.fConditions.join('|').toStdString();
+    }
+    QString error;
+    EXPECT_FALSE(TBusFilter::FromConditions({"device=31"}, &error));
+    EXPECT_TRUE(error.startsWith("'device': '31' is not an address")) << error.toStdString();
 }
 
 TEST(TBusFilter, HostTimesByTimeOfDayOrSecondsSinceTheFirst)

@@ -967,4 +967,82 @@ It can still be copied, searched, and saved with the menu &quot;File&quot; &gt; 
         <translation>, </translation>
     </message>
 </context>
+<context>
+    <name>TBusFilterBar</name>
+    <message>
+        <source>機器:</source>
+        <translation>Device:</translation>
+    </message>
+    <message>
+        <source>種類:</source>
+        <translation>Kind:</translation>
+    </message>
+    <message>
+        <source>すべて</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>警告のみ</source>
+        <translation>Warnings only</translation>
+    </message>
+    <message>
+        <source>内容:</source>
+        <translation>Text:</translation>
+    </message>
+    <message>
+        <source>時刻:</source>
+        <translation>Time:</translation>
+    </message>
+    <message>
+        <source>～</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>%1 / %2 行</source>
+        <translation>%1 / %2 rows</translation>
+    </message>
+    <message>
+        <source>トーカまたはリスナのアドレス (5、2 次アドレス付きは 5/3)</source>
+        <translation>The talker&apos;s or a listener&apos;s address (5, or 5/3 with a secondary address)</translation>
+    </message>
+    <message>
+        <source>表の時刻 (14:03:07.123456 など) または秒 (2.5 など)</source>
+        <translation>A time as the table shows it (such as 14:03:07.123456) or seconds (such as 2.5)</translation>
+    </message>
+    <message>
+        <source>アドレスではありません (0-30、または 0-30/0-31)</source>
+        <translation>Not an address (0-30, or 0-30/0-31)</translation>
+    </message>
+    <message>
+        <source>時刻ではありません (HH:MM:SS.ffffff、または 2.5 などの秒)</source>
+        <translation>Not a time (HH:MM:SS.ffffff, or seconds such as 2.5)</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>バス解析の表 CSV/JSON (&amp;T)</source>
+        <translation>Bus Analysis &amp;Table CSV/JSON</translation>
+    </message>
+    <message>
+        <source>次の警告 (&amp;W)</source>
+        <translation>Next &amp;Warning</translation>
+    </message>
+    <message>
+        <source>前の警告 (&amp;P)</source>
+        <translation>&amp;Previous Warning</translation>
+    </message>
+    <message>
+        <source>バス解析に戻る (&amp;K)</source>
+        <translation>Bac&amp;k to the Bus Analysis</translation>
+    </message>
+    <message>
+        <source>保存  バス解析の表</source>
+        <translation>Save  Bus Analysis Table</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)|*.csv|JSON 行 (*.json)|*.json|すべてのファイル (*.*)|*.*</source>
+        <translation>CSV (*.csv)|*.csv|JSON lines (*.json)|*.json|All files (*.*)|*.*</translation>
+    </message>
+</context>
 </TS>

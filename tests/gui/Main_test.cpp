@@ -93,8 +93,10 @@ TEST_F(TMainWindowTest, MenuTreeHasEveryCommandWithItsCaption)
         {kMenuOpen, {"Menu_Open_System", "Menu_Open_Macro"}},
         {kMenuSaveAs,
          {"Menu_SaveAs_EditData", "Menu_SaveAs_ASC", "Menu_SaveAs_BIN", "Menu_SaveAs_SYS", "Menu_SaveAs_SR", "Menu_SaveAs_BLK",
-          "Menu_SaveAs_TxMac"}},
-        {kMenuDisp, {"Menu_Disp_SimpleLog", "Menu_Disp_NormLog", "Menu_Disp_DetailLog", "Menu_Disp_ASC", "Menu_Disp_Bus"}},
+          "Menu_SaveAs_TxMac", "Menu_SaveAs_BusTable"}},
+        {kMenuDisp,
+         {"Menu_Disp_SimpleLog", "Menu_Disp_NormLog", "Menu_Disp_DetailLog", "Menu_Disp_ASC", "Menu_Disp_Bus", "",
+          "Menu_Disp_NextWarning", "Menu_Disp_PrevWarning", "Menu_Disp_BusBack"}},
         {kMenuTool, {"Menu_Tool_Option", "Menu_Tool_Service"}},
         {kMenuHelp, {"Menu_Help_About"}},
     };
@@ -138,6 +140,21 @@ TEST_F(TMainWindowTest, MenuTreeHasEveryCommandWithItsCaption)
     for (const auto& [action, caption] : captions) {
         EXPECT_EQ(action->text(), caption);
         EXPECT_TRUE(action->shortcut().isEmpty());
+    }
+    // The bus table's commands, with the keys that move through it.
+    const struct {
+        QAction* fAction;
+        QString fCaption;
+        QKeySequence fKey;
+    } busTable[] = {
+        {form.Menu_SaveAs_BusTable, "バス解析の表 CSV/JSON (&T)", {}},
+        {form.Menu_Disp_NextWarning, "次の警告 (&W)", QKeySequence(Qt::Key_F8)},
+        {form.Menu_Disp_PrevWarning, "前の警告 (&P)", QKeySequence(Qt::SHIFT | Qt::Key_F8)},
+        {form.Menu_Disp_BusBack, "バス解析に戻る (&K)", QKeySequence(Qt::ALT | Qt::Key_Left)},
+    };
+    for (const auto& c : busTable) {
+        EXPECT_EQ(c.fAction->text(), c.fCaption);
+        EXPECT_EQ(c.fAction->shortcut(), c.fKey) << c.fAction->objectName().toStdString();
     }
 }
 
