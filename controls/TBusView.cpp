@@ -1,15 +1,18 @@
 #include "controls/TBusView.h"
 
 #include "analysis/TBusAnalysis.h"
+#include "analysis/TBusReplyStats.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/TBusModels.h"
 #include "controls/TBusView_Texts.h"
+#include "controls/TReplyHistogramView.h"
 #include "platform/TUiServices.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -100,8 +103,15 @@ TBusView::TBusView(QWidget* parent) : QWidget(parent)
     fDeviceTable->setObjectName(QStringLiteral("BusDevices"));
     fDeviceTable->setModel(fDeviceModel);
     SetUpTable(fDeviceTable);
+    fHistogram = new TReplyHistogramView(devicePane);
+    auto* deviceRow = new QHBoxLayout;
+    deviceRow->setSpacing(2);
+    deviceRow->addWidget(fDeviceTable, 1);
+    deviceRow->addWidget(fHistogram);
     deviceLayout->addWidget(deviceTitle);
-    deviceLayout->addWidget(fDeviceTable, 1);
+    deviceLayout->addLayout(deviceRow, 1);
+    connect(fDeviceTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { ShowHistogram(current.row()); });
 
     splitter->addWidget(fTable);
     splitter->addWidget(devicePane);
@@ -137,6 +147,7 @@ void TBusView::Show(const TSharedCapture& capture)
         const TSharedCapture::TRead store = capture.Read();
         fBus = std::make_unique<const TBusAnalysis>(TBusAnalysis::Decode(*store));
         hasTimes = store->HasTimes();
+        fDeviceModel->SetReplyStats(BusReplyStats::Of(*store, *fBus));
     }
     fCapture = &capture;
     fModel->Show(fCapture, fBus.get());
@@ -157,6 +168,8 @@ void TBusView::Clear()
 {
     fModel->Show(nullptr, nullptr);
     fDeviceModel->Show(nullptr, nullptr);
+    fDeviceModel->SetReplyStats({});
+    fHistogram->Clear();
     fSummary->clear();
     fBus.reset();
     fCapture = nullptr;
@@ -212,4 +225,15 @@ void TBusView::SetColumnWidths()
     fTable->setColumnWidth(static_cast<int>(TBusColumn::End), widest(kEnds, TBusColumn::End));
     fDeviceTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     fDeviceTable->horizontalHeader()->setStretchLastSection(true);
+}
+
+void TBusView::ShowHistogram(int deviceRow)
+{
+    if (deviceRow < 0) {
+        fHistogram->Clear();
+        return;
+    }
+    const TBusReplyStats* stats = fDeviceModel->ReplyStats(deviceRow);
+    fHistogram->Show(fDeviceModel->Text(deviceRow, int(TBusDeviceColumn::Address)),
+                     stats ? stats->fBins : ReplyHistogram::TCounts{});
 }

@@ -1,7 +1,7 @@
 #pragma once
 // TBusView: the bus analysis of the capture in the window. Above, one row per transaction (its
 // texts drawn only for the rows in sight, so a million records show at once); below, the
-// per-device summary. Activating a row (double-click or Enter) asks for its records.
+// per-device summary with each device's reply times (a histogram of the row chosen). Activating a row (double-click or Enter) asks for its records.
 //
 // The view owns the analysis it shows and reads the capture it was decoded from under the capture's
 // read guard; once the capture's records change, its rows show nothing until it is shown again.
@@ -13,6 +13,7 @@ class QTableView;
 class TBusAnalysis;
 class TBusDeviceModel;
 class TBusModel;
+class TReplyHistogramView;
 class TSharedCapture;
 
 class TBusView : public QWidget {
@@ -39,6 +40,8 @@ public:
     QTableView* DeviceTable() const { return fDeviceTable; }
     TBusModel* Model() const { return fModel; }
     TBusDeviceModel* DeviceModel() const { return fDeviceModel; }
+    // The reply times of the device row chosen in the summary.
+    TReplyHistogramView* Histogram() const { return fHistogram; }
 
 signals:
     // The user activated the row of the transaction that covers records [first, last].
@@ -46,12 +49,14 @@ signals:
 
 private:
     void SetColumnWidths();
+    void ShowHistogram(int deviceRow);
 
     QLabel* fSummary;
     QTableView* fTable;
     QTableView* fDeviceTable;
     TBusModel* fModel;
     TBusDeviceModel* fDeviceModel;
+    TReplyHistogramView* fHistogram;
     const TSharedCapture* fCapture = nullptr;
     std::unique_ptr<const TBusAnalysis> fBus;
 };
