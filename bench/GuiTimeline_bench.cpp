@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 #include <QWheelEvent>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -46,9 +45,9 @@ void BM_TimelineRedraw(benchmark::State& state)
     TTimelineStrip strip;
     strip.resize(kStripWidth, strip.sizeHint().height());
     strip.SetTimeline(std::make_shared<const TTimeline>(TTimeline::Build(Store(state.range(0) != 0))));
-    const QPoint middle = strip.PlotRect().center();
-    QWheelEvent wheel(QPointF(middle), QPointF(middle), QPoint(), QPoint(0, int(120 * state.range(1))), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    const QPointF middle = strip.PlotRect().center();
+    QWheelEvent wheel{middle, middle, QPoint(), QPoint(0, int(120 * state.range(1))), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false};
     QApplication::sendEvent(&strip, &wheel);
     strip.ShowRecords(kRecords / 2, kRecords / 2 + 40);
     QImage image(strip.size(), QImage::Format_ARGB32_Premultiplied);
