@@ -72,6 +72,7 @@ std::vector<TBusReplyStats> BusReplyStats::Of(const TQvGpibMon& store, const TBu
             s.fMedianNs = NearestRank(times, kMedian);
             s.fP95Ns = NearestRank(times, kP95);
             s.fMaxNs = times.back();
+            s.fBins = ReplyHistogram::Of(times);
         }
         stats.push_back(s);
     }

@@ -15,6 +15,7 @@
 // ceil(P * N / 100) (ranks from 1), always one of the measured times. The median is the 50th
 // percentile by the same rule: of an even number of times, the lower of the two middle ones.
 #include "analysis/TBusAnalysis.h"
+#include "analysis/TReplyHistogram.h"
 
 #include <span>
 #include <vector>
@@ -31,6 +32,8 @@ struct TBusReplyStats {
     qint64 fMedianNs = 0;
     qint64 fP95Ns = 0;
     qint64 fMaxNs = 0;
+    // The same times on a logarithmic scale (analysis/TReplyHistogram.h), for the window's picture.
+    ReplyHistogram::TCounts fBins{};
 };
 
 namespace BusReplyStats {

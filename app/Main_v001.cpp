@@ -3,6 +3,7 @@
 #include "link/TQvMpusbapiDll_v001.h"
 #include "app/Main_v001_Status.h"
 #include "app/Main_v001_Texts.h"
+#include "app/Main_v001_Timeline.h"
 #include "link/TMainLink_v001.h"
 #include "link/TMainLinkThread.h"
 #include "capture/TQvGpibMon_v001.h"
@@ -80,6 +81,7 @@ TForm1::~TForm1()
     // FormDestroy: a run still going is stopped and waited for, and the link goes with its thread,
     // before what it works on; the channel closes its endpoints itself.
     fRunThread.reset();
+    fTimeline.reset();
     fRunJournal.reset();
     fUsbEp1.reset();
     fCapture.reset();
@@ -133,7 +135,7 @@ void TForm1::CreateControls()
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    Splitter1->addWidget(LogPages);
+    Splitter1->addWidget(CreateTimeline());
     Splitter1->addWidget(Memo2);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -230,6 +232,8 @@ void TForm1::CreateCommands()
         disp->addAction(action);
     }
     CreateBusTableCommands(saveAs, disp);
+    disp->addSeparator();
+    disp->addAction(Menu_Disp_Timeline);
     QMenu* tool = ActionMainMenuBar1->addMenu(tr(kMenuTool));
     tool->addAction(Menu_Tool_Option);
     tool->addAction(Menu_Tool_Service);
@@ -286,6 +290,7 @@ void TForm1::FormCreate()
     CreateStatusBar();
     fRunThread = std::make_unique<TMainLinkThread>(*this, *fUsbEp1, *fCapture);
     Link().SetOpenFailureReason(&TForm1::AdapterOpenProblem);
+    ConnectTimeline();
 
     fhp2xx_exe = kDefault_hp2xx_exe;
     fhp2xx_opt = kDefault_hp2xx_opt;

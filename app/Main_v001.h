@@ -42,6 +42,8 @@ class TRunJournal;
 struct TJournalSegments;
 class TBusView;
 class TLogBox;
+class TMainTimeline;
+class TTimelineStrip;
 class TQvMpusbapiDll;
 
 class TForm1 : public QMainWindow, public TMainLinkHost {
@@ -60,6 +62,8 @@ public:
     QStackedWidget* LogPages;
     TLogBox* Memo1;
     TBusView* BusView1;
+    // The capture over time, above the log box and the bus table (app/Main_v001_Timeline).
+    TTimelineStrip* Timeline1;
     QSplitter* Splitter1;
     QPlainTextEdit* Memo2;
     // The run's figures, the capture's records, the journal (app/Main_v001_Status.h).
@@ -91,6 +95,7 @@ public:
     QAction* Menu_Disp_NextWarning;
     QAction* Menu_Disp_PrevWarning;
     QAction* Menu_Disp_BusBack;
+    QAction* Menu_Disp_Timeline; // shows or hides Timeline1
 
     // ---- What the window owns -------------------------------------------------------------------
     TQvMpusbapiDll& QvUsbEp1() { return *fUsbEp1; }
@@ -332,6 +337,14 @@ private:
     bool fCloseAfterRun = false;
     // The run being ended set the window's states itself (it reached its loop).
     bool fRunReachedLoop = false;
+
+    // ---- The timeline strip (Main_v001_Timeline.cpp) ---------------------------------------------
+    // The strip above LogPages, and the column holding both.
+    QWidget* CreateTimeline();
+    void ConnectTimeline();
+    void ReadTimelineSettings(TQvIniFile& ini);
+    void WriteTimelineSettings(TQvIniFile& ini) const;
+    std::unique_ptr<TMainTimeline> fTimeline;
 
     // ---- The run journal (Main_v001_Journal.cpp) -----------------------------------------------
     // As the Run command starts a run: the budget applied, the journal due with the run's records.

@@ -88,6 +88,7 @@ TForm1::TIniState TForm1::ReadSettings(QString& why)
     Read(ini, kKey_SigrokChannels, fSigrokChannels);
     ReadJournalSettings(ini);
     ReadKeepSettings(ini);
+    ReadTimelineSettings(ini);
     ShowIniReports(ini);
     return TIniState::Read;
 }
@@ -129,6 +130,7 @@ void TForm1::WriteSettings()
         ini.Add(kKey_SigrokChannels, fSigrokChannels);
     WriteJournalSettings(ini);
     WriteKeepSettings(ini);
+    WriteTimelineSettings(ini);
     // The XDG folder may not be there yet; when it cannot be made, the save says so.
     QDir().mkpath(QFileInfo(fIniPath).path());
     ini.Save(fIniPath, true);

@@ -315,14 +315,16 @@ int TBusDeviceModel::rowCount(const QModelIndex& parent) const
 
 int TBusDeviceModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : kBusDeviceColumns + 1;
+    return parent.isValid() ? 0 : kBusDeviceColumns + 1 + kReplyColumns;
 }
 
 QString TBusDeviceModel::Text(qint64 row, int column) const
 {
-    if (!fBus || row < 0 || row >= qint64(fBus->Devices().size()) || column < 0 || column > kBusDeviceColumns)
+    if (!fBus || row < 0 || row >= qint64(fBus->Devices().size()) || column < 0 || column > kBusDeviceColumns + kReplyColumns)
         return {};
     const TBusDevice& device = fBus->Devices()[static_cast<size_t>(row)];
+    if (column > kBusDeviceColumns)
+        return fReply.Text(device.fAddress, static_cast<TReplyColumn>(column - kBusDeviceColumns - 1));
     if (column == kBusDeviceColumns)
         return device.fIdentity;
     if (column == int(TBusDeviceColumn::Address) && device.fAddress.IsNone())
@@ -336,16 +338,25 @@ QVariant TBusDeviceModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() == kBusDeviceColumns))
         return Text(index.row(), index.column());
-    if (role == Qt::TextAlignmentRole && index.column() > int(TBusDeviceColumn::Model) && index.column() < kBusDeviceColumns)
+    if (role == Qt::TextAlignmentRole && index.column() > int(TBusDeviceColumn::Model) && index.column() != kBusDeviceColumns)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 
 QVariant TBusDeviceModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section > kBusDeviceColumns)
+    if (orientation != Qt::Horizontal || section < 0 || section > kBusDeviceColumns + kReplyColumns)
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole)
-        return Tr(kDeviceHeadings[static_cast<size_t>(section)]);
-    return {};
+    if (role != Qt::DisplayRole)
+        return {};
+    if (section > kBusDeviceColumns)
+        return TReplyColumns::Heading(static_cast<TReplyColumn>(section - kBusDeviceColumns - 1));
+    return Tr(kDeviceHeadings[static_cast<size_t>(section)]);
+}
+
+const TBusReplyStats* TBusDeviceModel::ReplyStats(qint64 row) const
+{
+    if (!fBus || row < 0 || row >= qint64(fBus->Devices().size()))
+        return nullptr;
+    return fReply.Of(fBus->Devices()[static_cast<size_t>(row)].fAddress);
 }

@@ -10,6 +10,7 @@
 #include "analysis/TBusFilter.h"
 #include "analysis/TBusTable.h"
 #include "capture/TSharedCapture.h"
+#include "controls/TReplyColumns.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -107,6 +108,15 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // The cell's text as the view shows it (the last column the whole identity).
+    // The cell's text as the view shows it (after its own columns the whole identity, then the
+    // reply-time columns).
     QString Text(qint64 row, int column) const;
+
+    // The reply-time statistics of the analysis shown next (the columns after the identity).
+    void SetReplyStats(std::vector<TBusReplyStats> stats) { fReply.Set(std::move(stats)); }
+    // Those of row `row`; null when its device was never asked anything.
+    const TBusReplyStats* ReplyStats(qint64 row) const;
+
+private:
+    TReplyColumns fReply;
 };

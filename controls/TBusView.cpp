@@ -1,17 +1,20 @@
 #include "controls/TBusView.h"
 
 #include "analysis/TBusAnalysis.h"
+#include "analysis/TBusReplyStats.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/TBusFilterBar.h"
 #include "controls/TBusModels.h"
 #include "controls/TBusView_Texts.h"
 #include "controls/TLogFindBar.h"
+#include "controls/TReplyHistogramView.h"
 #include "platform/TUiServices.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -116,8 +119,15 @@ TBusView::TBusView(QWidget* parent) : QWidget(parent)
     fDeviceTable->setObjectName(QStringLiteral("BusDevices"));
     fDeviceTable->setModel(fDeviceModel);
     SetUpTable(fDeviceTable);
+    fHistogram = new TReplyHistogramView(devicePane);
+    auto* deviceRow = new QHBoxLayout;
+    deviceRow->setSpacing(2);
+    deviceRow->addWidget(fDeviceTable, 1);
+    deviceRow->addWidget(fHistogram);
     deviceLayout->addWidget(deviceTitle);
-    deviceLayout->addWidget(fDeviceTable, 1);
+    deviceLayout->addLayout(deviceRow, 1);
+    connect(fDeviceTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { ShowHistogram(current.row()); });
 
     splitter->addWidget(tablePane);
     splitter->addWidget(devicePane);
@@ -170,6 +180,7 @@ void TBusView::Show(const TSharedCapture& capture)
         fBus = std::make_unique<const TBusAnalysis>(TBusAnalysis::Decode(*store));
         hasTimes = store->HasTimes();
         fGeneration = store->Generation();
+        fDeviceModel->SetReplyStats(BusReplyStats::Of(*store, *fBus));
     }
     fCapture = &capture;
     fModel->Show(fCapture, fBus.get());
@@ -199,6 +210,8 @@ void TBusView::Clear()
 {
     fModel->Show(nullptr, nullptr);
     fDeviceModel->Show(nullptr, nullptr);
+    fDeviceModel->SetReplyStats({});
+    fHistogram->Clear();
     fSummary->clear();
     fBus.reset();
     fCapture = nullptr;
@@ -255,4 +268,15 @@ void TBusView::SetColumnWidths()
     fTable->setColumnWidth(static_cast<int>(TBusColumn::End), widest(kEnds, TBusColumn::End));
     fDeviceTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     fDeviceTable->horizontalHeader()->setStretchLastSection(true);
+}
+
+void TBusView::ShowHistogram(int deviceRow)
+{
+    if (deviceRow < 0) {
+        fHistogram->Clear();
+        return;
+    }
+    const TBusReplyStats* stats = fDeviceModel->ReplyStats(deviceRow);
+    fHistogram->Show(fDeviceModel->Text(deviceRow, int(TBusDeviceColumn::Address)),
+                     stats ? stats->fBins : ReplyHistogram::TCounts{});
 }

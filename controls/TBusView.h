@@ -1,7 +1,8 @@
 #pragma once
 // TBusView: the bus analysis of the capture in the window. Above, one row per transaction (its
 // texts drawn only for the rows in sight, so a million records show at once); below, the
-// per-device summary. Activating a row (double-click or Enter) asks for its records.
+// per-device summary with each device's reply times (a histogram of the row chosen). Activating a
+// row (double-click or Enter) asks for its records.
 // The filter bar above the table narrows the rows; a click on a heading sorts by that column (going
 // up, going down, then record order again); Ctrl+F, F3 and Shift+F3 find a text in the rows shown.
 //
@@ -22,6 +23,7 @@ class TBusDeviceModel;
 class TBusFilterBar;
 class TBusModel;
 class TLogFindBar;
+class TReplyHistogramView;
 class TSharedCapture;
 
 class TBusView : public QWidget {
@@ -66,6 +68,8 @@ public:
     QTableView* DeviceTable() const { return fDeviceTable; }
     TBusModel* Model() const { return fModel; }
     TBusDeviceModel* DeviceModel() const { return fDeviceModel; }
+    // The reply times of the device row chosen in the summary.
+    TReplyHistogramView* Histogram() const { return fHistogram; }
 
 signals:
     // The user activated the row of the transaction that covers records [first, last].
@@ -86,6 +90,7 @@ private:
     void GoToRow(qint64 row);
     // Ctrl+End / Ctrl+Home: the last or first row, without moving sideways.
     void GoToEnd(bool last);
+    void ShowHistogram(int deviceRow);
 
     QLabel* fSummary;
     TBusFilterBar* fFilterBar;
@@ -96,6 +101,7 @@ private:
     QTableView* fDeviceTable;
     TBusModel* fModel;
     TBusDeviceModel* fDeviceModel;
+    TReplyHistogramView* fHistogram;
     const TSharedCapture* fCapture = nullptr;
     quint64 fGeneration = 0;
     std::unique_ptr<const TBusAnalysis> fBus;

@@ -196,4 +196,45 @@ TEST(TBusReplyStats, NearestRank)
         EXPECT_EQ(BusReplyStats::NearestRank(c.sorted, c.percent), c.value) << c.sorted.size() << " " << c.percent;
 }
 
+// Bins four to a decade from 1 µs: edges fall in the bin above them, and the ends catch what lies
+// outside the scale.
+TEST(TBusReplyStats, HistogramBinsOnALogarithmicScale)
+{
+    const struct {
+        qint64 ns;
+        int bin;
+    } cases[] = {
+        {0, 0},          {999, 0},          {1000, 1},          {1777, 1},           {1778, 2},
+        {9999, 4},       {10000, 5},        {12500000, 17},     {99999999999, 32},   {100000000000, 33},
+        {-5, 0},         {qint64(1) << 62, 33},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplyHistogram::BinOf(c.ns), c.bin) << c.ns;
+    EXPECT_EQ(ReplyHistogram::Edge(0), 1000);
+    EXPECT_EQ(ReplyHistogram::Edge(1), 1778);
+    EXPECT_EQ(ReplyHistogram::Edge(4), 10000);
+    EXPECT_EQ(ReplyHistogram::Edge(ReplyHistogram::kEdges - 1), 100000000000);
+}
+
+// Each device's answers land in its own bins, one count per timed answer.
+TEST(TBusReplyStats, HistogramOfEachDevice)
+{
+    TCapture capture(true);
+    for (const qint64 us : {2000, 2100, 45000, 900000})
+        capture.Exchange(10, 0, us);
+    capture.Exchange(22, 0, 3);
+    const std::vector<TBusReplyStats> stats = capture.Stats();
+    ASSERT_EQ(stats.size(), 2u);
+    ReplyHistogram::TCounts device10{};
+    device10[size_t(ReplyHistogram::BinOf(2000 * kUs))] += 2; // 2.0 ms and 2.1 ms share a bin
+    device10[size_t(ReplyHistogram::BinOf(45000 * kUs))] += 1;
+    device10[size_t(ReplyHistogram::BinOf(900000 * kUs))] += 1;
+    EXPECT_EQ(stats[0].fBins, device10);
+    ReplyHistogram::TCounts device22{};
+    device22[size_t(ReplyHistogram::BinOf(3 * kUs))] = 1;
+    EXPECT_EQ(stats[1].fBins, device22);
+    EXPECT_EQ(ReplyHistogram::BinOf(2000 * kUs), ReplyHistogram::BinOf(2100 * kUs));
+    EXPECT_EQ(ReplyHistogram::BinOf(3 * kUs), 2);
+}
+
 } // namespace

@@ -282,6 +282,10 @@ Open its journal?</translation>
         <source>ほかに中断された実行が %1 件あります。一覧は pelorix8-cli runs で見られます。</source>
         <translation>%1 more runs were interrupted; pelorix8-cli runs lists them.</translation>
     </message>
+    <message>
+        <source>タイムライン (&amp;T)</source>
+        <translation>&amp;Timeline</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -748,6 +752,42 @@ Open its journal?</translation>
         <translation>%1 rows are selected, but at most %2 rows can be copied.
 All rows can be saved with menu &quot;File&quot; &gt; &quot;Save As&quot; &gt; &quot;Edited Data&quot;.</translation>
     </message>
+    <message>
+        <source>応答した問い合わせ</source>
+        <translation>Queries answered</translation>
+    </message>
+    <message>
+        <source>未応答</source>
+        <translation>Unanswered</translation>
+    </message>
+    <message>
+        <source>応答時間 最小</source>
+        <translation>Reply min</translation>
+    </message>
+    <message>
+        <source>応答時間 中央値</source>
+        <translation>Reply median</translation>
+    </message>
+    <message>
+        <source>応答時間 95%</source>
+        <translation>Reply 95%</translation>
+    </message>
+    <message>
+        <source>応答時間 最大</source>
+        <translation>Reply max</translation>
+    </message>
+    <message>
+        <source>%1 の応答時間 (%2 件)</source>
+        <translation>Reply times of %1 (%2)</translation>
+    </message>
+    <message>
+        <source>機器の行を選ぶと応答時間の分布を表示します。</source>
+        <translation>Choose a device row to see how its reply times spread.</translation>
+    </message>
+    <message>
+        <source>%1 の応答時間はありません。</source>
+        <translation>No reply times for %1.</translation>
+    </message>
 </context>
 <context>
     <name>TQvGpibMon</name>
@@ -1043,6 +1083,33 @@ It can still be copied, searched, and saved with the menu &quot;File&quot; &gt; 
     <message>
         <source>CSV (*.csv)|*.csv|JSON 行 (*.json)|*.json|すべてのファイル (*.*)|*.*</source>
         <translation>CSV (*.csv)|*.csv|JSON lines (*.json)|*.json|All files (*.*)|*.*</translation>
+    </message>
+</context>
+<context>
+    <name>TTimelineStrip</name>
+    <message>
+        <source>コントローラ</source>
+        <translation>Controller</translation>
+    </message>
+    <message>
+        <source>機器 %1</source>
+        <translation>Device %1</translation>
+    </message>
+    <message>
+        <source>レコード %1</source>
+        <translation>Record %1</translation>
+    </message>
+    <message>
+        <source>時刻のないキャプチャ: レコード番号で表示</source>
+        <translation>Capture without times: drawn over record numbers</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>タイムライン: レコードはありません</source>
+        <translation>Timeline: no records</translation>
     </message>
 </context>
 </TS>

@@ -94,9 +94,10 @@ TEST_F(TMainWindowTest, MenuTreeHasEveryCommandWithItsCaption)
         {kMenuSaveAs,
          {"Menu_SaveAs_EditData", "Menu_SaveAs_ASC", "Menu_SaveAs_BIN", "Menu_SaveAs_SYS", "Menu_SaveAs_SR", "Menu_SaveAs_BLK",
           "Menu_SaveAs_TxMac", "Menu_SaveAs_BusTable"}},
+        // The timeline's switch follows the views, after a separator (an action without a name).
         {kMenuDisp,
          {"Menu_Disp_SimpleLog", "Menu_Disp_NormLog", "Menu_Disp_DetailLog", "Menu_Disp_ASC", "Menu_Disp_Bus", "",
-          "Menu_Disp_NextWarning", "Menu_Disp_PrevWarning", "Menu_Disp_BusBack"}},
+          "Menu_Disp_NextWarning", "Menu_Disp_PrevWarning", "Menu_Disp_BusBack", "", "Menu_Disp_Timeline"}},
         {kMenuTool, {"Menu_Tool_Option", "Menu_Tool_Service"}},
         {kMenuHelp, {"Menu_Help_About"}},
     };
@@ -133,6 +134,7 @@ TEST_F(TMainWindowTest, MenuTreeHasEveryCommandWithItsCaption)
         {form.Menu_Disp_DetailLog, "詳細 ログ (&D)"},
         {form.Menu_Disp_ASC, "受信 データ ASC (&A)"},
         {form.Menu_Disp_Bus, "バス解析 (&B)"},
+        {form.Menu_Disp_Timeline, "タイムライン (&T)"},
         {form.Menu_Tool_Option, "オプション (&O)"},
         {form.Menu_Tool_Service, "サービス モード (&S)"},
         {form.Menu_Help_About, "バージョン情報 (&A)"},

@@ -1,0 +1,234 @@
+// The timeline strip in the real main window: built from a loaded capture, zoomed by the wheel,
+// panned by a drag, a click taking the view below to the record, the strip following the view's
+// scroll, the switch under 表示 and its setting, and a picture of it all.
+#include "MainFixture.h"
+
+#include "analysis/TBusAnalysis.h"
+#include "analysis/TTimeline.h"
+#include "capture/TQvGpibMon_v001.h"
+#include "app/Main_v001_Timeline.h"
+#include "controls/TBusModels.h"
+#include "controls/TBusView.h"
+#include "controls/TTimelineStrip.h"
+#include "settings/TQvIniFile_v002.h"
+
+#include <QDir>
+#include <QImage>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr quint8 kCmd = GpibLine::Atn | GpibLine::Ren;
+constexpr quint8 kDat = GpibLine::Ren;
+constexpr int kDevices[] = {3, 5, 9};
+
+// `exchanges` times: a device is addressed to talk and sends a line, 1 ms apart when `timed`; every
+// 50th exchange with SRQ on the device's last byte.
+QString WriteCapture(const QString& path, int exchanges, bool timed)
+{
+    TQvGpibMon store;
+    qint64 ns = 1000000000;
+    const auto open = [&](quint8 mode) {
+        store.AddI(mode);
+        if (timed)
+            store.SetLastTimeNs(ns += 1000000, TQvGpibMon::TTimeBase::UnixEpoch);
+    };
+    for (int i = 0; i < exchanges; ++i) {
+        const int device = kDevices[i % 3];
+        open(GpibMode::Command);
+        for (const int b : {0x3F, 0x5F, 0x40 + device, 0x20})
+            store.AddJ(quint8(b), kCmd);
+        open(GpibMode::ClosingLf);
+        store.AddJ('1', kDat);
+        store.AddJ('\n', quint8(kDat | GpibLine::Eoi | (i % 50 == 0 ? GpibLine::Srq : 0)));
+    }
+    store.SaveSys(path);
+    return path;
+}
+
+void Wheel(QWidget* widget, QPoint at, int delta)
+{
+    QWheelEvent wheel(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+} // namespace
+
+class TMainTimelineTest : public TMainWindowTest {
+protected:
+    TTimelineStrip& Strip() { return *fForm->Timeline1; }
+    // The point of the strip in the middle of record `record`'s place, in the first lane.
+    QPoint PointOf(qint64 record)
+    {
+        const TTimeline& timeline = *Strip().Timeline();
+        const double at = timeline.HasTimes() ? timeline.PositionOf(record) : timeline.PositionOf(record) + 0.5;
+        return {Strip().XOf(at), Strip().PlotRect().top() + 2};
+    }
+};
+
+TEST_F(TMainTimelineTest, ALoadedCaptureShowsItsDevicesAndLinesOverRecordNumbers)
+{
+    TForm1& form = Form();
+    ASSERT_TRUE(Strip().isVisible());
+    Drop(&form, {WriteCapture(Path(QStringLiteral("plain.sys")), 300, false)});
+    QCoreApplication::processEvents();
+    const TTimeline* timeline = Strip().Timeline();
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_EQ(timeline->RecordCount(), 600);
+    EXPECT_FALSE(timeline->HasTimes());
+    EXPECT_EQ(Strip().LaneNames(), (QStringList{"機器 3", "機器 5", "機器 9", "SRQ", "ATN", "IFC", "REN", "EOI"}));
+    // The whole capture is on show, over record numbers.
+    EXPECT_EQ(Strip().ViewStart(), 0.0);
+    EXPECT_EQ(Strip().ViewSpan(), 600.0);
+    // The simple log shows from the top: its records are shaded.
+    EXPECT_EQ(Strip().SeenFirst(), 0);
+    EXPECT_EQ(Strip().SeenLast(), form.Memo1->View()->PageLines() - 1);
+
+    // A capture with times runs over its times, from its first record.
+    Drop(&form, {WriteCapture(Path(QStringLiteral("timed.sys")), 300, true)});
+    ASSERT_NE(Strip().Timeline(), timeline);
+    EXPECT_TRUE(Strip().Timeline()->HasTimes());
+    EXPECT_EQ(Strip().ViewSpan(), 599.0 * 1000000);
+}
+
+TEST_F(TMainTimelineTest, TheWheelZoomsAroundThePointerAndADragPans)
+{
+    TForm1& form = Form();
+    Drop(&form, {WriteCapture(Path(QStringLiteral("plain.sys")), 3000, false)});
+    const QRect plot = Strip().PlotRect();
+    const QPoint at(plot.left() + plot.width() / 4, plot.center().y());
+    const double under = Strip().PositionAt(at.x());
+
+    Wheel(&Strip(), at, 120);
+    EXPECT_DOUBLE_EQ(Strip().ViewSpan(), 6000 * 0.8);
+    EXPECT_NEAR(Strip().PositionAt(at.x()), under, 1e-6);
+    Wheel(&Strip(), at, 3 * 120);
+    EXPECT_NEAR(Strip().ViewSpan(), 6000 * 0.8 * 0.8 * 0.8 * 0.8, 1e-6);
+    EXPECT_NEAR(Strip().PositionAt(at.x()), under, 1e-6);
+    // Out again no further than the whole capture.
+    Wheel(&Strip(), at, -20 * 120);
+    EXPECT_EQ(Strip().ViewStart(), 0.0);
+    EXPECT_EQ(Strip().ViewSpan(), 6000.0);
+    // In as far as it goes: a few records across.
+    Wheel(&Strip(), at, 100 * 120);
+    EXPECT_EQ(Strip().ViewSpan(), 8.0);
+
+    Wheel(&Strip(), at, -20 * 120);
+    Wheel(&Strip(), at, 5 * 120);
+    const double start = Strip().ViewStart();
+    const double perPixel = Strip().ViewSpan() / plot.width();
+    const QStackedWidget* pages = form.LogPages;
+    QWidget* shown = pages->currentWidget();
+    QTest::mousePress(&Strip(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(&Strip(), at + QPoint(40, 0));
+    QTest::mouseRelease(&Strip(), Qt::LeftButton, Qt::NoModifier, at + QPoint(40, 0));
+    EXPECT_NEAR(Strip().ViewStart(), start - 40 * perPixel, 1e-6);
+    // A drag is no click: the view below stays where it was.
+    EXPECT_EQ(pages->currentWidget(), shown);
+    EXPECT_TRUE(form.Menu_Disp_SimpleLog->isChecked());
+}
+
+TEST_F(TMainTimelineTest, AClickTakesTheViewToTheRecordAndTheStripFollowsTheView)
+{
+    TForm1& form = Form();
+    Drop(&form, {WriteCapture(Path(QStringLiteral("plain.sys")), 3000, false)});
+    QCoreApplication::processEvents();
+    // Records a few pixels wide, so a point falls in the record meant.
+    Wheel(&Strip(), Strip().PlotRect().center(), 20 * 120);
+
+    // In a log view: the detailed log, at the record's lines.
+    const qint64 record = Strip().Timeline()->RecordAt(Strip().PositionAt(Strip().PlotRect().center().x()));
+    QTest::mouseClick(&Strip(), Qt::LeftButton, Qt::NoModifier, PointOf(record));
+    EXPECT_TRUE(form.Menu_Disp_DetailLog->isChecked());
+    TLogArea* view = form.Memo1->View();
+    // A command record of four bytes and a data record of two: six lines to each exchange.
+    const qint64 line = (record / 2) * 6 + (record % 2) * 4;
+    EXPECT_EQ(view->SelectionStart().fLine, line);
+    EXPECT_LE(view->TopLine(), line);
+    QCoreApplication::processEvents();
+    EXPECT_LE(Strip().SeenFirst(), record);
+    EXPECT_GE(Strip().SeenLast(), record);
+
+    // Scrolling the view to its end brings the end into the strip.
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Strip().SeenLast(), 5999);
+    EXPECT_NEAR(Strip().ViewStart() + Strip().ViewSpan(), 6000.0, 1e-6);
+
+    // In the bus table: the row of the record's transaction.
+    form.Menu_Disp_Bus->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Strip().SeenFirst(), 0);
+    const qint64 target = 4001;
+    Wheel(&Strip(), Strip().PlotRect().center(), -40 * 120);
+    Wheel(&Strip(), PointOf(target), 20 * 120);
+    QTest::mouseClick(&Strip(), Qt::LeftButton, Qt::NoModifier, PointOf(target));
+    QTableView* table = form.BusView1->Table();
+    const qint64 row = form.BusView1->Analysis()->TransactionOf(target);
+    EXPECT_EQ(table->currentIndex().row(), row);
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(int(row), QModelIndex()));
+    QCoreApplication::processEvents();
+    EXPECT_LE(Strip().SeenFirst(), target);
+    EXPECT_GE(Strip().SeenLast(), target);
+}
+
+TEST_F(TMainTimelineTest, TheSwitchHidesTheStripAndIsKeptOnlyWhenOff)
+{
+    {
+        TForm1& form = Form();
+        QAction* toggle = form.Menu_Disp_Timeline;
+        EXPECT_TRUE(toggle->isChecked());
+        form.close();
+        fForm.reset();
+    }
+    TQvIniFile ini;
+    ASSERT_EQ(ini.Load(IniPath(), QStringLiteral("Pelorix8")), 1);
+    bool on = true;
+    EXPECT_FALSE(ini.Get(TimelineWindowTexts::kKey_Timeline_ON, on)) << "written while the strip is on";
+    {
+        TForm1& form = Form();
+        form.Menu_Disp_Timeline->trigger();
+        EXPECT_FALSE(form.Timeline1->isVisible());
+        form.close();
+        fForm.reset();
+    }
+    TQvIniFile off;
+    ASSERT_EQ(off.Load(IniPath(), QStringLiteral("Pelorix8")), 1);
+    EXPECT_TRUE(off.Get(TimelineWindowTexts::kKey_Timeline_ON, on));
+    EXPECT_FALSE(on);
+    TForm1& form = Form();
+    EXPECT_FALSE(form.Menu_Disp_Timeline->isChecked());
+    EXPECT_FALSE(form.Timeline1->isVisible());
+    form.Menu_Disp_Timeline->trigger();
+    EXPECT_TRUE(form.Timeline1->isVisible());
+}
+
+TEST_F(TMainTimelineTest, PictureOfTheWindowWithTheStrip)
+{
+    TForm1& form = Form();
+    Drop(&form, {WriteCapture(Path(QStringLiteral("timed.sys")), 400, true)});
+    QCoreApplication::processEvents();
+    form.Timeline1->SetFlags({100, 500});
+    Wheel(&Strip(), Strip().PlotRect().center(), 2 * 120);
+    QCoreApplication::processEvents();
+    const QImage picture = form.grab().toImage();
+    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("MainTimeline.png"));
+    EXPECT_TRUE(picture.save(file)) << file.toStdString();
+    // Each device's lane has its bars, in colour, within the strip.
+    const QPoint origin = Strip().mapTo(&form, QPoint(0, 0));
+    const QRect plot = Strip().PlotRect();
+    for (int lane = 0; lane < 3; ++lane) {
+        SCOPED_TRACE(lane);
+        const int y = origin.y() + plot.top() + lane * 11 + 4;
+        int coloured = 0;
+        for (int x = origin.x() + plot.left(); x < origin.x() + plot.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            coloured += c.saturation() > 100 ? 1 : 0;
+        }
+        EXPECT_GT(coloured, plot.width() / 10);
+    }
+}
