@@ -229,6 +229,7 @@ void TForm1::CreateCommands()
         fViewGroup->addAction(action);
         disp->addAction(action);
     }
+    CreateLogColumnCommands(disp);
     QMenu* tool = ActionMainMenuBar1->addMenu(tr(kMenuTool));
     tool->addAction(Menu_Tool_Option);
     tool->addAction(Menu_Tool_Service);

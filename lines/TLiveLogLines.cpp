@@ -10,6 +10,36 @@ TLiveLogLines::TLiveLogLines(const TSharedCapture& capture)
 {
 }
 
+void TLiveLogLines::SetPrefix(TLogPrefixSwitches switches)
+{
+    fPrefix = TLogRecordPrefix(switches, *fCapture.Read());
+}
+
+qint64 TLiveLogLines::RecordOf(qint64 index) const
+{
+    if (index < 0 || index >= fCount)
+        return -1;
+    const TPiece& piece = fPieces[static_cast<size_t>(PieceOf(index))];
+    return piece.fFirstRecord < 0 ? -1 : piece.fFirstRecord + index - piece.fFirstLine;
+}
+
+void TLiveLogLines::Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const
+{
+    kinds.clear();
+    const TSharedCapture::TRead mon = fCapture.Read();
+    for (qint64 i = first; i < end; ++i) {
+        TLogLineKind kind = TLogLineKind::Plain;
+        if (i >= 0 && i < fCount) {
+            const qint64 record = RecordOf(i);
+            if (record < 0)
+                kind = TLogLineKind::Message;
+            else if (mon->Generation() == fShown.fGeneration)
+                kind = LogLineKind::OfMode(mon->Data(record).Mode);
+        }
+        kinds.push_back(kind);
+    }
+}
+
 void TLiveLogLines::AppendText(const QString& text)
 {
     const QStringList lines = LogText::BoxLines(text);
@@ -49,8 +79,10 @@ void TLiveLogLines::Render(QString& out, const TQvGpibMon& mon, const TPiece& pi
     if (piece.fFirstRecord < 0)
         out += fTexts[piece.fFirstText + offset];
     // Records of an emptied or replaced capture are gone: their lines read empty.
-    else if (mon.Generation() == fShown.fGeneration)
+    else if (mon.Generation() == fShown.fGeneration) {
+        fPrefix.Append(out, mon, piece.fFirstRecord + offset);
         GpibLines::AppendQuick(out, mon.Data(piece.fFirstRecord + offset), fNames.Names());
+    }
 }
 
 QString TLiveLogLines::Line(qint64 index) const

@@ -282,6 +282,18 @@ Open its journal?</translation>
         <source>ほかに中断された実行が %1 件あります。一覧は pelorix8-cli runs で見られます。</source>
         <translation>%1 more runs were interrupted; pelorix8-cli runs lists them.</translation>
     </message>
+    <message>
+        <source>レコード番号 (&amp;R)</source>
+        <translation>&amp;Record Numbers</translation>
+    </message>
+    <message>
+        <source>時刻 (&amp;T)</source>
+        <translation>&amp;Times</translation>
+    </message>
+    <message>
+        <source>色分け (&amp;C)</source>
+        <translation>&amp;Colours</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>

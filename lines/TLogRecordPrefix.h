@@ -1,0 +1,39 @@
+#pragma once
+// What a log line shows before its own text when the user asks for it: its record's number and
+// time. The number is the record's index from 0, as the bus table's record column gives it, right
+// aligned to six digits or the width of the view's last record; the time is the bus table's (time
+// of day, or seconds since a recording began). A capture without times shows no time at all, and a
+// record without a time in a capture with times shows "-" in its place.
+// With both switches off nothing is written: the lines are what they always were.
+#include <QString>
+#include <QtGlobal>
+
+class TQvGpibMon;
+
+struct TLogPrefixSwitches {
+    bool fRecord = false;
+    bool fTime = false;
+    friend bool operator==(const TLogPrefixSwitches&, const TLogPrefixSwitches&) = default;
+};
+
+class TLogRecordPrefix {
+public:
+    // Writes nothing.
+    TLogRecordPrefix() = default;
+    // For a view of the records `mon` holds now.
+    TLogRecordPrefix(TLogPrefixSwitches switches, const TQvGpibMon& mon);
+
+    bool IsEmpty() const { return !fSwitches.fRecord && !fSwitches.fTime; }
+    // Appends the prefix of `record` of `mon` (the store the view was built from) to `out`.
+    void Append(QString& out, const TQvGpibMon& mon, qint64 record) const
+    {
+        if (!IsEmpty())
+            AppendFields(out, mon, record);
+    }
+
+private:
+    void AppendFields(QString& out, const TQvGpibMon& mon, qint64 record) const;
+
+    TLogPrefixSwitches fSwitches;
+    int fRecordWidth = 0;
+};
