@@ -94,15 +94,19 @@ void TLogDetailLines::Visit(qint64 first, qint64 end, const TTake& take) const
     if (!ClampRange(first, end))
         return;
     QString line;
+    // A record's lines share its number and time: written once per record.
+    QString prefix;
     qint64 index = first;
     for (qint64 record = RecordOf(first); index < end; ++record) {
         const TQvGpibData rec = fMon.Data(record);
         const qint64 recordEnd = std::min(end, fStarts[static_cast<size_t>(record) + 1]);
+        prefix.resize(0);
+        fPrefix.Append(prefix, fMon, record);
         for (; index < recordEnd; ++index) {
             const size_t j = static_cast<size_t>(index - fStarts[static_cast<size_t>(record)]);
             line.resize(0);
             if (j < rec.Dat.size()) {
-                fPrefix.Append(line, fMon, record);
+                line += prefix;
                 GpibLines::AppendDetail(line, rec.Mode, rec.Dat[j], rec.Cnt[j], fNames.Names());
             }
             if (!take(index, line))

@@ -5,10 +5,10 @@
 // of day, or seconds since a recording began). A capture without times shows no time at all, and a
 // record without a time in a capture with times shows "-" in its place.
 // With both switches off nothing is written: the lines are what they always were.
+#include "capture/TQvGpibMon_v001.h"
+
 #include <QString>
 #include <QtGlobal>
-
-class TQvGpibMon;
 
 struct TLogPrefixSwitches {
     bool fRecord = false;
@@ -33,7 +33,13 @@ public:
 
 private:
     void AppendFields(QString& out, const TQvGpibMon& mon, qint64 record) const;
+    void AppendClock(QString& out, qint64 ns, TQvGpibMon::TTimeBase base) const;
 
     TLogPrefixSwitches fSwitches;
     int fRecordWidth = 0;
+    // The clock text of the last whole second written, without its microseconds: lines come in
+    // order, so most share it. Views are used on one thread.
+    mutable qint64 fClockSecond = 0;
+    mutable TQvGpibMon::TTimeBase fClockBase = TQvGpibMon::TTimeBase::None;
+    mutable QString fClock;
 };
