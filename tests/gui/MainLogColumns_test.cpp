@@ -225,6 +225,35 @@ TEST_F(MainLogColumnsTest, TheSwitchesAreKeptOnlyWhenChanged)
     EXPECT_FALSE(form.Memo1->View()->IsColoured());
 }
 
+TEST_F(MainLogColumnsTest, TheLiveLogTakesTheRecordNumbersDuringARun)
+{
+    EndlessAdapter();
+    TForm1& form = ActiveForm();
+    form.Menu_File_Run->trigger();
+    WaitForRunStart(form);
+    ASSERT_TRUE(WaitForLogLines(form, 10));
+    // The switches stay in reach while the run goes on.
+    View(form, Qt::Key_R);
+    ASSERT_TRUE(form.Menu_Disp_RecordNo->isChecked());
+    ASSERT_TRUE(WaitForLogLines(form, form.Memo1->View()->LineCount() + 5));
+    form.Menu_File_Stop->trigger();
+    WaitForRunEnd(form);
+
+    // Each record's line starts with its number; the run's own lines keep their text.
+    const QStringList lines = LogLines();
+    const auto mon = form.Capture().Read();
+    ASSERT_GT(mon->GetCountI(), 5);
+    qint64 record = 0;
+    for (const QString& line : lines) {
+        const QString numbered = QStringLiteral("%1 ").arg(record, 6) + mon->PrnLogQuick(record);
+        if (record < mon->GetCountI() && line == numbered)
+            ++record;
+        else
+            EXPECT_FALSE(line.startsWith(QLatin1Char(' '))) << line.toStdString();
+    }
+    EXPECT_EQ(record, mon->GetCountI());
+}
+
 // Pixels of the log's text that are far from grey: coloured lines.
 int ColouredPixels(const QImage& image)
 {
