@@ -13,7 +13,6 @@
 struct TLogPrefixSwitches {
     bool fRecord = false;
     bool fTime = false;
-    friend bool operator==(const TLogPrefixSwitches&, const TLogPrefixSwitches&) = default;
 };
 
 class TLogRecordPrefix {
