@@ -234,6 +234,7 @@ void TForm1::CreateCommands()
     CreateBusTableCommands(saveAs, disp);
     disp->addSeparator();
     disp->addAction(Menu_Disp_Timeline);
+    CreateLogColumnCommands(disp);
     QMenu* tool = ActionMainMenuBar1->addMenu(tr(kMenuTool));
     tool->addAction(Menu_Tool_Option);
     tool->addAction(Menu_Tool_Service);

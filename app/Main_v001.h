@@ -45,6 +45,7 @@ class TLogBox;
 class TMainTimeline;
 class TTimelineStrip;
 class TQvMpusbapiDll;
+struct TLogPrefixSwitches;
 
 class TForm1 : public QMainWindow, public TMainLinkHost {
     Q_OBJECT
@@ -87,6 +88,10 @@ public:
     QAction* Menu_Disp_DetailLog;
     QAction* Menu_Disp_ASC;
     QAction* Menu_Disp_Bus;
+    // 表示's switches of the log (Main_v001_LogColumns.cpp): record numbers, times, colours.
+    QAction* Menu_Disp_RecordNo;
+    QAction* Menu_Disp_Time;
+    QAction* Menu_Disp_Colour;
     QAction* Menu_Tool_Option;
     QAction* Menu_Tool_Service;
     QAction* Menu_Help_About;
@@ -380,4 +385,14 @@ private:
     void ReadKeepSettings(TQvIniFile& ini);
     void WriteKeepSettings(TQvIniFile& ini) const;
     std::unique_ptr<TSharedCapture::THold> fKeepHold;
+    // ---- The log's record columns and colours (Main_v001_LogColumns.cpp) ------------------------
+    void CreateLogColumnCommands(QMenu* disp);
+    TLogPrefixSwitches LogPrefixSwitches() const;
+    // The view of a 表示 log command (simple, normal, detailed log, received text) as the switches
+    // say; null for any other command.
+    std::shared_ptr<const TLogLines> MakeLogView(const QAction* command) const;
+    // The log shown takes the switches, where it stood.
+    void DressLogLines();
+    void ReadLogColumnSettings(TQvIniFile& ini);
+    void WriteLogColumnSettings(TQvIniFile& ini) const;
 };

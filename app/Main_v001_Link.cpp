@@ -163,6 +163,7 @@ void TForm1::LogClear()
     fLogTimer->stop();
     // Rendered with the name tables as they are now: a run has just set the own address.
     fLiveLog = std::make_shared<TLiveLogLines>(*fCapture);
+    fLiveLog->SetPrefix(LogPrefixSwitches());
     ShowLogPage();
     Memo1->ShowLines(fLiveLog);
     CheckView(nullptr);

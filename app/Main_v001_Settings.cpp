@@ -89,6 +89,7 @@ TForm1::TIniState TForm1::ReadSettings(QString& why)
     ReadJournalSettings(ini);
     ReadKeepSettings(ini);
     ReadTimelineSettings(ini);
+    ReadLogColumnSettings(ini);
     ShowIniReports(ini);
     return TIniState::Read;
 }
@@ -131,6 +132,7 @@ void TForm1::WriteSettings()
     WriteJournalSettings(ini);
     WriteKeepSettings(ini);
     WriteTimelineSettings(ini);
+    WriteLogColumnSettings(ini);
     // The XDG folder may not be there yet; when it cannot be made, the save says so.
     QDir().mkpath(QFileInfo(fIniPath).path());
     ini.Save(fIniPath, true);

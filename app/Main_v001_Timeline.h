@@ -17,7 +17,7 @@ class TTimelineStrip;
 namespace TimelineWindowTexts {
 // Written only when the strip is hidden, so a settings file never touched stays as it was.
 inline const QString kKey_Timeline_ON = QStringLiteral("fTimeline_ON");
-inline constexpr char kCmd_Disp_Timeline[] = QT_TRANSLATE_NOOP("TForm1", "タイムライン (&T)");
+inline constexpr char kCmd_Disp_Timeline[] = QT_TRANSLATE_NOOP("TForm1", "タイムライン (&L)");
 } // namespace TimelineWindowTexts
 
 class TMainTimeline : public QObject {

@@ -9,10 +9,7 @@
 #include "controls/TLogArea.h"
 #include "lines/TBusListingLines.h"
 #include "lines/TCaptureLines.h"
-#include "lines/TLogAsciiLines.h"
 #include "lines/TLogDetailLines.h"
-#include "lines/TLogNormalLines.h"
-#include "lines/TLogSimpleLines.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -65,22 +62,22 @@ void TForm1::CheckView(QAction* command)
 
 void TForm1::ShowLogSimple()
 {
-    ShowView(std::make_shared<TCaptureLines<TLogSimpleLines>>(*fCapture), Menu_Disp_SimpleLog);
+    ShowView(MakeLogView(Menu_Disp_SimpleLog), Menu_Disp_SimpleLog);
 }
 
 void TForm1::ShowLogNormal()
 {
-    ShowView(std::make_shared<TCaptureLines<TLogNormalLines>>(*fCapture), Menu_Disp_NormLog);
+    ShowView(MakeLogView(Menu_Disp_NormLog), Menu_Disp_NormLog);
 }
 
 void TForm1::ShowLogDetail()
 {
-    ShowView(std::make_shared<TCaptureLines<TLogDetailLines>>(*fCapture), Menu_Disp_DetailLog);
+    ShowView(MakeLogView(Menu_Disp_DetailLog), Menu_Disp_DetailLog);
 }
 
 void TForm1::ShowRxAscii()
 {
-    ShowView(std::make_shared<TCaptureLines<TLogAsciiLines>>(*fCapture), Menu_Disp_ASC);
+    ShowView(MakeLogView(Menu_Disp_ASC), Menu_Disp_ASC);
 }
 
 void TForm1::ShowBusAnalysis()
@@ -104,7 +101,7 @@ bool TForm1::IsBusAnalysisShown() const
 
 void TForm1::ShowDetailRecords(qint64 first, qint64 last)
 {
-    auto lines = std::make_shared<TCaptureLines<TLogDetailLines>>(*fCapture);
+    auto lines = std::make_shared<TCaptureLines<TLogDetailLines>>(*fCapture, LogPrefixSwitches());
     const qint64 start = lines->Ask([first](const TLogDetailLines& view) { return view.FirstLine(first); }, qint64(0));
     const qint64 end = lines->Ask([last](const TLogDetailLines& view) { return view.FirstLine(last + 1); }, qint64(0));
     fKeepBusAnalysis = true;

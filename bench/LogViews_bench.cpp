@@ -1,5 +1,6 @@
 // The log views over a capture at the size of a long run: building each view's index, rendering all
 // its lines, finding a text that only the end of the capture holds, and saving the detailed log.
+#include "analysis/TBusText.h"
 #include "bench/TBenchCapture.h"
 #include "platform/TAnsiText.h"
 #include "lines/TLogAsciiLines.h"
@@ -44,12 +45,24 @@ TQvGpibMon& Capture(qint64 records)
     return *store;
 }
 
-std::unique_ptr<TLogLines> MakeView(TView view, const TQvGpibMon& mon)
+// The bench capture of `records` records stamped a microsecond apart, as a run's are.
+const TQvGpibMon& TimedCapture(qint64 records)
+{
+    static std::map<qint64, std::unique_ptr<TQvGpibMon>> captures;
+    std::unique_ptr<TQvGpibMon>& store = captures[records];
+    if (!store) {
+        store = std::make_unique<TQvGpibMon>();
+        FillBenchCapture(*store, records, 1000);
+    }
+    return *store;
+}
+
+std::unique_ptr<TLogLines> MakeView(TView view, const TQvGpibMon& mon, TLogPrefixSwitches prefix = {})
 {
     switch (view) {
-    case kSimple: return std::make_unique<TLogSimpleLines>(mon);
-    case kNormal: return std::make_unique<TLogNormalLines>(mon);
-    case kDetail: return std::make_unique<TLogDetailLines>(mon);
+    case kSimple: return std::make_unique<TLogSimpleLines>(mon, prefix);
+    case kNormal: return std::make_unique<TLogNormalLines>(mon, prefix);
+    case kDetail: return std::make_unique<TLogDetailLines>(mon, prefix);
     case kAscii: return std::make_unique<TLogAsciiLines>(mon);
     }
     return nullptr;
@@ -96,6 +109,40 @@ void BM_RenderAllLines(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * lines->Count());
 }
 BENCHMARK(BM_RenderAllLines)->DenseRange(kSimple, kAscii)->Unit(benchmark::kMillisecond);
+
+// Every line with its record's number and time of day before it.
+void BM_RenderDressedLines(benchmark::State& state)
+{
+    const TView view = TView(state.range(0));
+    const std::unique_ptr<TLogLines> lines = MakeView(view, TimedCapture(1000000), {true, true});
+    for (auto _ : state) {
+        qint64 chars = 0;
+        lines->Visit(0, lines->Count(), [&chars](qint64, QStringView line) {
+            chars += line.size();
+            return true;
+        });
+        benchmark::DoNotOptimize(chars);
+    }
+    state.SetLabel(kViewNames[view]);
+    state.SetItemsProcessed(state.iterations() * lines->Count());
+}
+BENCHMARK(BM_RenderDressedLines)->DenseRange(kSimple, kDetail)->Unit(benchmark::kMillisecond);
+
+// The detailed log with numbers and times searched from the top for the time of its last record:
+// every line is rendered, as the table of distinct lines no longer covers them.
+void BM_FindDressedDetail(benchmark::State& state)
+{
+    const TQvGpibMon& mon = TimedCapture(1000000);
+    const TLogDetailLines lines(mon, {true, true});
+    const TLogSearch search(BusText::Clock(mon.TimeNs(mon.GetCountI() - 1), mon.TimeBase()), Qt::CaseSensitive);
+    qint64 found = -1;
+    for (auto _ : state)
+        found = lines.FindLine(0, lines.Count(), search, true);
+    if (found != lines.Count() - kBenchBytesPerRecord)
+        state.SkipWithError("the match is not at the end");
+    state.counters["lines"] = double(lines.Count());
+}
+BENCHMARK(BM_FindDressedDetail)->Unit(benchmark::kMillisecond);
 
 // From the top to the one match at the end: every line is searched.
 void BM_FindToTheEnd(benchmark::State& state)

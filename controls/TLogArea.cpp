@@ -2,6 +2,7 @@
 // are in TLogArea_Keys.cpp.
 #include "controls/TLogArea.h"
 
+#include "controls/TLogColors.h"
 #include "platform/TUiServices.h"
 #include "lines/TLogText.h"
 #include "lines/TLogTextLines.h"
@@ -103,6 +104,33 @@ void TLogArea::SetLines(std::shared_ptr<const TLogLines> lines)
     UpdateScrollBars();
     SetTop(0);
     emit SelectionChanged();
+}
+
+void TLogArea::ReplaceLines(std::shared_ptr<const TLogLines> lines)
+{
+    fLines = lines ? std::move(lines) : std::make_shared<TLogTextLines>();
+    fCount = fLines->Count();
+    fRows.clear();
+    fWidestLine = 0;
+    fAnchor = Clamp(fAnchor);
+    fCursor = Clamp(fCursor);
+    UpdateScrollBars();
+    SetTop(fTop);
+    emit SelectionChanged();
+}
+
+void TLogArea::SetColoured(bool coloured)
+{
+    if (coloured == fColoured)
+        return;
+    fColoured = coloured;
+    fRows.clear();
+    SetTop(fTop);
+}
+
+QColor TLogArea::TextColor(const TRow& row, QPalette::ColorGroup group) const
+{
+    return fColoured ? LogColors::TextColor(row.fKind, palette(), group) : palette().color(group, QPalette::Text);
 }
 
 void TLogArea::LinesAppended()
@@ -254,6 +282,14 @@ void TLogArea::LayOutRows()
             if (!empty.fLayout)
                 empty = MakeRow(empty.fLine, QString());
         }
+        if (fColoured) {
+            std::vector<TLogLineKind> kinds;
+            fLines->Kinds(missing.front(), visitEnd, kinds);
+            for (const qint64 line : missing) {
+                if (line < visitEnd)
+                    rows[static_cast<size_t>(line - first)].fKind = kinds[static_cast<size_t>(line - missing.front())];
+            }
+        }
     }
     for (const TRow& row : rows) {
         const qreal width = row.fText.size() > kLongLine ? row.fText.size() * digit
@@ -403,7 +439,6 @@ void TLogArea::paintEvent(QPaintEvent*)
                                                                                          : QPalette::Inactive;
     const QPalette& colors = palette();
     painter.fillRect(viewport()->rect(), colors.color(group, QPalette::Base));
-    painter.setPen(colors.color(group, QPalette::Text));
     const TLogPos start = SelectionStart();
     const TLogPos end = SelectionEnd();
     const qreal digit = DigitWidth();
@@ -425,6 +460,7 @@ void TLogArea::paintEvent(QPaintEvent*)
                 selections << selection;
             }
         }
+        painter.setPen(TextColor(row, group));
         row.fLayout->draw(&painter, at, selections);
         const qsizetype caret = fCursor.fColumn - row.fOffset;
         if (hasFocus() && isEnabled() && row.fLine == fCursor.fLine && caret >= 0 && caret <= row.fLayout->text().size())

@@ -31,6 +31,9 @@ public:
     // Shows `lines` from the top with the cursor on the first line; null shows an empty log.
     void SetLines(std::shared_ptr<const TLogLines> lines);
     const std::shared_ptr<const TLogLines>& Lines() const { return fLines; }
+    // Puts `lines` in the place of the log shown, a log of the same lines in another dress (a record
+    // number before each, say): the scrolling and the selection stay where they were.
+    void ReplaceLines(std::shared_ptr<const TLogLines> lines);
     // The log has grown (a live log): takes in the new lines and, when the last line was in sight
     // before, keeps the end in sight.
     void LinesAppended();
@@ -67,6 +70,10 @@ public:
     // Whether the last line is in sight.
     bool AtEnd() const { return fTop >= MaxTop(); }
 
+    // ---- Colour: each line in the colour of what it is (TLogLineKind), or all in the text colour --
+    bool IsColoured() const { return fColoured; }
+    void SetColoured(bool coloured);
+
     // ---- Find -----------------------------------------------------------------------------------------
     // Finds `search` from the selection (after it forward, before it backward), on over the end,
     // and selects the match.
@@ -102,6 +109,7 @@ private:
         QString fText;
         qsizetype fOffset = 0;
         std::unique_ptr<QTextLayout> fLayout;
+        TLogLineKind fKind = TLogLineKind::Plain;
     };
 
     qint64 MaxTop() const;
@@ -128,6 +136,8 @@ private:
     void SelectWordAt(TLogPos pos);
     bool IsEdit(QKeyEvent* event) const;
     qreal DigitWidth() const;
+    // The pen a row's text is drawn with.
+    QColor TextColor(const TRow& row, QPalette::ColorGroup group) const;
 
     std::shared_ptr<const TLogLines> fLines;
     qint64 fCount = 0;          // lines of fLines as last taken in
@@ -143,6 +153,7 @@ private:
     QPoint fMousePoint;
     QBasicTimer fAutoScroll;    // scrolls on while a drag is held above or below the area
     qsizetype fMaxCopyChars = qsizetype(64) * 1024 * 1024;
+    bool fColoured = false;
     mutable qreal fDigitWidth = 0; // width of a character of a long line; 0 until measured
     mutable int fLineHeight = 0;   // 0 until measured
 };

@@ -11,6 +11,36 @@ TLiveLogLines::TLiveLogLines(const TSharedCapture& capture)
     fShown.fRecords += fShown.fFirstNumber;
 }
 
+void TLiveLogLines::SetPrefix(TLogPrefixSwitches switches)
+{
+    fPrefix = TLogRecordPrefix(switches, *fCapture.Read());
+}
+
+qint64 TLiveLogLines::RecordOf(qint64 index) const
+{
+    if (index < 0 || index >= fCount)
+        return -1;
+    const TPiece& piece = fPieces[static_cast<size_t>(PieceOf(index))];
+    return piece.fFirstRecord < 0 ? -1 : piece.fFirstRecord + index - piece.fFirstLine;
+}
+
+void TLiveLogLines::Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const
+{
+    kinds.clear();
+    const TSharedCapture::TRead mon = fCapture.Read();
+    for (qint64 i = first; i < end; ++i) {
+        TLogLineKind kind = TLogLineKind::Plain;
+        if (i >= 0 && i < fCount) {
+            const qint64 record = RecordOf(i);
+            if (record < 0)
+                kind = TLogLineKind::Message;
+            else if (mon->Generation() == fShown.fGeneration)
+                kind = LogLineKind::OfMode(mon->Data(record).Mode);
+        }
+        kinds.push_back(kind);
+    }
+}
+
 void TLiveLogLines::AppendText(const QString& text)
 {
     const QStringList lines = LogText::BoxLines(text);
@@ -54,8 +84,13 @@ void TLiveLogLines::Render(QString& out, const TQvGpibMon& mon, const TPiece& pi
         out += fTexts[piece.fFirstText + offset];
     // Records of an emptied or replaced capture are gone, and so are those a keep limit dropped
     // (they are in the journal): their lines read empty.
-    else if (mon.Lineage() == fShown.fLineage)
-        GpibLines::AppendQuick(out, mon.Data(piece.fFirstRecord + offset - mon.FirstNumber()), fNames.Names());
+    else if (mon.Lineage() == fShown.fLineage) {
+        const qint64 index = piece.fFirstRecord + offset - mon.FirstNumber();
+        if (index >= 0) {
+            fPrefix.Append(out, mon, index);
+            GpibLines::AppendQuick(out, mon.Data(index), fNames.Names());
+        }
+    }
 }
 
 QString TLiveLogLines::Line(qint64 index) const

@@ -5,6 +5,7 @@
 // writes itself. The capture is read under its read guard: the run writes it on another thread.
 #include "capture/TSharedCapture.h"
 #include "lines/TLogLines.h"
+#include "lines/TLogRecordPrefix.h"
 
 #include <QStringList>
 #include <vector>
@@ -18,6 +19,13 @@ public:
     qint64 Count() const override { return fCount; }
     QString Line(qint64 index) const override;
     void Visit(qint64 first, qint64 end, const TTake& take) const override;
+    qint64 RecordOf(qint64 index) const override;
+    // The run's own lines are messages; a record's line is what the record is.
+    void Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const override;
+
+    // Puts each record's number and time before its line, from now on (lines drawn before keep
+    // their text until they are drawn again).
+    void SetPrefix(TLogPrefixSwitches switches);
 
     // Adds `text` as the box's Lines->Add did: followed by a line end, so a text holding line breaks
     // gives several lines, and one ending with CR a single one.
@@ -41,6 +49,7 @@ private:
 
     const TSharedCapture& fCapture;
     TLogNameTables fNames;
+    TLogRecordPrefix fPrefix;
     // The records shown so far (fRecords: the number of the next), of the capture's lineage then.
     TCaptureChange fShown;
     std::vector<TPiece> fPieces;

@@ -51,7 +51,8 @@ const TLogDetailLines::TMatchTable& TLogDetailLines::MatchTable(const TLogSearch
     return table;
 }
 
-TLogDetailLines::TLogDetailLines(const TQvGpibMon& mon) : fMon(mon), fNames(mon)
+TLogDetailLines::TLogDetailLines(const TQvGpibMon& mon, TLogPrefixSwitches switches)
+    : fMon(mon), fNames(mon), fPrefix(switches, mon)
 {
     const qint64 records = mon.GetCountI();
     fStarts.reserve(static_cast<size_t>(records) + 1);
@@ -65,6 +66,8 @@ TLogDetailLines::TLogDetailLines(const TQvGpibMon& mon) : fMon(mon), fNames(mon)
 
 qint64 TLogDetailLines::RecordOf(qint64 index) const
 {
+    if (index < 0 || index >= Count())
+        return -1;
     // Records without bytes start where the next one does; the last record starting at or before
     // the line is the one that holds it.
     return std::upper_bound(fStarts.begin(), fStarts.end(), index) - fStarts.begin() - 1;
@@ -79,8 +82,10 @@ QString TLogDetailLines::Line(qint64 index) const
     const TQvGpibData rec = fMon.Data(record);
     const size_t j = static_cast<size_t>(index - fStarts[static_cast<size_t>(record)]);
     // The store may have been emptied under a view still on screen: its lines are then empty.
-    if (j < rec.Dat.size())
+    if (j < rec.Dat.size()) {
+        fPrefix.Append(line, fMon, record);
         GpibLines::AppendDetail(line, rec.Mode, rec.Dat[j], rec.Cnt[j], fNames.Names());
+    }
     return line;
 }
 
@@ -89,15 +94,21 @@ void TLogDetailLines::Visit(qint64 first, qint64 end, const TTake& take) const
     if (!ClampRange(first, end))
         return;
     QString line;
+    // A record's lines share its number and time: written once per record.
+    QString prefix;
     qint64 index = first;
     for (qint64 record = RecordOf(first); index < end; ++record) {
         const TQvGpibData rec = fMon.Data(record);
         const qint64 recordEnd = std::min(end, fStarts[static_cast<size_t>(record) + 1]);
+        prefix.resize(0);
+        fPrefix.Append(prefix, fMon, record);
         for (; index < recordEnd; ++index) {
             const size_t j = static_cast<size_t>(index - fStarts[static_cast<size_t>(record)]);
             line.resize(0);
-            if (j < rec.Dat.size())
+            if (j < rec.Dat.size()) {
+                line += prefix;
                 GpibLines::AppendDetail(line, rec.Mode, rec.Dat[j], rec.Cnt[j], fNames.Names());
+            }
             if (!take(index, line))
                 return;
         }
@@ -106,6 +117,8 @@ void TLogDetailLines::Visit(qint64 first, qint64 end, const TTake& take) const
 
 qint64 TLogDetailLines::FindLine(qint64 first, qint64 end, const TLogSearch& search, bool forward) const
 {
+    if (!fPrefix.IsEmpty())
+        return TLogLines::FindLine(first, end, search, forward);
     if (search.IsEmpty() || !ClampRange(first, end))
         return -1;
     const TMatchTable& table = MatchTable(search);

@@ -4,8 +4,10 @@
 //
 // A detail line depends only on the record's kind (command, sent, other), the byte and five bits of
 // its state byte, so a search first decides for each of those few thousand lines whether it holds
-// the text and then runs over the bytes of the store: millions of lines in a blink.
+// the text and then runs over the bytes of the store: millions of lines in a blink. With a record's
+// number or time before each line that no longer holds, and a search reads every line.
 #include "lines/TLogLines.h"
+#include "lines/TLogRecordPrefix.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +16,8 @@
 class TLogDetailLines : public TLogLines {
 public:
     // Shows the records the store holds now; the store must outlive the view.
-    explicit TLogDetailLines(const TQvGpibMon& mon);
+    // The switches put the number and time of its record before each line.
+    explicit TLogDetailLines(const TQvGpibMon& mon, TLogPrefixSwitches switches = {});
 
     qint64 Count() const override { return fStarts.back(); }
     // The line record `record` starts at (a record without bytes has none: the next record's first
@@ -26,19 +29,24 @@ public:
     QString Line(qint64 index) const override;
     void Visit(qint64 first, qint64 end, const TTake& take) const override;
     qint64 FindLine(qint64 first, qint64 end, const TLogSearch& search, bool forward) const override;
+    // The record that line `index` (a line of the view) belongs to.
+    qint64 RecordOf(qint64 index) const override;
+    void Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const override
+    {
+        RecordKinds(fMon, first, end, kinds);
+    }
 
 private:
     // For each kind of record (other, command, sent) and byte, one bit per value of the shown state
     // bits: whether that line holds the text.
     using TMatchTable = std::array<std::array<quint32, 256>, 3>;
 
-    // The record that line `index` (a line of the view) belongs to.
-    qint64 RecordOf(qint64 index) const;
     // The table for `search`; the last one is kept, as find-next asks for the same text again.
     const TMatchTable& MatchTable(const TLogSearch& search) const;
 
     const TQvGpibMon& fMon;
     TLogNameTables fNames;
+    TLogRecordPrefix fPrefix;
     // First line of each record, then the number of lines: one entry more than records.
     std::vector<qint64> fStarts;
     mutable QString fTableText;

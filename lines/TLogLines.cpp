@@ -37,6 +37,20 @@ void TLogLines::Visit(qint64 first, qint64 end, const TTake& take) const
     }
 }
 
+void TLogLines::Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const
+{
+    kinds.assign(static_cast<size_t>(std::max<qint64>(0, end - first)), TLogLineKind::Plain);
+}
+
+void TLogLines::RecordKinds(const TQvGpibMon& mon, qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const
+{
+    kinds.clear();
+    for (qint64 i = first; i < end; ++i) {
+        const qint64 record = RecordOf(i);
+        kinds.push_back(record < 0 ? TLogLineKind::Plain : LogLineKind::OfMode(mon.Data(record).Mode));
+    }
+}
+
 qint64 TLogLines::FindLine(qint64 first, qint64 end, const TLogSearch& search, bool forward) const
 {
     if (search.IsEmpty() || !ClampRange(first, end))

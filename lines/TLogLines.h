@@ -8,11 +8,13 @@
 // break. GUI thread only; the live log, the one view shown during a run, reads the store under the
 // run's store lock.
 #include "capture/TQvGpibMon_v001_Lines.h"
+#include "lines/TLogLineKind.h"
 
 #include <QString>
 #include <QStringMatcher>
 #include <QtGlobal>
 #include <functional>
+#include <vector>
 
 class TQvGpibMon;
 
@@ -59,10 +61,16 @@ public:
     virtual void Visit(qint64 first, qint64 end, const TTake& take) const;
     // The first (`forward`) or the last line in [first, end) that holds `search`; -1 when none.
     virtual qint64 FindLine(qint64 first, qint64 end, const TLogSearch& search, bool forward) const;
+    // The record line `index` shows (the first of those it joins); -1 for a line of no record.
+    virtual qint64 RecordOf(qint64 /*index*/) const { return -1; }
+    // What lines [first, end) are, for drawing them: one entry per line into `kinds`.
+    virtual void Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const;
 
 protected:
     // Clamps [first, end) to the lines; false when nothing is left.
     bool ClampRange(qint64& first, qint64& end) const;
+    // Kinds for a view of `mon`'s records: each line is what its record (RecordOf) is.
+    void RecordKinds(const TQvGpibMon& mon, qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const;
 };
 
 // Copies of the store's name tables, taken when a view is built: the view keeps showing the names

@@ -8,7 +8,8 @@ namespace {
 constexpr qint64 kCountedLength = GpibMode::ShortestClosed(GpibMode::ClosingCrLf);
 } // namespace
 
-TLogNormalLines::TLogNormalLines(const TQvGpibMon& mon) : fMon(mon), fNames(mon)
+TLogNormalLines::TLogNormalLines(const TQvGpibMon& mon, TLogPrefixSwitches switches)
+    : fMon(mon), fNames(mon), fPrefix(switches, mon)
 {
     // The same walk as ExeLogSimple, keeping where each line starts and ends instead of its text.
     const qint64 records = mon.GetCountI();
@@ -31,6 +32,7 @@ TLogNormalLines::TLogNormalLines(const TQvGpibMon& mon) : fMon(mon), fNames(mon)
 
 void TLogNormalLines::Render(QString& out, const TSpan& span) const
 {
+    fPrefix.Append(out, fMon, span.fFirst);
     for (qint64 i = span.fFirst; i <= span.fLast; ++i)
         GpibLines::AppendQuick(out, fMon.Data(i), fNames.Names());
 }

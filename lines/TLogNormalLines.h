@@ -2,17 +2,27 @@
 // The normal log (ExeLogSimple): the quick lines of consecutive records joined until a record ends
 // them. The index holds, per line, the first and the last record joined into it.
 #include "lines/TLogLines.h"
+#include "lines/TLogRecordPrefix.h"
 
 #include <vector>
 
 class TLogNormalLines : public TLogLines {
 public:
     // Shows the records the store holds now; the store must outlive the view.
-    explicit TLogNormalLines(const TQvGpibMon& mon);
+    // The switches put the number and time of a line's first record before it.
+    explicit TLogNormalLines(const TQvGpibMon& mon, TLogPrefixSwitches switches = {});
 
     qint64 Count() const override { return static_cast<qint64>(fSpans.size()); }
     QString Line(qint64 index) const override;
     void Visit(qint64 first, qint64 end, const TTake& take) const override;
+    qint64 RecordOf(qint64 index) const override
+    {
+        return index >= 0 && index < Count() ? fSpans[static_cast<size_t>(index)].fFirst : -1;
+    }
+    void Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const override
+    {
+        RecordKinds(fMon, first, end, kinds);
+    }
 
 private:
     struct TSpan {
@@ -23,5 +33,6 @@ private:
 
     const TQvGpibMon& fMon;
     TLogNameTables fNames;
+    TLogRecordPrefix fPrefix;
     std::vector<TSpan> fSpans;
 };

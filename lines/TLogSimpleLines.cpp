@@ -2,15 +2,18 @@
 
 #include "capture/TQvGpibMon_v001.h"
 
-TLogSimpleLines::TLogSimpleLines(const TQvGpibMon& mon) : fMon(mon), fNames(mon), fCount(mon.GetCountI())
+TLogSimpleLines::TLogSimpleLines(const TQvGpibMon& mon, TLogPrefixSwitches switches)
+    : fMon(mon), fNames(mon), fPrefix(switches, mon), fCount(mon.GetCountI())
 {
 }
 
 QString TLogSimpleLines::Line(qint64 index) const
 {
     QString line;
-    if (index >= 0 && index < fCount)
+    if (index >= 0 && index < fCount) {
+        fPrefix.Append(line, fMon, index);
         GpibLines::AppendQuick(line, fMon.Data(index), fNames.Names());
+    }
     return line;
 }
 
@@ -21,6 +24,7 @@ void TLogSimpleLines::Visit(qint64 first, qint64 end, const TTake& take) const
     QString line;
     for (qint64 i = first; i < end; ++i) {
         line.resize(0);
+        fPrefix.Append(line, fMon, i);
         GpibLines::AppendQuick(line, fMon.Data(i), fNames.Names());
         if (!take(i, line))
             return;

@@ -283,8 +283,20 @@ Open its journal?</translation>
         <translation>%1 more runs were interrupted; pelorix8-cli runs lists them.</translation>
     </message>
     <message>
-        <source>タイムライン (&amp;T)</source>
-        <translation>&amp;Timeline</translation>
+        <source>タイムライン (&amp;L)</source>
+        <translation>Time&amp;line</translation>
+    </message>
+    <message>
+        <source>レコード番号 (&amp;R)</source>
+        <translation>&amp;Record Numbers</translation>
+    </message>
+    <message>
+        <source>時刻 (&amp;T)</source>
+        <translation>&amp;Times</translation>
+    </message>
+    <message>
+        <source>色分け (&amp;C)</source>
+        <translation>&amp;Colours</translation>
     </message>
 </context>
 <context>

@@ -97,7 +97,8 @@ TEST_F(TMainWindowTest, MenuTreeHasEveryCommandWithItsCaption)
         // The timeline's switch follows the views, after a separator (an action without a name).
         {kMenuDisp,
          {"Menu_Disp_SimpleLog", "Menu_Disp_NormLog", "Menu_Disp_DetailLog", "Menu_Disp_ASC", "Menu_Disp_Bus", "",
-          "Menu_Disp_NextWarning", "Menu_Disp_PrevWarning", "Menu_Disp_BusBack", "", "Menu_Disp_Timeline"}},
+          "Menu_Disp_NextWarning", "Menu_Disp_PrevWarning", "Menu_Disp_BusBack", "", "Menu_Disp_Timeline", "",
+          "Menu_Disp_RecordNo", "Menu_Disp_Time", "Menu_Disp_Colour"}},
         {kMenuTool, {"Menu_Tool_Option", "Menu_Tool_Service"}},
         {kMenuHelp, {"Menu_Help_About"}},
     };
@@ -134,7 +135,10 @@ TEST_F(TMainWindowTest, MenuTreeHasEveryCommandWithItsCaption)
         {form.Menu_Disp_DetailLog, "詳細 ログ (&D)"},
         {form.Menu_Disp_ASC, "受信 データ ASC (&A)"},
         {form.Menu_Disp_Bus, "バス解析 (&B)"},
-        {form.Menu_Disp_Timeline, "タイムライン (&T)"},
+        {form.Menu_Disp_Timeline, "タイムライン (&L)"},
+        {form.Menu_Disp_RecordNo, "レコード番号 (&R)"},
+        {form.Menu_Disp_Time, "時刻 (&T)"},
+        {form.Menu_Disp_Colour, "色分け (&C)"},
         {form.Menu_Tool_Option, "オプション (&O)"},
         {form.Menu_Tool_Service, "サービス モード (&S)"},
         {form.Menu_Help_About, "バージョン情報 (&A)"},

@@ -1,0 +1,38 @@
+#include "controls/TLogColors.h"
+
+namespace {
+
+// The bus table's row colours: commands that change a device (violet), a response (green), a
+// question (blue). Only their hue is taken; the table's "addressing only" grey marks the run's own
+// messages.
+const QColor kCommandHue(0xF1, 0xE8, 0xFF);
+const QColor kDataHue(0xE6, 0xF6, 0xE2);
+const QColor kSentHue(0xE4, 0xEE, 0xFF);
+const QColor kQuietText(0x80, 0x80, 0x80);
+
+// Lightness of a coloured line on a light and on a dark base, and how saturated it is: far enough
+// from either base to read as well as the plain text does.
+constexpr float kOnLight = 0.33F;
+constexpr float kOnDark = 0.75F;
+constexpr float kSaturation = 0.75F;
+
+QColor Shade(const QColor& hue, bool darkBase)
+{
+    return QColor::fromHslF(hue.hslHueF(), kSaturation, darkBase ? kOnDark : kOnLight);
+}
+
+} // namespace
+
+QColor LogColors::TextColor(TLogLineKind kind, const QPalette& palette, QPalette::ColorGroup group)
+{
+    const QColor text = palette.color(group, QPalette::Text);
+    const bool darkBase = palette.color(group, QPalette::Base).lightnessF() < 0.5F;
+    switch (kind) {
+    case TLogLineKind::Command: return Shade(kCommandHue, darkBase);
+    case TLogLineKind::Data: return Shade(kDataHue, darkBase);
+    case TLogLineKind::Sent: return Shade(kSentHue, darkBase);
+    case TLogLineKind::Message: return kQuietText;
+    case TLogLineKind::Plain: break;
+    }
+    return text;
+}
