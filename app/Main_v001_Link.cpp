@@ -34,9 +34,11 @@ void TForm1::Menu_File_RunExecute()
     ApplyRunningCommands(true);
     StatusBar1->RunCommanded();
     BeginRunJournal();
+    BeginRunTriggers();
     fRunThread->Start([this, before](std::exception_ptr failure) {
         FlushLog();
         FinishRunJournal();
+        FinishRunTriggers();
         if (fRunReachedLoop) {
             StatusBar1->RunEnded();
         } else {
@@ -132,8 +134,11 @@ void TForm1::LogAppend(const QString& line)
 
 void TForm1::LogRecords(const TSharedCapture& capture, const TCaptureChange& change)
 {
-    if (&capture == fCapture.get() && RunInProgress())
+    if (&capture == fCapture.get() && RunInProgress()) {
         JournalRecords(change);
+        if (fRunTriggers)
+            ShowTriggerState();
+    }
     if (Memo1->IsEditing() || !fLiveLog || &capture != fCapture.get()) {
         TMainLinkHost::LogRecords(capture, change);
         return;
@@ -164,6 +169,7 @@ void TForm1::LogClear()
     ShowLogPage();
     Memo1->ShowLines(fLiveLog);
     CheckView(nullptr);
+    MarksChanged();
 }
 
 void TForm1::LogSetEnabled(bool enabled)

@@ -87,6 +87,7 @@ TForm1::TIniState TForm1::ReadSettings(QString& why)
         AddLine(Memo2, line);
     Read(ini, kKey_SigrokChannels, fSigrokChannels);
     ReadJournalSettings(ini);
+    ReadTriggerSettings(ini);
     ShowIniReports(ini);
     return TIniState::Read;
 }
@@ -127,6 +128,7 @@ void TForm1::WriteSettings()
     if (!fSigrokChannels.isEmpty())
         ini.Add(kKey_SigrokChannels, fSigrokChannels);
     WriteJournalSettings(ini);
+    WriteTriggerSettings(ini);
     // The XDG folder may not be there yet; when it cannot be made, the save says so.
     QDir().mkpath(QFileInfo(fIniPath).path());
     ini.Save(fIniPath, true);

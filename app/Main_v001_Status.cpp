@@ -34,6 +34,7 @@ TMainStatusBar::TMainStatusBar(const TSharedCapture& capture, QWidget* parent)
     fRate = AddPart("StatusRate", 0);
     fJournal = AddPart("StatusJournal", 1);
     fTrigger = AddPart("StatusTrigger", 0);
+    fSelection = AddPart("StatusSelection", 0);
 }
 
 QLabel* TMainStatusBar::AddPart(const char* name, int stretch)

@@ -46,6 +46,9 @@ public:
     QLabel* JournalLabel() const { return fJournal; }
     // Empty until the window has triggers.
     QLabel* TriggerLabel() const { return fTrigger; }
+    // The selected record's time and the time from the mark before it, or the time the selected
+    // records span; filled by the window (app/Main_v001_Marks.cpp).
+    QLabel* SelectionLabel() const { return fSelection; }
 
 private:
     // Looks at the capture (one read guard) and shows the run's figures.
@@ -63,4 +66,5 @@ private:
     QLabel* fRate;
     QLabel* fJournal;
     QLabel* fTrigger;
+    QLabel* fSelection;
 };

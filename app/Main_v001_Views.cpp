@@ -31,6 +31,7 @@ void TForm1::ShowView(std::shared_ptr<const TLogLines> lines, QAction* command)
     ShowLogPage();
     Memo1->ShowLines(std::move(lines));
     CheckView(command);
+    MarksChanged();
 }
 
 void TForm1::ShowLogPage()
@@ -89,6 +90,7 @@ void TForm1::ShowBusAnalysis()
     BusView1->Show(*fCapture);
     TurnLogPage(BusView1);
     CheckView(Menu_Disp_Bus);
+    MarksChanged();
 }
 
 bool TForm1::IsBusAnalysisShown() const

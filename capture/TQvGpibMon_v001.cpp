@@ -31,6 +31,7 @@ void TQvGpibMon::Reset()
     fRecords.Clear();
     fTimes.Clear();
     fTimeBase = TTimeBase::None;
+    fMarks.ClearAll();
     ++fGeneration;
 }
 
@@ -140,6 +141,7 @@ void TQvGpibMon::SwapRecords(TQvGpibMon& Other)
     std::swap(fRecords, Other.fRecords);
     std::swap(fTimeBase, Other.fTimeBase);
     std::swap(fTimes, Other.fTimes);
+    std::swap(fMarks, Other.fMarks);
     ++fGeneration;
     ++Other.fGeneration;
 }

@@ -20,6 +20,7 @@
 #include "capture/TQvGpibMon_v001_Lines.h"
 #include "capture/TQvGpibMon_v001_Records.h"
 #include "capture/TQvGpibMon_v001_Times.h"
+#include "capture/TRecordMarks.h"
 #include "platform/TOutcome.h"
 
 #include <QByteArray>
@@ -137,6 +138,10 @@ public:
     // Changes whenever records are removed or replaced (Reset, SwapRecords, a load); appending keeps
     // it. A reader that indexed the records knows by it whether its index still holds.
     quint64 Generation() const { return fGeneration; }
+    // The records marked by the user or by a trigger. They go with their records (Reset, a load;
+    // SwapRecords takes them along) and are not written to the system data file.
+    TRecordMarks& Marks() { return fMarks; }
+    const TRecordMarks& Marks() const { return fMarks; }
 
     // ---- Record times --------------------------------------------------------------------------
     // A record may carry the time of its first byte in nanoseconds (TimeBase says from when). A
@@ -236,4 +241,5 @@ private:
     TTimeBase fTimeBase = TTimeBase::None;
     quint64 fGeneration = 0;
     TQvRecordTimes fTimes; // one slot per record while fTimeBase is not None
+    TRecordMarks fMarks;
 };

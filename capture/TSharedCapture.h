@@ -7,7 +7,8 @@
 // Readers learn of changes through Listen: after every write that changed the records, each
 // listener is called, on the writing thread and with the lock released, with the record count and
 // the store's generation (a new generation: the records were removed or replaced, not only added
-// to). A listener may read the store; it must not write it nor add or remove listeners.
+// to). A listener may read the store and set marks, which change no records and so tell no one; it
+// must not change the records nor add or remove listeners.
 //
 // A guard taken while the same thread holds the write guard would deadlock (or, with some locks,
 // silently share the store with its writer): it throws std::logic_error instead.

@@ -18,6 +18,9 @@ public:
     qint64 Count() const override { return fCount; }
     QString Line(qint64 index) const override;
     void Visit(qint64 first, qint64 end, const TTake& take) const override;
+    TLineRecords RecordsOf(qint64 line) const override;
+    qint64 LineOf(qint64 record) const override;
+    bool IsMarked(qint64 line) const override;
 
     // Adds `text` as the box's Lines->Add did: followed by a line end, so a text holding line breaks
     // gives several lines, and one ending with CR a single one.

@@ -26,6 +26,8 @@ public:
     QString Line(qint64 index) const override;
     void Visit(qint64 first, qint64 end, const TTake& take) const override;
     qint64 FindLine(qint64 first, qint64 end, const TLogSearch& search, bool forward) const override;
+    TLineRecords RecordsOf(qint64 line) const override;
+    qint64 LineOf(qint64 record) const override;
 
 private:
     // For each kind of record (other, command, sent) and byte, one bit per value of the shown state

@@ -11,6 +11,8 @@ public:
     qint64 Count() const override { return fCount; }
     QString Line(qint64 index) const override;
     void Visit(qint64 first, qint64 end, const TTake& take) const override;
+    TLineRecords RecordsOf(qint64 line) const override;
+    qint64 LineOf(qint64 record) const override;
 
 private:
     const TQvGpibMon& fMon;

@@ -94,8 +94,10 @@ TEST_F(TMainWindowTest, MenuTreeHasEveryCommandWithItsCaption)
         {kMenuSaveAs,
          {"Menu_SaveAs_EditData", "Menu_SaveAs_ASC", "Menu_SaveAs_BIN", "Menu_SaveAs_SYS", "Menu_SaveAs_SR", "Menu_SaveAs_BLK",
           "Menu_SaveAs_TxMac"}},
-        {kMenuDisp, {"Menu_Disp_SimpleLog", "Menu_Disp_NormLog", "Menu_Disp_DetailLog", "Menu_Disp_ASC", "Menu_Disp_Bus"}},
-        {kMenuTool, {"Menu_Tool_Option", "Menu_Tool_Service"}},
+        {kMenuDisp,
+         {"Menu_Disp_SimpleLog", "Menu_Disp_NormLog", "Menu_Disp_DetailLog", "Menu_Disp_ASC", "Menu_Disp_Bus", "",
+          "Menu_Mark_Toggle", "Menu_Mark_Next", "Menu_Mark_Previous", "Menu_Mark_List"}},
+        {kMenuTool, {"Menu_Tool_Option", "Menu_Tool_Service", "Menu_Tool_Trigger"}},
         {kMenuHelp, {"Menu_Help_About"}},
     };
     QStringList topLevel;
