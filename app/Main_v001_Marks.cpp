@@ -14,12 +14,15 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTableView>
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 using namespace MarkTexts;
 

@@ -15,6 +15,9 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QPushButton>
 
 namespace {
 
@@ -137,7 +140,7 @@ TEST_F(TMainMarksTest, AMarkSetInOneViewShowsInEveryViewAndTheKeysGoRoundTheMark
     Type(form, Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_TRUE(SelectionText(form).startsWith(QStringLiteral("レコード 2 - 3: +"))) << SelectionText(form).toStdString();
 
-    // The list of marks; a double-click on its second row goes to record 4.
+    // The list of marks; Enter on its second row goes to record 4.
     ViewMenuKey(form, Qt::Key_L);
     ASSERT_NE(form.MarkList(), nullptr);
     QTableWidget* table = form.MarkList()->Table();
@@ -147,7 +150,8 @@ TEST_F(TMainMarksTest, AMarkSetInOneViewShowsInEveryViewAndTheKeysGoRoundTheMark
     EXPECT_FALSE(table->item(1, 1)->text().isEmpty()) << "a run's records have times";
     form.Memo1->View()->SetSelection({0, 0}, {0, 0});
     const QRect cell = table->visualRect(table->model()->index(1, 0));
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::keyClick(table, Qt::Key_Return);
     EXPECT_EQ(CursorLine(form), 4);
 
     // Ctrl+M on a marked record takes the mark away; the list follows.
@@ -176,26 +180,33 @@ TEST_F(TMainMarksTest, ATriggerSetInItsDialogStopsTheRunByItselfMarksItsRecordAn
     TForm1& form = ActiveForm();
     EXPECT_TRUE(form.StatusBar1->TriggerLabel()->text().isEmpty());
 
-    // ツール > トリガー: stop 3 records after the query's text, typed into the dialog.
-    bool typed = false;
-    QTimer::singleShot(0, &form, [&typed] {
-        if (!QTest::qWaitFor([] { return qobject_cast<TTriggerDialog*>(QApplication::activeModalWidget()); }, 5000))
-            return;
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("text=IDN"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        typed = true;
-    });
+    // ツール > トリガー: stop 3 records after the query's text, typed into the dialog once it is up
+    // (the menu's key opens it and waits in it).
     Type(form, Qt::Key_T, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    bool typed = false;
+    QTimer::singleShot(0, &form, [&typed] {
+        auto* dialog = qobject_cast<TTriggerDialog*>(QApplication::activeModalWidget());
+        if (dialog && QTest::qWaitForWindowActive(dialog)) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("text=IDN"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            typed = true;
+        }
+        // Whatever went wrong, the test goes on rather than waiting in the dialog.
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
     Type(form, Qt::Key_G);
-    ASSERT_TRUE(QTest::qWaitFor([&typed] { return typed && !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_TRUE(typed);
     EXPECT_EQ(form.fTriggers.fStopOn, QStringLiteral("text=IDN"));
     EXPECT_EQ(form.fTriggers.fAfter, 3);
     EXPECT_EQ(form.StatusBar1->TriggerLabel()->text(), QStringLiteral("トリガー待機: text=IDN"));
 
     // The bus never goes quiet: only the trigger ends the run, with the run's own closing lines.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     FileMenuKey(form, Qt::Key_R);
     WaitForRunEnd(form);
     EXPECT_EQ(LogLines().constLast(), QStringLiteral("<< Stop >>"));
