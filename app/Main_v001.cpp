@@ -235,9 +235,11 @@ void TForm1::CreateCommands()
     disp->addSeparator();
     disp->addAction(Menu_Disp_Timeline);
     CreateLogColumnCommands(disp);
+    CreateMarkCommands(disp);
     QMenu* tool = ActionMainMenuBar1->addMenu(tr(kMenuTool));
     tool->addAction(Menu_Tool_Option);
     tool->addAction(Menu_Tool_Service);
+    CreateTriggerCommand(tool);
     QMenu* help = ActionMainMenuBar1->addMenu(tr(kMenuHelp));
     help->addAction(Menu_Help_About);
     // The drop-down menus are windows of their own and take nothing from the bar by themselves.

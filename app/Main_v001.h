@@ -7,7 +7,9 @@
 #include "link/TMainLinkHost_v001.h"
 #include "platform/TFault.h"
 #include "platform/qt/TFileDialogs.h"
+#include "trigger/TRunTriggers.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSet>
@@ -15,6 +17,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -34,6 +37,9 @@ class TAnsiTextWriter;
 class TLiveLogLines;
 class TLogBoxText;
 class TLogLines;
+class TMarkListDialog;
+class QMenu;
+struct TLineRecords;
 class TMainLink;
 class TMainLinkThread;
 class TMainStatusBar;
@@ -68,7 +74,7 @@ public:
     QSplitter* Splitter1;
     QPlainTextEdit* Memo2;
     // The run's figures, the capture's records, the journal (app/Main_v001_Status.h).
-    TMainStatusBar* StatusBar1;
+    TMainStatusBar* StatusBar1 = nullptr;
 
     // ---- Commands (one action per command, named as the command) ------------------------------
     QAction* Menu_Open_System;
@@ -101,6 +107,14 @@ public:
     QAction* Menu_Disp_PrevWarning;
     QAction* Menu_Disp_BusBack;
     QAction* Menu_Disp_Timeline; // shows or hides Timeline1
+    // Marks (Main_v001_Marks.cpp): the current record of any view marked or not, the next and the
+    // previous mark, the list of marks.
+    QAction* Menu_Mark_Toggle;
+    QAction* Menu_Mark_Next;
+    QAction* Menu_Mark_Previous;
+    QAction* Menu_Mark_List;
+    // The triggers of the window's runs (Main_v001_Triggers.cpp).
+    QAction* Menu_Tool_Trigger;
 
     // ---- What the window owns -------------------------------------------------------------------
     TQvMpusbapiDll& QvUsbEp1() { return *fUsbEp1; }
@@ -138,6 +152,8 @@ public:
     TJournalSettings fJournal;
     // The records a run keeps in memory (Main_v001_Keep.cpp); 0: all of them.
     qint64 fKeepRecords = 0;
+    // The triggers of the window's runs, as the dialog shows them; empty: none.
+    TRunTriggerSettings fTriggers;
 
     const QString& IniPath() const { return fIniPath; }
     // The shared dialogs' state, as their last use left it.
@@ -170,6 +186,13 @@ public:
     void Menu_Disp_PrevWarningExecute();
     // Back from the detailed log of a row to the bus table as it was left.
     void Menu_Disp_BusBackExecute();
+    void Menu_Mark_ToggleExecute();
+    void Menu_Mark_NextExecute() { GoToMark(true); }
+    void Menu_Mark_PreviousExecute() { GoToMark(false); }
+    void Menu_Mark_ListExecute();
+    void Menu_Tool_TriggerExecute();
+    // The list of marks once it has been opened; null before.
+    TMarkListDialog* MarkList() const { return fMarkList; }
 
     // ---- Views of the capture -----------------------------------------------------------------
     void ShowLogSimple();
@@ -395,4 +418,35 @@ private:
     void DressLogLines();
     void ReadLogColumnSettings(TQvIniFile& ini);
     void WriteLogColumnSettings(TQvIniFile& ini) const;
+    // ---- Marks (Main_v001_Marks.cpp) -------------------------------------------------------------
+    void CreateMarkCommands(QMenu* menu);
+    // The records of the line or row the cursor is on; none in a view without records per line (the
+    // received text) and in an edited log.
+    TLineRecords CurrentRecords() const;
+    // The records of the selection's first and last line or row.
+    std::pair<TLineRecords, TLineRecords> SelectedRecords() const;
+    // Puts the cursor on the line or row of `record` in the view on show; false when it has none.
+    bool GoToRecord(qint64 record);
+    // To the next (or previous) mark from the current record, round from the end to the start.
+    void GoToMark(bool forward);
+    // The marks may have changed: the views drawn again, the list filled again, the status bar.
+    void MarksChanged();
+    void ShowMarkList();
+    void ShowSelectionTime();
+    TMarkListDialog* fMarkList = nullptr;
+
+    // ---- Triggers (Main_v001_Triggers.cpp) ---------------------------------------------------------
+    void CreateTriggerCommand(QMenu* menu);
+    // As the Run command starts a run: the run's triggers armed, watched on the run's thread.
+    void BeginRunTriggers();
+    // The run has ended: what the triggers still held back, and their state in the status bar.
+    void FinishRunTriggers();
+    // The run's time limit: stops the run once it has passed.
+    void TriggerClockTick();
+    void ShowTriggerState();
+    void ReadTriggerSettings(TQvIniFile& ini);
+    void WriteTriggerSettings(TQvIniFile& ini) const;
+    std::unique_ptr<TRunTriggers> fRunTriggers;
+    QTimer* fTriggerClock = nullptr;
+    QDeadlineTimer fTriggerDeadline;
 };

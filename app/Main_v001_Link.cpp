@@ -35,10 +35,12 @@ void TForm1::Menu_File_RunExecute()
     StatusBar1->RunCommanded();
     BeginRunJournal();
     BeginKeep();
+    BeginRunTriggers();
     fRunThread->Start([this, before](std::exception_ptr failure) {
         FlushLog();
         FinishRunJournal();
         FinishKeep();
+        FinishRunTriggers();
         if (fRunReachedLoop) {
             StatusBar1->RunEnded();
         } else {
@@ -134,8 +136,11 @@ void TForm1::LogAppend(const QString& line)
 
 void TForm1::LogRecords(const TSharedCapture& capture, const TCaptureChange& change)
 {
-    if (&capture == fCapture.get() && RunInProgress())
+    if (&capture == fCapture.get() && RunInProgress()) {
         JournalRecords(change);
+        if (fRunTriggers)
+            ShowTriggerState();
+    }
     if (Memo1->IsEditing() || !fLiveLog || &capture != fCapture.get()) {
         TMainLinkHost::LogRecords(capture, change);
         return;
@@ -167,6 +172,7 @@ void TForm1::LogClear()
     ShowLogPage();
     Memo1->ShowLines(fLiveLog);
     CheckView(nullptr);
+    MarksChanged();
 }
 
 void TForm1::LogSetEnabled(bool enabled)

@@ -90,6 +90,7 @@ TForm1::TIniState TForm1::ReadSettings(QString& why)
     ReadKeepSettings(ini);
     ReadTimelineSettings(ini);
     ReadLogColumnSettings(ini);
+    ReadTriggerSettings(ini);
     ShowIniReports(ini);
     return TIniState::Read;
 }
@@ -133,6 +134,7 @@ void TForm1::WriteSettings()
     WriteKeepSettings(ini);
     WriteTimelineSettings(ini);
     WriteLogColumnSettings(ini);
+    WriteTriggerSettings(ini);
     // The XDG folder may not be there yet; when it cannot be made, the save says so.
     QDir().mkpath(QFileInfo(fIniPath).path());
     ini.Save(fIniPath, true);

@@ -38,6 +38,7 @@ TMainStatusBar::TMainStatusBar(const TSharedCapture& capture, QWidget* parent)
     fJournal = AddPart("StatusJournal", 1);
     fTrigger = AddPart("StatusTrigger", 0);
     fKept = AddPart("StatusKept", 0);
+    fSelection = AddPart("StatusSelection", 0);
 }
 
 QLabel* TMainStatusBar::AddPart(const char* name, int stretch)

@@ -48,6 +48,9 @@ public:
     QLabel* TriggerLabel() const { return fTrigger; }
     // How many older records a run with a keep limit dropped, and where they are; empty otherwise.
     QLabel* KeptLabel() const { return fKept; }
+    // The selected record's time and the time from the mark before it, or the time the selected
+    // records span; filled by the window (app/Main_v001_Marks.cpp).
+    QLabel* SelectionLabel() const { return fSelection; }
 
 private:
     // Looks at the capture (one read guard) and shows the run's figures.
@@ -67,4 +70,5 @@ private:
     QLabel* fJournal;
     QLabel* fTrigger;
     QLabel* fKept;
+    QLabel* fSelection;
 };

@@ -28,6 +28,7 @@ void TForm1::ShowView(std::shared_ptr<const TLogLines> lines, QAction* command)
     ShowLogPage();
     Memo1->ShowLines(std::move(lines));
     CheckView(command);
+    MarksChanged();
 }
 
 void TForm1::ShowLogPage()
@@ -92,6 +93,7 @@ void TForm1::ShowBusAnalysis()
     TurnLogPage(BusView1);
     CheckView(Menu_Disp_Bus);
     UpdateBusTableCommands();
+    MarksChanged();
 }
 
 bool TForm1::IsBusAnalysisShown() const

@@ -31,6 +31,7 @@ void TQvGpibMon::Reset()
     fRecords.Clear();
     fTimes.Clear();
     fTimeBase = TTimeBase::None;
+    fMarks.ClearAll();
     fFirstNumber = 0;
     ++fGeneration;
     ++fLineage;
@@ -44,6 +45,7 @@ void TQvGpibMon::DropOldest(qint64 Count)
     fRecords.DropFront(count);
     if (HasTimes())
         fTimes.DropFront(count);
+    fMarks.DropFront(count);
     fFirstNumber += count;
     ++fGeneration;
 }
@@ -155,6 +157,7 @@ void TQvGpibMon::SwapRecords(TQvGpibMon& Other)
     std::swap(fTimeBase, Other.fTimeBase);
     std::swap(fTimes, Other.fTimes);
     std::swap(fFirstNumber, Other.fFirstNumber);
+    std::swap(fMarks, Other.fMarks);
     ++fGeneration;
     ++Other.fGeneration;
     ++fLineage;

@@ -23,6 +23,7 @@
 #include "capture/TQvGpibMon_v001_Lines.h"
 #include "capture/TQvGpibMon_v001_Records.h"
 #include "capture/TQvGpibMon_v001_Times.h"
+#include "capture/TRecordMarks.h"
 #include "platform/TOutcome.h"
 
 #include <QByteArray>
@@ -149,6 +150,10 @@ public:
     // Drops the oldest `Count` records (all when more) with their times, freeing whole blocks of
     // memory; a new generation, the same lineage.
     void DropOldest(qint64 Count);
+    // The records marked by the user or by a trigger. They go with their records (Reset, a load;
+    // SwapRecords takes them along) and are not written to the system data file.
+    TRecordMarks& Marks() { return fMarks; }
+    const TRecordMarks& Marks() const { return fMarks; }
 
     // ---- Record times --------------------------------------------------------------------------
     // A record may carry the time of its first byte in nanoseconds (TimeBase says from when). A
@@ -252,4 +257,5 @@ private:
     quint64 fLineage = 0;
     qint64 fFirstNumber = 0;
     TQvRecordTimes fTimes; // one slot per record while fTimeBase is not None
+    TRecordMarks fMarks;
 };

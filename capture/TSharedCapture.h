@@ -7,7 +7,8 @@
 // Readers learn of changes through Listen: after every write that changed the records, each
 // listener is called, on the writing thread and with the lock released, with the record count and
 // the store's generation (a new generation: the records were removed or replaced, not only added
-// to). A listener may read the store; it must not write it nor add or remove listeners.
+// to). A listener may read the store and set marks, which change no records and so tell no one; it
+// must not change the records nor add or remove listeners.
 //
 // A reader that must see every record of a run (a journal) holds the records from a number on
 // (Hold): records are dropped to keep a run within its limit (capture/TKeepLimit.h) only up to the

@@ -4,6 +4,7 @@
 #include "analysis/TBusText.h"
 #include "capture/TQvGpibMon_v001.h"
 #include "controls/TBusView_Texts.h"
+#include "controls/TMarkStyle.h"
 
 #include <QBrush>
 #include <QColor>
@@ -271,6 +272,11 @@ QVariant TBusModel::data(const QModelIndex& index, int role) const
             return QBrush(kWarningText);
         if (t.fKind == TBusKind::Commands)
             return QBrush(kQuietText);
+        return {};
+    case Qt::DecorationRole:
+        // A row holding a marked record carries the mark's sign in its first cell.
+        if (index.column() == 0 && (*store)->Marks().AnyIn(fBus->FirstRecord(row), fBus->LastRecord(row)))
+            return QColor(MarkStyle::kColor);
         return {};
     case Qt::FontRole:
         return column == TBusColumn::Text ? fTextFont : QVariant();

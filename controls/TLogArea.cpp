@@ -3,6 +3,8 @@
 #include "controls/TLogArea.h"
 
 #include "controls/TLogColors.h"
+#include "controls/TMarkStyle.h"
+
 #include "platform/TUiServices.h"
 #include "lines/TLogText.h"
 #include "lines/TLogTextLines.h"
@@ -465,6 +467,9 @@ void TLogArea::paintEvent(QPaintEvent*)
         const qsizetype caret = fCursor.fColumn - row.fOffset;
         if (hasFocus() && isEnabled() && row.fLine == fCursor.fLine && caret >= 0 && caret <= row.fLayout->text().size())
             row.fLayout->drawCursor(&painter, at, static_cast<int>(caret));
+        // A marked record's line: a bar in the margin, which stays put when the text scrolls sideways.
+        if (fLines && fLines->IsMarked(row.fLine))
+            painter.fillRect(0, kMargin + int(row.fLine - fTop) * height, kMarkWidth, height, QColor(MarkStyle::kColor));
     }
 }
 

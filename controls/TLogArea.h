@@ -67,6 +67,8 @@ public:
     // Height of a line in pixels, and the space left above the first line and left of the text.
     int LineHeight() const;
     static constexpr int kMargin = 4;
+    // The bar beside a marked record's line, in the margin.
+    static constexpr int kMarkWidth = kMargin - 1;
     // Whether the last line is in sight.
     bool AtEnd() const { return fTop >= MaxTop(); }
 

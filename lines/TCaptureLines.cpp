@@ -82,3 +82,24 @@ qint64 TCaptureLinesBase::FindLine(qint64 first, qint64 end, const TLogSearch& s
     }
     return -1;
 }
+
+TLineRecords TCaptureLinesBase::RecordsOf(qint64 line) const
+{
+    const auto store = Current();
+    return store ? View().RecordsOf(line) : TLineRecords{};
+}
+
+qint64 TCaptureLinesBase::LineOf(qint64 record) const
+{
+    const auto store = Current();
+    return store ? View().LineOf(record) : -1;
+}
+
+bool TCaptureLinesBase::IsMarked(qint64 line) const
+{
+    const auto store = Current();
+    if (!store)
+        return false;
+    const TLineRecords records = View().RecordsOf(line);
+    return !records.IsEmpty() && (*store)->Marks().AnyIn(records.fFirst, records.fLast);
+}

@@ -17,6 +17,9 @@ public:
     qint64 FindLine(qint64 first, qint64 end, const TLogSearch& search, bool forward) const override;
     qint64 RecordOf(qint64 index) const override;
     void Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const override;
+    TLineRecords RecordsOf(qint64 line) const override;
+    qint64 LineOf(qint64 record) const override;
+    bool IsMarked(qint64 line) const override;
 
 protected:
     explicit TCaptureLinesBase(const TSharedCapture& capture) : fCapture(capture) {}

@@ -134,3 +134,32 @@ void TLiveLogLines::Visit(qint64 first, qint64 end, const TTake& take) const
         }
     }
 }
+
+TLineRecords TLiveLogLines::RecordsOf(qint64 line) const
+{
+    if (line < 0 || line >= fCount)
+        return {};
+    const TPiece& piece = fPieces[static_cast<size_t>(PieceOf(line))];
+    if (piece.fFirstRecord < 0)
+        return {};
+    const qint64 record = piece.fFirstRecord + line - piece.fFirstLine;
+    return {record, record};
+}
+
+qint64 TLiveLogLines::LineOf(qint64 record) const
+{
+    for (const TPiece& piece : fPieces) {
+        if (piece.fFirstRecord >= 0 && record < piece.fFirstRecord + piece.fCount)
+            return piece.fFirstLine + std::max<qint64>(record - piece.fFirstRecord, 0);
+    }
+    return -1;
+}
+
+bool TLiveLogLines::IsMarked(qint64 line) const
+{
+    const TLineRecords records = RecordsOf(line);
+    if (records.IsEmpty())
+        return false;
+    const TSharedCapture::TRead mon = fCapture.Read();
+    return mon->Generation() == fShown.fGeneration && mon->Marks().Contains(records.fFirst);
+}

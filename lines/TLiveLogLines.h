@@ -26,6 +26,9 @@ public:
     // Puts each record's number and time before its line, from now on (lines drawn before keep
     // their text until they are drawn again).
     void SetPrefix(TLogPrefixSwitches switches);
+    TLineRecords RecordsOf(qint64 line) const override;
+    qint64 LineOf(qint64 record) const override;
+    bool IsMarked(qint64 line) const override;
 
     // Adds `text` as the box's Lines->Add did: followed by a line end, so a text holding line breaks
     // gives several lines, and one ending with CR a single one.

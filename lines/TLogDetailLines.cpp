@@ -151,3 +151,17 @@ qint64 TLogDetailLines::FindLine(qint64 first, qint64 end, const TLogSearch& sea
     }
     return -1;
 }
+
+TLineRecords TLogDetailLines::RecordsOf(qint64 line) const
+{
+    if (line < 0 || line >= Count())
+        return {};
+    const qint64 record = RecordOf(line);
+    return {record, record};
+}
+
+qint64 TLogDetailLines::LineOf(qint64 record) const
+{
+    const qint64 line = FirstLine(record);
+    return record < qint64(fStarts.size()) - 1 && line < Count() ? line : -1;
+}

@@ -35,6 +35,8 @@ public:
     {
         RecordKinds(fMon, first, end, kinds);
     }
+    TLineRecords RecordsOf(qint64 line) const override;
+    qint64 LineOf(qint64 record) const override;
 
 private:
     // For each kind of record (other, command, sent) and byte, one bit per value of the shown state

@@ -46,6 +46,14 @@ private:
     QStringMatcher fMatcher;
 };
 
+// The records a line shows, [fFirst, fLast]; none (fFirst < 0) for a line of text of its own or a
+// view whose lines are not made of whole records.
+struct TLineRecords {
+    qint64 fFirst = -1;
+    qint64 fLast = -1;
+    bool IsEmpty() const { return fFirst < 0; }
+};
+
 class TLogLines {
 public:
     // Called with each line in turn; the view is valid only during the call. false stops the visit.
@@ -65,6 +73,13 @@ public:
     virtual qint64 RecordOf(qint64 /*index*/) const { return -1; }
     // What lines [first, end) are, for drawing them: one entry per line into `kinds`.
     virtual void Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const;
+
+    // ---- Records: what marks and the status bar go by; views without records per line say none --
+    virtual TLineRecords RecordsOf(qint64 /*line*/) const { return {}; }
+    // The first line that shows `record`, or a later record when no line shows it; -1 when none.
+    virtual qint64 LineOf(qint64 /*record*/) const { return -1; }
+    // Whether a record the line shows is marked.
+    virtual bool IsMarked(qint64 /*line*/) const { return false; }
 
 protected:
     // Clamps [first, end) to the lines; false when nothing is left.

@@ -2,6 +2,8 @@
 
 #include "capture/TQvGpibMon_v001.h"
 
+#include <algorithm>
+
 namespace {
 // Whether a line is kept depends on its length only up to the most a closing record asks for, so
 // the pending length is counted no further.
@@ -56,4 +58,20 @@ void TLogNormalLines::Visit(qint64 first, qint64 end, const TTake& take) const
         if (!take(i, line))
             return;
     }
+}
+
+TLineRecords TLogNormalLines::RecordsOf(qint64 line) const
+{
+    if (line < 0 || line >= Count())
+        return {};
+    const TSpan& span = fSpans[static_cast<size_t>(line)];
+    return {span.fFirst, span.fLast};
+}
+
+qint64 TLogNormalLines::LineOf(qint64 record) const
+{
+    // A record of a dropped line has none: the next line shown stands for it.
+    const auto at = std::lower_bound(fSpans.begin(), fSpans.end(), record,
+                                     [](const TSpan& span, qint64 value) { return span.fLast < value; });
+    return at == fSpans.end() ? -1 : at - fSpans.begin();
 }

@@ -23,6 +23,8 @@ public:
     {
         RecordKinds(fMon, first, end, kinds);
     }
+    TLineRecords RecordsOf(qint64 line) const override;
+    qint64 LineOf(qint64 record) const override;
 
 private:
     struct TSpan {

@@ -2,6 +2,8 @@
 
 #include "capture/TQvGpibMon_v001.h"
 
+#include <algorithm>
+
 TLogSimpleLines::TLogSimpleLines(const TQvGpibMon& mon, TLogPrefixSwitches switches)
     : fMon(mon), fNames(mon), fPrefix(switches, mon), fCount(mon.GetCountI())
 {
@@ -29,4 +31,14 @@ void TLogSimpleLines::Visit(qint64 first, qint64 end, const TTake& take) const
         if (!take(i, line))
             return;
     }
+}
+
+TLineRecords TLogSimpleLines::RecordsOf(qint64 line) const
+{
+    return line >= 0 && line < fCount ? TLineRecords{line, line} : TLineRecords{};
+}
+
+qint64 TLogSimpleLines::LineOf(qint64 record) const
+{
+    return record < fCount ? std::max<qint64>(record, 0) : -1;
 }

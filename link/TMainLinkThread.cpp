@@ -183,8 +183,11 @@ void TMainLinkThread::LogAppend(const QString& line)
 
 void TMainLinkThread::LogRecords(const TSharedCapture& capture, const TCaptureChange& change)
 {
-    if (OnWorker())
+    if (OnWorker()) {
+        if (fWatcher)
+            fWatcher(change);
         Push({TKind::Records, {}, false, change, &capture});
+    }
     else
         fWindow.LogRecords(capture, change);
 }

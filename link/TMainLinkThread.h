@@ -63,6 +63,11 @@ public:
     void StopCommand();
     // A Stop command given during the run whose exchange the run has not made yet.
     bool StopCommandPending() const { return fStopCommands > 0; }
+    // Called on the worker with each record notice of a run, before the window hears of it, so what
+    // looks at every record (the window's triggers) never does so on the window's thread. Set it
+    // while no run is going; null: none.
+    using TWatcher = std::function<void(const TCaptureChange&)>;
+    void Watch(TWatcher watcher) { fWatcher = std::move(watcher); }
 
     void LogAppend(const QString& line) override;
     void LogRecords(const TSharedCapture& capture, const TCaptureChange& change) override;
@@ -130,6 +135,7 @@ private:
     std::exception_ptr fFailure;
     QStringList fMacro;
     std::atomic<int> fStopCommands{0};
+    TWatcher fWatcher;
 
     // The queue, and the handshake for what the worker waits for.
     std::mutex fQueueLock;

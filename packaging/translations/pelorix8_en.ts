@@ -298,6 +298,150 @@ Open its journal?</translation>
         <source>色分け (&amp;C)</source>
         <translation>&amp;Colours</translation>
     </message>
+    <message>
+        <source>マークの設定/解除 (&amp;M)</source>
+        <translation>Set/Clear &amp;Mark</translation>
+    </message>
+    <message>
+        <source>次のマーク (&amp;X)</source>
+        <translation>Ne&amp;xt Mark</translation>
+    </message>
+    <message>
+        <source>前のマーク (&amp;E)</source>
+        <translation>Pr&amp;evious Mark</translation>
+    </message>
+    <message>
+        <source>マーク一覧 (&amp;I)</source>
+        <translation>Mark L&amp;ist</translation>
+    </message>
+    <message>
+        <source>レコード %1</source>
+        <translation>Record %1</translation>
+    </message>
+    <message>
+        <source>レコード %1: %2</source>
+        <translation>Record %1: %2</translation>
+    </message>
+    <message>
+        <source>前のマークから %1</source>
+        <translation>from the mark before %1</translation>
+    </message>
+    <message>
+        <source>レコード %1 - %2</source>
+        <translation>Records %1 - %2</translation>
+    </message>
+    <message>
+        <source>レコード %1 - %2: %3</source>
+        <translation>Records %1 - %2: %3</translation>
+    </message>
+    <message>
+        <source>ユーザー</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>トリガー: %1</source>
+        <translation>Trigger: %1</translation>
+    </message>
+    <message>
+        <source>トリガー (&amp;G)</source>
+        <translation>Tri&amp;gger</translation>
+    </message>
+    <message>
+        <source>トリガー待機: %1</source>
+        <translation>Trigger armed: %1</translation>
+    </message>
+    <message>
+        <source>トリガー成立: レコード %1 (%2)</source>
+        <translation>Triggered: record %1 (%2)</translation>
+    </message>
+    <message>
+        <source>最大 %1 レコード</source>
+        <translation>at most %1 records</translation>
+    </message>
+    <message>
+        <source>最大 %1</source>
+        <translation>at most %1</translation>
+    </message>
+</context>
+<context>
+    <name>TMarkListDialog</name>
+    <message>
+        <source>マーク一覧</source>
+        <translation>Marks</translation>
+    </message>
+    <message>
+        <source>マークはありません。Ctrl+M でレコードにマークを付けます。</source>
+        <translation>No marks. Ctrl+M marks a record.</translation>
+    </message>
+    <message>
+        <source>マーク %1 件のうち最初の %2 件です。</source>
+        <translation>The first %2 of %1 marks.</translation>
+    </message>
+    <message>
+        <source>レコード</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>時刻</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>種類</source>
+        <translation>Set by</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Record's line</translation>
+    </message>
+</context>
+<context>
+    <name>TTriggerDialog</name>
+    <message>
+        <source>トリガー</source>
+        <translation>Trigger</translation>
+    </message>
+    <message>
+        <source>条件はカンマで区切り、どれか一つが成り立てば成立します:
+srq  ifc  ren-dropped  rqs  warning  talk=5  listen=5/3  hex=0D0A  text=ERR  records=N  time=90s</source>
+        <translation>Conditions are separated by commas; any one of them holding is enough:
+srq  ifc  ren-dropped  rqs  warning  talk=5  listen=5/3  hex=0D0A  text=ERR  records=N  time=90s</translation>
+    </message>
+    <message>
+        <source>停止する条件 (&amp;S):</source>
+        <translation>&amp;Stop on:</translation>
+    </message>
+    <message>
+        <source>停止までのレコード数 (&amp;A):</source>
+        <translation>Records &amp;after the trigger:</translation>
+    </message>
+    <message>
+        <source>マークする条件 (&amp;M):</source>
+        <translation>&amp;Mark on:</translation>
+    </message>
+    <message>
+        <source>最大レコード数 (&amp;R):</source>
+        <translation>Maximum &amp;records:</translation>
+    </message>
+    <message>
+        <source>最大時間 (&amp;T):</source>
+        <translation>Maximum &amp;time:</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>例: 500ms, 90s, 15m, 2h (空欄: なし)</source>
+        <translation>e.g. 500ms, 90s, 15m, 2h (empty: none)</translation>
+    </message>
+    <message>
+        <source>読めない条件: %1</source>
+        <translation>Condition not understood: %1</translation>
+    </message>
+    <message>
+        <source>時間は数字に ms, s, m, h を付けて書きます (1 年まで)。</source>
+        <translation>A time is a number with ms, s, m or h (at most a year).</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>

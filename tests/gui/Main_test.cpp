@@ -98,8 +98,9 @@ TEST_F(TMainWindowTest, MenuTreeHasEveryCommandWithItsCaption)
         {kMenuDisp,
          {"Menu_Disp_SimpleLog", "Menu_Disp_NormLog", "Menu_Disp_DetailLog", "Menu_Disp_ASC", "Menu_Disp_Bus", "",
           "Menu_Disp_NextWarning", "Menu_Disp_PrevWarning", "Menu_Disp_BusBack", "", "Menu_Disp_Timeline", "",
-          "Menu_Disp_RecordNo", "Menu_Disp_Time", "Menu_Disp_Colour"}},
-        {kMenuTool, {"Menu_Tool_Option", "Menu_Tool_Service"}},
+          "Menu_Disp_RecordNo", "Menu_Disp_Time", "Menu_Disp_Colour", "",
+          "Menu_Mark_Toggle", "Menu_Mark_Next", "Menu_Mark_Previous", "Menu_Mark_List"}},
+        {kMenuTool, {"Menu_Tool_Option", "Menu_Tool_Service", "Menu_Tool_Trigger"}},
         {kMenuHelp, {"Menu_Help_About"}},
     };
     QStringList topLevel;
