@@ -9,6 +9,7 @@
 #include "controls/TBusView.h"
 #include "controls/TLogArea.h"
 #include "controls/TLogBox.h"
+#include "controls/TTimelineStrip.h"
 #include "dialogs/TMarkListDialog.h"
 #include "lines/TLogLines.h"
 
@@ -162,6 +163,14 @@ void TForm1::Menu_Mark_ListExecute()
 
 void TForm1::MarksChanged()
 {
+    std::vector<qint64> flags;
+    {
+        const TSharedCapture::TRead store = fCapture->Read();
+        flags.reserve(size_t(store->Marks().Count()));
+        for (const TRecordMark& mark : store->Marks().All())
+            flags.push_back(mark.fRecord);
+    }
+    Timeline1->SetFlags(std::move(flags));
     Memo1->View()->viewport()->update();
     BusView1->Table()->viewport()->update();
     if (fMarkList && fMarkList->isVisible())

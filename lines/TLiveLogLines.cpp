@@ -16,12 +16,26 @@ void TLiveLogLines::SetPrefix(TLogPrefixSwitches switches)
     fPrefix = TLogRecordPrefix(switches, *fCapture.Read());
 }
 
+qint64 TLiveLogLines::NumberOf(qint64 line) const
+{
+    if (line < 0 || line >= fCount)
+        return -1;
+    const TPiece& piece = fPieces[static_cast<size_t>(PieceOf(line))];
+    return piece.fFirstRecord < 0 ? -1 : piece.fFirstRecord + line - piece.fFirstLine;
+}
+
+qint64 TLiveLogLines::IndexOf(const TQvGpibMon& mon, qint64 number) const
+{
+    if (number < 0 || mon.Lineage() != fShown.fLineage || number < mon.FirstNumber())
+        return -1;
+    const qint64 index = number - mon.FirstNumber();
+    return index < mon.GetCountI() ? index : -1;
+}
+
 qint64 TLiveLogLines::RecordOf(qint64 index) const
 {
-    if (index < 0 || index >= fCount)
-        return -1;
-    const TPiece& piece = fPieces[static_cast<size_t>(PieceOf(index))];
-    return piece.fFirstRecord < 0 ? -1 : piece.fFirstRecord + index - piece.fFirstLine;
+    const qint64 number = NumberOf(index);
+    return number < 0 ? -1 : IndexOf(*fCapture.Read(), number);
 }
 
 void TLiveLogLines::Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const
@@ -31,10 +45,11 @@ void TLiveLogLines::Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& k
     for (qint64 i = first; i < end; ++i) {
         TLogLineKind kind = TLogLineKind::Plain;
         if (i >= 0 && i < fCount) {
-            const qint64 record = RecordOf(i);
-            if (record < 0)
+            const qint64 number = NumberOf(i);
+            const qint64 record = IndexOf(*mon, number);
+            if (number < 0)
                 kind = TLogLineKind::Message;
-            else if (mon->Generation() == fShown.fGeneration)
+            else if (record >= 0)
                 kind = LogLineKind::OfMode(mon->Data(record).Mode);
         }
         kinds.push_back(kind);
@@ -137,29 +152,29 @@ void TLiveLogLines::Visit(qint64 first, qint64 end, const TTake& take) const
 
 TLineRecords TLiveLogLines::RecordsOf(qint64 line) const
 {
-    if (line < 0 || line >= fCount)
+    const qint64 record = RecordOf(line);
+    if (record < 0)
         return {};
-    const TPiece& piece = fPieces[static_cast<size_t>(PieceOf(line))];
-    if (piece.fFirstRecord < 0)
-        return {};
-    const qint64 record = piece.fFirstRecord + line - piece.fFirstLine;
     return {record, record};
 }
 
 qint64 TLiveLogLines::LineOf(qint64 record) const
 {
+    // Pieces count the run's records by their numbers.
+    const qint64 number = record + fCapture.Read()->FirstNumber();
     for (const TPiece& piece : fPieces) {
-        if (piece.fFirstRecord >= 0 && record < piece.fFirstRecord + piece.fCount)
-            return piece.fFirstLine + std::max<qint64>(record - piece.fFirstRecord, 0);
+        if (piece.fFirstRecord >= 0 && number < piece.fFirstRecord + piece.fCount)
+            return piece.fFirstLine + std::max<qint64>(number - piece.fFirstRecord, 0);
     }
     return -1;
 }
 
 bool TLiveLogLines::IsMarked(qint64 line) const
 {
-    const TLineRecords records = RecordsOf(line);
-    if (records.IsEmpty())
+    const qint64 number = NumberOf(line);
+    if (number < 0)
         return false;
     const TSharedCapture::TRead mon = fCapture.Read();
-    return mon->Generation() == fShown.fGeneration && mon->Marks().Contains(records.fFirst);
+    const qint64 record = IndexOf(*mon, number);
+    return record >= 0 && mon->Marks().Contains(record);
 }

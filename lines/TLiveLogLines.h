@@ -47,6 +47,11 @@ private:
         qsizetype fFirstText;
     };
     qint64 PieceOf(qint64 line) const;
+    // The run's number of the record on `line`; -1 for a line of text.
+    qint64 NumberOf(qint64 line) const;
+    // The index in `mon` of the record numbered `number` in the run; -1 once it has gone (dropped,
+    // or the capture emptied or replaced).
+    qint64 IndexOf(const TQvGpibMon& mon, qint64 number) const;
     // Under a read guard of the capture (`mon`).
     void Render(QString& out, const TQvGpibMon& mon, const TPiece& piece, qint64 line) const;
 

@@ -7,6 +7,7 @@
 #include "controls/TBusModels.h"
 #include "controls/TBusView.h"
 #include "controls/TMarkStyle.h"
+#include "controls/TTimelineStrip.h"
 #include "dialogs/TMarkListDialog.h"
 #include "dialogs/TTriggerDialog.h"
 #include "lines/TLogLines.h"
@@ -124,6 +125,7 @@ TEST_F(TMainMarksTest, AMarkSetInOneViewShowsInEveryViewAndTheKeysGoRoundTheMark
         Type(form, Qt::Key_Down);
     Type(form, Qt::Key_M, Qt::ControlModifier);
     EXPECT_EQ(Marks(form), (std::vector<qint64>{2, 4}));
+    EXPECT_EQ(form.Timeline1->Flags(), (std::vector<qint64>{2, 4})) << "the timeline flags the marks";
     EXPECT_TRUE(SelectionText(form).contains(QStringLiteral("前のマークから +"))) << SelectionText(form).toStdString();
     struct TStep {
         Qt::KeyboardModifiers fModifiers;
@@ -141,7 +143,7 @@ TEST_F(TMainMarksTest, AMarkSetInOneViewShowsInEveryViewAndTheKeysGoRoundTheMark
     EXPECT_TRUE(SelectionText(form).startsWith(QStringLiteral("レコード 2 - 3: +"))) << SelectionText(form).toStdString();
 
     // The list of marks; Enter on its second row goes to record 4.
-    ViewMenuKey(form, Qt::Key_L);
+    ViewMenuKey(form, Qt::Key_I);
     ASSERT_NE(form.MarkList(), nullptr);
     QTableWidget* table = form.MarkList()->Table();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.MarkList()));
@@ -215,6 +217,7 @@ TEST_F(TMainMarksTest, ATriggerSetInItsDialogStopsTheRunByItselfMarksItsRecordAn
     EXPECT_GE(records, 5);
     EXPECT_LE(records, 8) << "the run stops soon after the 3 records";
     EXPECT_EQ(Marks(form), std::vector<qint64>{1});
+    EXPECT_EQ(form.Timeline1->Flags(), std::vector<qint64>{1}) << "the timeline flags the trigger";
     EXPECT_EQ(form.Capture().Read()->Marks().All().front().fNote, QStringLiteral("text=IDN"));
     EXPECT_EQ(form.StatusBar1->TriggerLabel()->text(), QStringLiteral("トリガー成立: レコード 1 (text=IDN)"));
 
