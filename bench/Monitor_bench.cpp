@@ -1,13 +1,19 @@
 // The monitor run's own cost per record: the simulated adapter answers at once (no latency), so what
 // is measured is the loop, the packet handling, the capture store and the live log rendering. A real
 // adapter paces the loop far below this; the run must never be the bottleneck.
+// With a journal beside the run: what the journal costs, as the CPU time of the whole process per
+// record (the journal writes on its own thread, so the run's wall time alone would hide it).
 #include "link/TQvMpusbapiDll_v001.h"
 #include "link/TMainLinkHost_v001.h"
 #include "link/TMainLink_v001.h"
 #include "capture/TSharedCapture.h"
+#include "journal/TRunJournal.h"
 #include "simulator/TSimAdapter.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -43,11 +49,13 @@ TSimScenario Scenario(int pairs, bool answer)
     return *TSimScenario::Parse(lines, &error);
 }
 
-void RunMonitor(benchmark::State& state, bool answer)
+void RunMonitor(benchmark::State& state, bool answer, bool journal = false)
 {
     const int pairs = static_cast<int>(state.range(0));
     const TSimScenario scenario = Scenario(pairs, answer);
+    QTemporaryDir folder;
     qint64 records = 0;
+    qint64 journalBytes = 0;
     for (auto _ : state) {
         TSimAdapter sim(scenario);
         sim.SetLatencyMs(0);
@@ -56,13 +64,23 @@ void RunMonitor(benchmark::State& state, bool answer)
         TSharedCapture capture;
         TDiscardingHost host;
         TMainLink link(usb, capture, host);
+        const QString path = folder.filePath(QStringLiteral("run.sys"));
+        const std::unique_ptr<TRunJournal> writer = journal ? TRunJournal::StartPlain(capture, path) : nullptr;
         if (!link.GpibMonRun())
             state.SkipWithError("the run did not end with its closing sequence");
+        if (writer) {
+            writer->Finish();
+            if (writer->Failed() || writer->Records() != capture.Read()->GetCountI())
+                state.SkipWithError("the journal does not hold every record");
+            journalBytes = QFileInfo(path).size();
+        }
         records += capture.Read()->GetCountI();
         benchmark::DoNotOptimize(host.fChars);
         SetMpusbBackend(previous);
     }
     state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+    if (journal)
+        state.counters["journal_bytes"] = static_cast<double>(journalBytes);
 }
 
 void BM_MonitorRun(benchmark::State& state)
@@ -77,5 +95,18 @@ void BM_MonitorRunAnswering(benchmark::State& state)
     RunMonitor(state, true);
 }
 BENCHMARK(BM_MonitorRunAnswering)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same run, once without and once with a journal, both as process CPU time.
+void BM_MonitorRunNoJournal(benchmark::State& state)
+{
+    RunMonitor(state, false, false);
+}
+BENCHMARK(BM_MonitorRunNoJournal)->Arg(50000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_MonitorRunJournal(benchmark::State& state)
+{
+    RunMonitor(state, false, true);
+}
+BENCHMARK(BM_MonitorRunJournal)->Arg(50000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
