@@ -34,10 +34,11 @@ void TForm1::CreateTriggerCommand(QMenu* menu)
 
 void TForm1::Menu_Tool_TriggerExecute()
 {
-    TTriggerDialog dialog(fTriggers, this);
+    TTriggerDialog dialog(fTriggers, fKeepRecords, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     fTriggers = dialog.Settings();
+    fKeepRecords = dialog.KeepRecords();
     ShowTriggerState();
 }
 

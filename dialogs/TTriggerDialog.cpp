@@ -21,7 +21,11 @@ const char* const kAfter = QT_TRANSLATE_NOOP("TTriggerDialog", "停止までの�
 const char* const kMarkOn = QT_TRANSLATE_NOOP("TTriggerDialog", "マークする条件 (&M):");
 const char* const kMaxRecords = QT_TRANSLATE_NOOP("TTriggerDialog", "最大レコード数 (&R):");
 const char* const kMaxTime = QT_TRANSLATE_NOOP("TTriggerDialog", "最大時間 (&T):");
+const char* const kKeep = QT_TRANSLATE_NOOP("TTriggerDialog", "メモリに残すレコード数 (&K):");
 const char* const kNone = QT_TRANSLATE_NOOP("TTriggerDialog", "なし");
+const char* const kAll = QT_TRANSLATE_NOOP("TTriggerDialog", "すべて");
+const char* const kKeepHint = QT_TRANSLATE_NOOP(
+    "TTriggerDialog", "これより古いレコードはメモリから消え、ジャーナルにだけ残ります。");
 const char* const kTimeHint = QT_TRANSLATE_NOOP("TTriggerDialog", "例: 500ms, 90s, 15m, 2h (空欄: なし)");
 // %1 what could not be read.
 const char* const kBadCondition = QT_TRANSLATE_NOOP("TTriggerDialog", "読めない条件: %1");
@@ -38,7 +42,8 @@ QString Conditions(const QString& typed)
 }
 } // namespace
 
-TTriggerDialog::TTriggerDialog(const TRunTriggerSettings& settings, QWidget* parent) : QDialog(parent)
+TTriggerDialog::TTriggerDialog(const TRunTriggerSettings& settings, qint64 keepRecords, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("TriggerDialog"));
     setWindowTitle(tr(kCaption));
@@ -59,6 +64,12 @@ TTriggerDialog::TTriggerDialog(const TRunTriggerSettings& settings, QWidget* par
     Edit_MaxTime = new QLineEdit(settings.fMaxTime, this);
     Edit_MaxTime->setObjectName(QStringLiteral("Edit_MaxTime"));
     Edit_MaxTime->setPlaceholderText(tr(kTimeHint));
+    Spin_Keep = new QSpinBox(this);
+    Spin_Keep->setObjectName(QStringLiteral("Spin_Keep"));
+    Spin_Keep->setRange(0, std::numeric_limits<int>::max());
+    Spin_Keep->setSpecialValueText(tr(kAll));
+    Spin_Keep->setToolTip(tr(kKeepHint));
+    Spin_Keep->setValue(int(std::min<qint64>(keepRecords, std::numeric_limits<int>::max())));
     Label_Problem = new QLabel(this);
     Label_Problem->setObjectName(QStringLiteral("Label_Problem"));
     Label_Problem->setWordWrap(true);
@@ -74,6 +85,7 @@ TTriggerDialog::TTriggerDialog(const TRunTriggerSettings& settings, QWidget* par
     form->addRow(tr(kMarkOn), Edit_MarkOn);
     form->addRow(tr(kMaxRecords), Spin_MaxRecords);
     form->addRow(tr(kMaxTime), Edit_MaxTime);
+    form->addRow(tr(kKeep), Spin_Keep);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(tr(kIntro), this));
     layout->addLayout(form);
@@ -94,6 +106,11 @@ TRunTriggerSettings TTriggerDialog::Settings() const
     settings.fMaxRecords = Spin_MaxRecords->value();
     settings.fMaxTime = Edit_MaxTime->text().trimmed();
     return settings;
+}
+
+qint64 TTriggerDialog::KeepRecords() const
+{
+    return Spin_Keep->value();
 }
 
 void TTriggerDialog::Check()

@@ -442,6 +442,18 @@ srq  ifc  ren-dropped  rqs  warning  talk=5  listen=5/3  hex=0D0A  text=ERR  rec
         <source>時間は数字に ms, s, m, h を付けて書きます (1 年まで)。</source>
         <translation>A time is a number with ms, s, m or h (at most a year).</translation>
     </message>
+    <message>
+        <source>メモリに残すレコード数 (&amp;K):</source>
+        <translation>Records &amp;kept in memory:</translation>
+    </message>
+    <message>
+        <source>すべて</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>これより古いレコードはメモリから消え、ジャーナルにだけ残ります。</source>
+        <translation>Older records leave memory and stay only in the journal.</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>

@@ -193,6 +193,9 @@ TEST_F(TMainMarksTest, ATriggerSetInItsDialogStopsTheRunByItselfMarksItsRecordAn
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("text=IDN"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+            // The records kept in memory, through the field's key.
+            QTest::keyClick(dialog, Qt::Key_K, Qt::AltModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("50000"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             typed = true;
         }
@@ -204,6 +207,7 @@ TEST_F(TMainMarksTest, ATriggerSetInItsDialogStopsTheRunByItselfMarksItsRecordAn
     ASSERT_TRUE(typed);
     EXPECT_EQ(form.fTriggers.fStopOn, QStringLiteral("text=IDN"));
     EXPECT_EQ(form.fTriggers.fAfter, 3);
+    EXPECT_EQ(form.fKeepRecords, 50000);
     EXPECT_EQ(form.StatusBar1->TriggerLabel()->text(), QStringLiteral("トリガー待機: text=IDN"));
 
     // The bus never goes quiet: only the trigger ends the run, with the run's own closing lines.
@@ -235,4 +239,5 @@ TEST_F(TMainMarksTest, ATriggerSetInItsDialogStopsTheRunByItselfMarksItsRecordAn
     EXPECT_TRUE(ini.contains("fTrigger_StopOn \"text=IDN\"\r\nfTrigger_After 3\r\n!===== end")) << ini.toStdString();
     fForm.reset();
     EXPECT_EQ(Form().fTriggers, (TRunTriggerSettings{QStringLiteral("text=IDN"), 3, {}, 0, {}}));
+    EXPECT_EQ(Form().fKeepRecords, 50000);
 }
