@@ -131,8 +131,12 @@ void TForm1::OfferInterruptedJournal()
     const TJournalEntry& newest = waiting.back();
     const QString start = newest.fStart.isValid() ? newest.fStart.toLocalTime().toString(kJournalStartFormat)
                                                   : NameOf(newest.fPath);
+    // A run with a keep limit is in segments: its last holds the records up to the break.
+    const QString file = newest.fSegments.isEmpty() ? newest.fPath : newest.fSegments.back();
     QString text = tr(kMsgJournalInterrupted)
-                       .arg(start, QLocale().toString(newest.fRecords), QDir::toNativeSeparators(newest.fPath));
+                       .arg(start, QLocale().toString(newest.fRecords), QDir::toNativeSeparators(file));
+    if (newest.fSegments.size() > 1)
+        text += u'\n' + tr(kMsgJournalSegments).arg(newest.fSegments.size());
     if (waiting.size() > 1)
         text += u'\n' + tr(kMsgJournalOthers).arg(waiting.size() - 1);
     const bool open = UiServices().AskYesNo(text);
@@ -140,5 +144,5 @@ void TForm1::OfferInterruptedJournal()
     for (const TJournalEntry& entry : waiting)
         JournalFolder::MarkOffered(entry.fPath);
     if (open)
-        DropFiles({newest.fPath});
+        DropFiles({file});
 }

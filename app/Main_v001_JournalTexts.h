@@ -19,6 +19,9 @@ inline constexpr char kMsgJournalInterrupted[] = QT_TRANSLATE_NOOP(
 // %1 how many more interrupted journals there are.
 inline constexpr char kMsgJournalOthers[] =
     QT_TRANSLATE_NOOP("TForm1", "ほかに中断された実行が %1 件あります。一覧は pelorix8-cli runs で見られます。");
+// %1 how many files the run's journal is in (a run with a keep limit).
+inline constexpr char kMsgJournalSegments[] = QT_TRANSLATE_NOOP(
+    "TForm1", "この実行のレコードは %1 個のファイルに分かれています。開くのは最後のファイル (最も新しいレコード) です。");
 inline const QString kJournalStartFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss");
 
 } // namespace JournalTexts

@@ -283,6 +283,10 @@ Open its journal?</translation>
         <translation>%1 more runs were interrupted; pelorix8-cli runs lists them.</translation>
     </message>
     <message>
+        <source>この実行のレコードは %1 個のファイルに分かれています。開くのは最後のファイル (最も新しいレコード) です。</source>
+        <translation>This run's records are in %1 files; the last of them (the newest records) opens.</translation>
+    </message>
+    <message>
         <source>タイムライン (&amp;L)</source>
         <translation>Time&amp;line</translation>
     </message>

@@ -175,6 +175,32 @@ TEST_F(TMainJournalTest, AnInterruptedRunIsOfferedOnceAndOpensAsADroppedFile)
     EXPECT_TRUE(fUi.fBoxes.empty()) << fUi.Texts().join('|').toStdString();
 }
 
+// A run with a keep limit broke off in its third segment: the offer counts the records of all and
+// opens the last, which holds the records up to the break.
+TEST_F(TMainJournalTest, AnInterruptedRunInSegmentsOpensItsLastSegment)
+{
+    const QString first = RunsFolder() + QStringLiteral("/run-20260105-093000.sys");
+    ASSERT_TRUE(QDir().mkpath(RunsFolder()));
+    ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("hp33120a-idn.sys")), first));
+    ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("hp33120a-idn.sys")), JournalFolder::SegmentPath(first, 2)));
+    const QString last = LeaveInterruptedJournal(QStringLiteral("run-20260105-093000.seg0003.sys"));
+    ASSERT_EQ(last, JournalFolder::SegmentPath(first, 3));
+    ASSERT_TRUE(QFile::remove(last));
+    ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("keithley2015-idn.sys")), last));
+    fUi.fYesNoAnswers = {true};
+    TForm1& form = StartedForm();
+    ASSERT_EQ(fUi.fBoxes.size(), 1u) << fUi.Texts().join('|').toStdString();
+    TQvGpibMon expected;
+    ASSERT_TRUE(expected.LoadSys(last).Is(TLoadSys::Loaded));
+    const QString start =
+        QDateTime(QDate(2026, 1, 5), QTime(9, 30), Qt::UTC).toLocalTime().toString(kJournalStartFormat);
+    EXPECT_EQ(fUi.fBoxes[0].fText,
+              TForm1::tr(kMsgJournalInterrupted).arg(start, QString::number(12 + expected.GetCountI()), last)
+                  + u'\n' + TForm1::tr(kMsgJournalSegments).arg(3));
+    EXPECT_EQ(WindowRecords(form), RecordsOf(expected));
+    EXPECT_TRUE(QFileInfo::exists(first + JournalFolder::kOffered));
+}
+
 TEST_F(TMainJournalTest, OfSeveralInterruptedRunsTheNewestIsOfferedAndAllAreMarked)
 {
     const QStringList journals{LeaveInterruptedJournal(QStringLiteral("run-20260105-093000.sys")),
