@@ -3,6 +3,7 @@
 #include "analysis/TBusTableOrder.h"
 #include "analysis/TBusText.h"
 #include "capture/TQvGpibMon_v001.h"
+#include "controls/TBusPalette.h"
 #include "controls/TBusView_Texts.h"
 #include "controls/TMarkStyle.h"
 
@@ -23,18 +24,18 @@ constexpr qsizetype kTipBytes = 2000;
 QVariant KindBackground(TBusKind kind)
 {
     switch (kind) {
-    case TBusKind::Query: return QBrush(QColor(0xE4, 0xEE, 0xFF));
-    case TBusKind::Response: return QBrush(QColor(0xE6, 0xF6, 0xE2));
+    case TBusKind::Query: return QBrush(BusPalette::kQuery);
+    case TBusKind::Response: return QBrush(BusPalette::kResponse);
     case TBusKind::SerialPoll:
     case TBusKind::ParallelPoll:
-    case TBusKind::PollConfig: return QBrush(QColor(0xFF, 0xF5, 0xD6));
+    case TBusKind::PollConfig: return QBrush(BusPalette::kPoll);
     case TBusKind::DeviceClear:
     case TBusKind::Trigger:
     case TBusKind::Local:
     case TBusKind::Remote:
     case TBusKind::Lockout:
-    case TBusKind::TakeControl: return QBrush(QColor(0xF1, 0xE8, 0xFF));
-    case TBusKind::Ifc: return QBrush(QColor(0xFF, 0xE2, 0xC8));
+    case TBusKind::TakeControl: return QBrush(BusPalette::kDeviceCommand);
+    case TBusKind::Ifc: return QBrush(BusPalette::kIfc);
     case TBusKind::Message:
     case TBusKind::Commands: break;
     }
@@ -44,7 +45,7 @@ QVariant KindBackground(TBusKind kind)
 const QColor kWarningBackground(0xFF, 0xD8, 0xD8);
 const QColor kWarningText(0xA0, 0x00, 0x00);
 // Addressing that led to nothing is there for completeness: it steps back.
-const QColor kQuietText(0x80, 0x80, 0x80);
+const QColor& kQuietText = BusPalette::kQuietText;
 
 int Rows(qint64 count)
 {

@@ -1,14 +1,16 @@
 #include "controls/TLogColors.h"
 
+#include "controls/TBusPalette.h"
+
 namespace {
 
 // The bus table's row colours: commands that change a device (violet), a response (green), a
 // question (blue). Only their hue is taken; the table's "addressing only" grey marks the run's own
 // messages.
-const QColor kCommandHue(0xF1, 0xE8, 0xFF);
-const QColor kDataHue(0xE6, 0xF6, 0xE2);
-const QColor kSentHue(0xE4, 0xEE, 0xFF);
-const QColor kQuietText(0x80, 0x80, 0x80);
+const QColor& kCommandHue = BusPalette::kDeviceCommand;
+const QColor& kDataHue = BusPalette::kResponse;
+const QColor& kSentHue = BusPalette::kQuery;
+const QColor& kQuietText = BusPalette::kQuietText;
 
 // Lightness of a coloured line on a light and on a dark base, and how saturated it is: far enough
 // from either base to read as well as the plain text does.

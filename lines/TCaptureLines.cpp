@@ -51,12 +51,6 @@ void TCaptureLinesBase::Visit(qint64 first, qint64 end, const TTake& take) const
     }
 }
 
-qint64 TCaptureLinesBase::RecordOf(qint64 index) const
-{
-    const auto store = Current();
-    return store ? View().RecordOf(index) : -1;
-}
-
 void TCaptureLinesBase::Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const
 {
     if (const auto store = Current())

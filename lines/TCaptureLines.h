@@ -15,7 +15,6 @@ public:
     QString Line(qint64 index) const override;
     void Visit(qint64 first, qint64 end, const TTake& take) const override;
     qint64 FindLine(qint64 first, qint64 end, const TLogSearch& search, bool forward) const override;
-    qint64 RecordOf(qint64 index) const override;
     void Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const override;
     TLineRecords RecordsOf(qint64 line) const override;
     qint64 LineOf(qint64 record) const override;

@@ -32,12 +32,6 @@ qint64 TLiveLogLines::IndexOf(const TQvGpibMon& mon, qint64 number) const
     return index < mon.GetCountI() ? index : -1;
 }
 
-qint64 TLiveLogLines::RecordOf(qint64 index) const
-{
-    const qint64 number = NumberOf(index);
-    return number < 0 ? -1 : IndexOf(*fCapture.Read(), number);
-}
-
 void TLiveLogLines::Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const
 {
     kinds.clear();
@@ -152,7 +146,8 @@ void TLiveLogLines::Visit(qint64 first, qint64 end, const TTake& take) const
 
 TLineRecords TLiveLogLines::RecordsOf(qint64 line) const
 {
-    const qint64 record = RecordOf(line);
+    const qint64 number = NumberOf(line);
+    const qint64 record = number < 0 ? -1 : IndexOf(*fCapture.Read(), number);
     if (record < 0)
         return {};
     return {record, record};

@@ -19,7 +19,6 @@ public:
     qint64 Count() const override { return fCount; }
     QString Line(qint64 index) const override;
     void Visit(qint64 first, qint64 end, const TTake& take) const override;
-    qint64 RecordOf(qint64 index) const override;
     // The run's own lines are messages; a record's line is what the record is.
     void Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const override;
 

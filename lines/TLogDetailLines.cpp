@@ -64,7 +64,7 @@ TLogDetailLines::TLogDetailLines(const TQvGpibMon& mon, TLogPrefixSwitches switc
     fStarts.push_back(lines);
 }
 
-qint64 TLogDetailLines::RecordOf(qint64 index) const
+qint64 TLogDetailLines::RecordAt(qint64 index) const
 {
     if (index < 0 || index >= Count())
         return -1;
@@ -78,7 +78,7 @@ QString TLogDetailLines::Line(qint64 index) const
     QString line;
     if (index < 0 || index >= Count())
         return line;
-    const qint64 record = RecordOf(index);
+    const qint64 record = RecordAt(index);
     const TQvGpibData rec = fMon.Data(record);
     const size_t j = static_cast<size_t>(index - fStarts[static_cast<size_t>(record)]);
     // The store may have been emptied under a view still on screen: its lines are then empty.
@@ -97,7 +97,7 @@ void TLogDetailLines::Visit(qint64 first, qint64 end, const TTake& take) const
     // A record's lines share its number and time: written once per record.
     QString prefix;
     qint64 index = first;
-    for (qint64 record = RecordOf(first); index < end; ++record) {
+    for (qint64 record = RecordAt(first); index < end; ++record) {
         const TQvGpibData rec = fMon.Data(record);
         const qint64 recordEnd = std::min(end, fStarts[static_cast<size_t>(record) + 1]);
         prefix.resize(0);
@@ -130,7 +130,7 @@ qint64 TLogDetailLines::FindLine(qint64 first, qint64 end, const TLogSearch& sea
     };
     if (forward) {
         qint64 index = first;
-        for (qint64 record = RecordOf(first); index < end; ++record) {
+        for (qint64 record = RecordAt(first); index < end; ++record) {
             const TQvGpibData rec = fMon.Data(record);
             const qint64 recordEnd = std::min(end, fStarts[static_cast<size_t>(record) + 1]);
             for (; index < recordEnd; ++index) {
@@ -141,7 +141,7 @@ qint64 TLogDetailLines::FindLine(qint64 first, qint64 end, const TLogSearch& sea
         return -1;
     }
     qint64 index = end - 1;
-    for (qint64 record = RecordOf(index); index >= first; --record) {
+    for (qint64 record = RecordAt(index); index >= first; --record) {
         const TQvGpibData rec = fMon.Data(record);
         const qint64 recordFirst = std::max(first, fStarts[static_cast<size_t>(record)]);
         for (; index >= recordFirst; --index) {
@@ -156,7 +156,7 @@ TLineRecords TLogDetailLines::RecordsOf(qint64 line) const
 {
     if (line < 0 || line >= Count())
         return {};
-    const qint64 record = RecordOf(line);
+    const qint64 record = RecordAt(line);
     return {record, record};
 }
 

@@ -29,8 +29,6 @@ public:
     QString Line(qint64 index) const override;
     void Visit(qint64 first, qint64 end, const TTake& take) const override;
     qint64 FindLine(qint64 first, qint64 end, const TLogSearch& search, bool forward) const override;
-    // The record that line `index` (a line of the view) belongs to.
-    qint64 RecordOf(qint64 index) const override;
     void Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const override
     {
         RecordKinds(fMon, first, end, kinds);
@@ -39,6 +37,8 @@ public:
     qint64 LineOf(qint64 record) const override;
 
 private:
+    // The record that line `index` (a line of the view) belongs to.
+    qint64 RecordAt(qint64 index) const;
     // For each kind of record (other, command, sent) and byte, one bit per value of the shown state
     // bits: whether that line holds the text.
     using TMatchTable = std::array<std::array<quint32, 256>, 3>;

@@ -70,7 +70,7 @@ public:
     // The first (`forward`) or the last line in [first, end) that holds `search`; -1 when none.
     virtual qint64 FindLine(qint64 first, qint64 end, const TLogSearch& search, bool forward) const;
     // The record line `index` shows (the first of those it joins); -1 for a line of no record.
-    virtual qint64 RecordOf(qint64 /*index*/) const { return -1; }
+    qint64 RecordOf(qint64 index) const { return RecordsOf(index).fFirst; }
     // What lines [first, end) are, for drawing them: one entry per line into `kinds`.
     virtual void Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const;
 
@@ -84,7 +84,7 @@ public:
 protected:
     // Clamps [first, end) to the lines; false when nothing is left.
     bool ClampRange(qint64& first, qint64& end) const;
-    // Kinds for a view of `mon`'s records: each line is what its record (RecordOf) is.
+    // Kinds for a view of `mon`'s records: each line is what its (first) record is.
     void RecordKinds(const TQvGpibMon& mon, qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const;
 };
 

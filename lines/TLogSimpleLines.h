@@ -13,7 +13,6 @@ public:
     qint64 Count() const override { return fCount; }
     QString Line(qint64 index) const override;
     void Visit(qint64 first, qint64 end, const TTake& take) const override;
-    qint64 RecordOf(qint64 index) const override { return index >= 0 && index < fCount ? index : -1; }
     void Kinds(qint64 first, qint64 end, std::vector<TLogLineKind>& kinds) const override
     {
         RecordKinds(fMon, first, end, kinds);
