@@ -10,6 +10,7 @@
 #include "journal/TRunJournal.h"
 #include "simulator/TSimAdapter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -73,6 +74,10 @@ void RunMonitor(benchmark::State& state, bool answer, bool journal = false)
             if (writer->Failed() || writer->Records() != capture.Read()->GetCountI())
                 state.SkipWithError("the journal does not hold every record");
             journalBytes = QFileInfo(path).size();
+            // A run journals into a new file: dropping the last one's pages is not this run's work.
+            state.PauseTiming();
+            QFile::remove(path);
+            state.ResumeTiming();
         }
         records += capture.Read()->GetCountI();
         benchmark::DoNotOptimize(host.fChars);

@@ -124,6 +124,14 @@ public:
     qint64 GetCountJ(qint64 Index) const;
     // View of record `Index` (Mode, TxEnb, Dat, Cnt); an empty view of mode 0 outside the records.
     TQvGpibData Data(qint64 Index) const { return fRecords.At(Index); }
+    // Calls `Visit(data, timeNs)` for the records from `From` up to `To` in order, with what Data
+    // and TimeNs give: for readers of long stretches (a journal reads every record of a run).
+    template <typename TVisit>
+    void ForEachRecord(qint64 From, qint64 To, TVisit&& Visit) const
+    {
+        TQvRecordTimes::TWalk times(fTimes, From);
+        fRecords.ForEach(From, To, [&](const TQvGpibData& data) { Visit(data, times.Next()); });
+    }
 
     // Opens a new, empty record of kind `StaMode` with TxEnb false; it becomes the last record.
     void AddI(quint8 StaMode);

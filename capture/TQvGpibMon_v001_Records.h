@@ -8,7 +8,9 @@
 // block is full it moves to a fresh block (or, alone in its block, the block is enlarged), so every
 // record's bytes stay contiguous and growth never copies the whole capture.
 #include <QtGlobal>
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <vector>
@@ -28,6 +30,10 @@ public:
     qint64 Length(qint64 index) const { return Length(index, BlockOf(index)); }
     // View of record `index`; an empty view of mode 0 outside the records.
     TQvGpibData At(qint64 index) const;
+    // Calls `visit(data)` with the view of each record from `from` up to `to` (bounded by the
+    // records), in order: what At gives, without finding each record's block again.
+    template <typename TVisit>
+    void ForEach(qint64 from, qint64 to, TVisit&& visit) const;
 
     // Drops every record and gives the memory back.
     void Clear();
@@ -71,3 +77,26 @@ private:
     std::deque<quint8> fModes;
     std::vector<bool> fTxEnb;
 };
+
+template <typename TVisit>
+void TQvGpibRecords::ForEach(qint64 from, qint64 to, TVisit&& visit) const
+{
+    from = std::max<qint64>(from, 0);
+    to = std::min(to, Count());
+    if (from >= to)
+        return;
+    size_t block = BlockOf(from);
+    auto offset = fOffsets.begin() + static_cast<std::ptrdiff_t>(from);
+    auto mode = fModes.begin() + static_cast<std::ptrdiff_t>(from);
+    for (qint64 index = from; index < to; ++index, ++offset, ++mode) {
+        while (block + 1 < fBlocks.size() && index >= fBlocks[block + 1].fFirstRecord)
+            ++block;
+        const TBlock& in = fBlocks[block];
+        const qint64 next = index + 1;
+        const bool nextInBlock = next < Count() && (block + 1 == fBlocks.size() || next < fBlocks[block + 1].fFirstRecord);
+        const qint64 end = nextInBlock ? qint64(*std::next(offset)) : in.fUsed;
+        const size_t length = static_cast<size_t>(end - *offset);
+        const quint8* dat = in.fBytes.get() + *offset;
+        visit(TQvGpibData{*mode, fTxEnb[static_cast<size_t>(index)], {dat, length}, {dat + in.fCapacity, length}});
+    }
+}

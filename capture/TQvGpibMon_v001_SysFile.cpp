@@ -41,10 +41,49 @@ constexpr std::array<std::array<char, 4>, 256> kByteFields = [] {
     return fields;
 }();
 
+#if defined(__SSE2__)
+// " $HH" of the bytes in the low eight of `v`: the fields of the first four in `first`, of the next
+// four in `second`. A journal writes one for every byte of a run, so the digits are made together.
+inline void HexFields(__m128i v, __m128i& first, __m128i& second)
+{
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0F));
+    const __m128i low = _mm_and_si128(v, _mm_set1_epi8(0x0F));
+    // High and low digit of each byte side by side, as values, then as characters ('A' is '9' + 8).
+    const __m128i values = _mm_unpacklo_epi8(high, low);
+    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(values, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '9' - 1));
+    const __m128i digits = _mm_add_epi8(_mm_add_epi8(values, _mm_set1_epi8('0')), letters);
+    // " $" before each pair of digits.
+    const __m128i lead = _mm_set1_epi16(0x2420);
+    first = _mm_unpacklo_epi16(lead, digits);
+    second = _mm_unpackhi_epi16(lead, digits);
+}
+#endif
+
 // Writes " $HH" for each of `bytes` at `at` and returns the position after them.
 template <typename TChar>
 TChar* PutFields(TChar* at, std::span<const quint8> bytes)
 {
+#if defined(__SSE2__)
+    if constexpr (sizeof(TChar) == 1) {
+        __m128i first;
+        __m128i second;
+        while (bytes.size() >= 8) {
+            HexFields(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes.data())), first, second);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 16), second);
+            at += 32;
+            bytes = bytes.subspan(8);
+        }
+        if (bytes.size() >= 4) {
+            quint32 four;
+            std::memcpy(&four, bytes.data(), 4);
+            HexFields(_mm_cvtsi32_si128(static_cast<int>(four)), first, second);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), first);
+            at += 16;
+            bytes = bytes.subspan(4);
+        }
+    }
+#endif
     for (const quint8 b : bytes) {
         if constexpr (sizeof(TChar) == 1) {
             std::memcpy(at, kByteFields[b].data(), 4);
@@ -59,16 +98,16 @@ TChar* PutFields(TChar* at, std::span<const quint8> bytes)
 
 // "$MM", three blanks before the first data byte ("  " + " $DD"), likewise before the first state
 // byte, CR LF: 9 characters plus 8 per byte; a record with a time has its field before the CR LF.
-// `TText` is QString (files written through the code page) or QByteArray (the characters are all
-// ASCII: the journal writes them as they are).
-template <typename TText>
-void AppendSysLine(TText& out, const TQvGpibData& rec, qint64 timeNs, bool recordingMark)
+// The most characters the line of `rec` takes.
+qsizetype SysLineRoom(const TQvGpibData& rec, qint64 timeNs)
 {
-    using TChar = std::remove_pointer_t<decltype(out.data())>;
-    const qsizetype count = static_cast<qsizetype>(rec.Dat.size());
-    const qsizetype start = out.size();
-    out.resize(start + 9 + 8 * count + (timeNs >= 0 ? SysTimeField::kMaxChars : 0));
-    TChar* at = out.data() + start;
+    return 9 + 8 * static_cast<qsizetype>(rec.Dat.size()) + (timeNs >= 0 ? SysTimeField::kMaxChars : 0);
+}
+
+// Writes the line of `rec` at `at` (room for SysLineRoom) and returns the position after it.
+template <typename TChar>
+TChar* PutSysLine(TChar* at, const TQvGpibData& rec, qint64 timeNs, bool recordingMark)
+{
     at = PutHex(at, rec.Mode);
     *at++ = TChar(u' ');
     *at++ = TChar(u' ');
@@ -80,18 +119,30 @@ void AppendSysLine(TText& out, const TQvGpibData& rec, qint64 timeNs, bool recor
         at = SysTimeField::Put(at, timeNs, recordingMark);
     *at++ = TChar(u'\r');
     *at++ = TChar(u'\n');
-    out.truncate(at - out.data());
+    return at;
 }
 
+// `TText` is QString (files written through the code page) or QByteArray (the characters are all
+// ASCII: the journal writes them as they are).
 template <typename TText>
 void AppendSysLines(const TQvGpibMon& store, TText& out, qint64 from, qint64 to, bool& markPending)
 {
-    // Times that count from the start of a recording are told apart by their first field.
-    for (qint64 i = from; i < to; ++i) {
-        const qint64 timeNs = store.TimeNs(i);
-        AppendSysLine(out, store.Data(i), timeNs, markPending && timeNs >= 0);
+    // The text grows in steps of many lines, not a resize per line: a journal renders every record
+    // of a run. What is left over goes at the end.
+    constexpr qsizetype kTypicalRoom = 64;
+    constexpr qint64 kStepLines = 1024;
+    qsizetype used = out.size();
+    qint64 left = to - from;
+    store.ForEachRecord(from, to, [&](const TQvGpibData& rec, qint64 timeNs) {
+        const qsizetype room = SysLineRoom(rec, timeNs);
+        if (out.size() - used < room)
+            out.resize(used + std::max(room, std::min(left, kStepLines) * kTypicalRoom));
+        --left;
+        // Times that count from the start of a recording are told apart by their first field.
+        used = PutSysLine(out.data() + used, rec, timeNs, markPending && timeNs >= 0) - out.data();
         markPending &= timeNs < 0;
-    }
+    });
+    out.truncate(used);
 }
 
 // What each byte is to the line cutter. Blank-separated fields: any run of the field readers'

@@ -28,6 +28,16 @@ void TQvRecordTimes::DropFront(qint64 count)
         run.fFirstRecord = std::max<qint64>(run.fFirstRecord - count, 0);
 }
 
+TQvRecordTimes::TWalk::TWalk(const TQvRecordTimes& times, qint64 from)
+    : fTimes(times), fIndex(std::clamp<qint64>(from, 0, times.Count())),
+      fOffset(times.fOffsets.begin() + static_cast<std::ptrdiff_t>(fIndex))
+{
+    // The run of the first record, as At finds it; Next moves on from there.
+    const auto after = std::upper_bound(times.fRuns.begin(), times.fRuns.end(), fIndex,
+                                        [](qint64 i, const TRun& run) { return i < run.fFirstRecord; });
+    fRun = after == times.fRuns.begin() ? 0 : static_cast<size_t>(std::prev(after) - times.fRuns.begin());
+}
+
 qint64 TQvRecordTimes::At(qint64 index) const
 {
     if (index < 0 || index >= Count())

@@ -23,6 +23,31 @@ public:
     qint64 Count() const { return static_cast<qint64>(fOffsets.size()); }
     // Time of record `index`; kNoTime outside the slots or when it has none.
     qint64 At(qint64 index) const;
+
+    // The times of the records from a first one on, one after another: what At gives, without
+    // finding each record's run again.
+    class TWalk {
+    public:
+        TWalk(const TQvRecordTimes& times, qint64 from);
+        // The time of the walk's record (kNoTime as At), then the walk moves to the next record.
+        qint64 Next()
+        {
+            if (fIndex++ >= fTimes.Count())
+                return kNoTime;
+            const quint32 offset = *fOffset++;
+            if (offset == kNone)
+                return kNoTime;
+            while (fRun + 1 < fTimes.fRuns.size() && fIndex > fTimes.fRuns[fRun + 1].fFirstRecord)
+                ++fRun;
+            return fTimes.fRuns[fRun].fBase + offset;
+        }
+
+    private:
+        const TQvRecordTimes& fTimes;
+        qint64 fIndex;
+        std::deque<quint32>::const_iterator fOffset;
+        size_t fRun = 0;
+    };
     // Sets the time of the last slot (kNoTime removes it); the caller guarantees a slot.
     void SetLast(qint64 ns);
 

@@ -260,3 +260,51 @@ TEST(TQvGpibMon, RecordTimesComeBackAsSetAcrossLongGapsAndSteps)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TQvGpibMon, StretchReadersSeeWhatDataAndTimeNsGive)
+{
+    // Records across several blocks (one grown in place, one moved), records without a time, gaps
+    // that start new time bases, the oldest records dropped: a stretch read in one go gives for
+    // every record what Data and TimeNs give for it alone, whatever its bounds.
+    std::mt19937 random(1988);
+    TQvGpibMon store;
+    qint64 time = 1797393906789012000LL;
+    for (int i = 0; i < 9000; ++i) {
+        const unsigned pick = random() % 1000;
+        const qsizetype length = pick < 100 ? 0 : pick < 995 ? random() % 31 : pick < 999 ? random() % 5000 : 2000000;
+        QByteArray dat(length, 0);
+        QByteArray cnt(length, 0);
+        for (qsizetype j = 0; j < length; ++j) {
+            dat[j] = static_cast<char>(random());
+            cnt[j] = static_cast<char>(random());
+        }
+        store.AddI(i % 2 ? GpibMode::Command : GpibMode::Closing);
+        for (qsizetype j = 0; j < length; ++j)
+            store.AddJ(static_cast<quint8>(dat[j]), static_cast<quint8>(cnt[j]));
+        time += random() % 50 == 0 ? 5'000'000'000LL : 1'000'000;
+        if (i > 200 && random() % 10 != 0)
+            store.SetLastTimeNs(time, TQvGpibMon::TTimeBase::UnixEpoch);
+    }
+    for (const qint64 drop : {qint64(0), qint64(3001)}) {
+        store.DropOldest(drop);
+        const qint64 count = store.GetCountI();
+        const std::pair<qint64, qint64> stretches[] = {{0, count}, {-5, 3}, {count - 2, count + 5}, {17, 17}, {4000, 4100}};
+        for (const auto& [from, to] : stretches) {
+            qint64 index = std::max<qint64>(from, 0);
+            store.ForEachRecord(from, to, [&](const TQvGpibData& data, qint64 timeNs) {
+                const TQvGpibData alone = store.Data(index);
+                ASSERT_EQ(data.Mode, alone.Mode) << "record " << index;
+                ASSERT_EQ(data.TxEnb, alone.TxEnb) << "record " << index;
+                ASSERT_TRUE(std::ranges::equal(data.Dat, alone.Dat)) << "record " << index;
+                ASSERT_TRUE(std::ranges::equal(data.Cnt, alone.Cnt)) << "record " << index;
+                ASSERT_EQ(timeNs, store.TimeNs(index)) << "record " << index;
+                ++index;
+            });
+            EXPECT_EQ(index, std::max(std::min(to, count), std::max<qint64>(from, 0))) << "stretch " << from << ".." << to;
+        }
+    }
+}
+
+} // namespace

@@ -17,19 +17,23 @@ namespace {
 using TTimeBase = TQvGpibMon::TTimeBase;
 
 // Adds `count` records as a run does, in bursts under one write guard each: a command record and a
-// data record of varying length, stamped in `base` (None: no times).
+// data record of 0 to 20 bytes (every byte value turns up), stamped in `base` (None: no times).
 void Grow(TSharedCapture& capture, int count, TTimeBase base)
 {
     for (int i = 0; i < count;) {
         const auto write = capture.Write();
         for (int burst = 0; burst < 37 && i < count; ++burst, ++i) {
-            const quint8 bytes[] = {0x3F, 0x5F, static_cast<quint8>(0x40 + i % 31), 0x20, 0x41, 0x42, 0x43};
-            const quint8 states[] = {6, 6, 6, 6, 2, 2, 10};
-            const size_t length = static_cast<size_t>(i % 8);
-            write->AddRecord(i % 2 ? 1 : 10, std::span(bytes, std::min<size_t>(length, 7)),
-                             std::span(states, std::min<size_t>(length, 7)));
+            quint8 bytes[20];
+            quint8 states[20];
+            for (int k = 0; k < 20; ++k) {
+                bytes[k] = static_cast<quint8>(i * 7 + k * 29);
+                states[k] = static_cast<quint8>(k % 3 ? 2 : 6 + 4 * (i % 2));
+            }
+            const size_t length = static_cast<size_t>(i % 21);
+            write->AddRecord(i % 2 ? 1 : 10, std::span(bytes, length), std::span(states, length));
+            // Times of a recording start at 0: their fields run from 3 digits up.
             if (base != TTimeBase::None)
-                write->SetLastTimeNs(1'700'000'000'000'000'000 + qint64(i) * 1'000'001, base);
+                write->SetLastTimeNs((base == TTimeBase::Recording ? 0 : 1'700'000'000'000'000'000) + qint64(i) * 1'000'001, base);
         }
     }
 }
