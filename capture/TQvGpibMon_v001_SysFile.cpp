@@ -3,6 +3,7 @@
 
 #include "capture/TQvGpibMon_v001_Names.h"
 #include "capture/TQvGpibMon_v001_TimeField.h"
+#include "capture/THexDigits.h"
 #include "platform/TAnsiText.h"
 #include "platform/TFileName.h"
 #include "settings/TQvSysUtils_v021.h"
@@ -43,17 +44,11 @@ constexpr std::array<std::array<char, 4>, 256> kByteFields = [] {
 
 #if defined(__SSE2__)
 // " $HH" of the bytes in the low eight of `v`: the fields of the first four in `first`, of the next
-// four in `second`. A journal writes one for every byte of a run, so the digits are made together.
+// four in `second`.
 inline void HexFields(__m128i v, __m128i& first, __m128i& second)
 {
-    const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0F));
-    const __m128i low = _mm_and_si128(v, _mm_set1_epi8(0x0F));
-    // High and low digit of each byte side by side, as values, then as characters ('A' is '9' + 8).
-    const __m128i values = _mm_unpacklo_epi8(high, low);
-    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(values, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '9' - 1));
-    const __m128i digits = _mm_add_epi8(_mm_add_epi8(values, _mm_set1_epi8('0')), letters);
-    // " $" before each pair of digits.
-    const __m128i lead = _mm_set1_epi16(0x2420);
+    const __m128i digits = HexDigits(v);
+    const __m128i lead = _mm_set1_epi16(0x2420); // " $"
     first = _mm_unpacklo_epi16(lead, digits);
     second = _mm_unpackhi_epi16(lead, digits);
 }

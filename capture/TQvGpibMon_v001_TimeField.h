@@ -5,11 +5,12 @@
 // for a record of N bytes and leaves an even last one over, so the field is invisible to it. The
 // first time field of a file whose times count from the start of a recording (not from 1970) is
 // written with leading zeros to 17 digits, a length no time needs.
+#include "capture/THexDigits.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -22,14 +23,6 @@ constexpr int kRecordingDigits = 17;
 // The most characters Put writes.
 constexpr int kMaxChars = 2 + kRecordingDigits;
 
-// The two digits of every byte.
-inline constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
-    std::array<std::array<char, 2>, 256> pairs{};
-    for (int b = 0; b < 256; ++b)
-        pairs[b] = {"0123456789ABCDEF"[b >> 4], "0123456789ABCDEF"[b & 0x0F]};
-    return pairs;
-}();
-
 // Writes " $" and the digits of `ns` (0 or more) at `at`, with leading zeros to 3 digits, or to 17
 // when `recordingMark`, and returns the position after them (at most kMaxChars on). Written into
 // the line's own buffer (QChar or char): a journal writes one for every record of a run.
@@ -41,17 +34,20 @@ TChar* Put(TChar* at, qint64 ns, bool recordingMark)
     const int count = std::max((67 - std::countl_zero(value | 1)) / 4, recordingMark ? kRecordingDigits : kMinDigits);
     *at++ = TChar(u' ');
     *at++ = TChar(u'$');
+#if defined(__SSE2__)
     if constexpr (sizeof(TChar) == 1) {
-        // The 16 digits of the whole value two at a time, then as many of the lowest as the field
-        // has (only the first line of a recording has more, its leading zeros).
+        // The 16 digits of the whole value at once; the field takes the lowest of them (only the
+        // first line of a recording has more, its leading zeros). Sixteen characters are copied
+        // whatever the count: the line has room for them and goes on over the rest.
         if (count <= 16) {
-            char digits[16];
-            for (int pair = 0; pair < 8; ++pair)
-                std::memcpy(digits + 2 * pair, kHexPairs[(value >> (56 - 8 * pair)) & 0xFF].data(), 2);
-            std::memcpy(at, digits + 16 - count, static_cast<size_t>(count));
+            char window[48] = {};
+            const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(value)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(window + 16), HexDigits(bytes));
+            std::memcpy(at, window + 32 - count, 16);
             return at + count;
         }
     }
+#endif
     // The digits from the lowest up, written from the end of the field.
     for (int i = count - 1; i >= 0; --i) {
         at[i] = TChar(u"0123456789ABCDEF"[value & 0x0F]);
