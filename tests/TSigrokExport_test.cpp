@@ -217,6 +217,56 @@ TEST_F(TSigrokExportTest, SigrokCliDecodesTheSameBytes)
     }
 }
 
+// A recording longer than one piece of the archive (2 Mi samples): a record drawn across the cut
+// between two pieces, one in the third piece. Our import and sigrok-cli read the pieces as one
+// recording: the same records at their times, the same bytes decoded, every sample counted.
+TEST_F(TSigrokExportTest, ARecordingOfSeveralPiecesReadsAsOne)
+{
+    TQvGpibMon loaded;
+    Load(loaded, QStringLiteral("keithley2015-idn.sys"));
+    const std::vector<TRecordSpec> all = RecordsOf(loaded);
+    // At 1 MHz: the third record's handshakes span samples 2,097,148-2,097,178.
+    const qint64 timesUs[] = {0, 101, 2'097'149, 4'500'003};
+    const std::vector<TRecordSpec> records(all.begin(), all.begin() + std::size(timesUs));
+    TQvGpibMon store;
+    for (size_t i = 0; i < records.size(); ++i) {
+        AddRecords(store, {records[i]});
+        store.SetLastTimeNs(timesUs[i] * kUs, TTimeBase::Recording);
+    }
+    TQvGpibMon back;
+    const TSigrokExportPlan plan = RoundTrip(store, back);
+    ASSERT_EQ(plan.SampleRate(), 1'000'000u);
+    ASSERT_EQ(RecordsOf(back), records);
+    for (qint64 i = 0; i < store.GetCountI(); ++i)
+        EXPECT_EQ(back.TimeNs(i), store.TimeNs(i)) << "record " << i;
+
+    const QString sigrokCli = QStandardPaths::findExecutable(QStringLiteral("sigrok-cli"));
+    if (sigrokCli.isEmpty())
+        GTEST_SKIP() << "sigrok-cli is not installed (scripts/setup.sh installs it)";
+    const QString path = Path(QStringLiteral("out.sr"));
+    QProcess show;
+    show.start(sigrokCli, {"-i", path, "--show"});
+    ASSERT_TRUE(show.waitForFinished(60000));
+    // The last record's 30 bytes from sample 4,500,002 on, and the bus at rest for one sample.
+    const quint64 samples = 4'500'002 + 6 * 30 + 1;
+    const QByteArray shown = show.readAllStandardOutput();
+    EXPECT_TRUE(shown.contains("Samplerate: 1000000\n")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Logic sample count: " + QByteArray::number(samples) + '\n')) << shown.toStdString();
+    QStringList lines;
+    for (const QString& line : TGpibBusDrawer::ChannelNames())
+        lines << line.toLower() + '=' + line;
+    QProcess decode;
+    decode.start(sigrokCli, {"-i", path, "-P", "ieee488:" + lines.join(':'), "-A", "ieee488=raws"});
+    ASSERT_TRUE(decode.waitForFinished(120000));
+    QByteArray expected;
+    for (const TRecordSpec& record : records) {
+        for (qsizetype j = 0; j < record.fDat.size(); ++j)
+            expected += QByteArray("ieee488-1: ") + ((record.fCnt[j] & GpibLine::Atn) ? "/" : "") +
+                        record.fDat.mid(j, 1).toHex() + "\n";
+    }
+    EXPECT_EQ(decode.readAllStandardOutput(), expected) << decode.readAllStandardError().toStdString();
+}
+
 TEST_F(TSigrokExportTest, AFailedWriteThrowsWithTheSystemsReasonAndLeavesTheOldFile)
 {
     TQvGpibMon store;

@@ -101,9 +101,11 @@ protected:
 
 TEST_F(TSigrokSessionWriterTest, SamplesOfSeveralPiecesAreCutAsLibsigrokCutsThem)
 {
-    // Two and a half pieces, handed over whole, and in odd pieces across the cuts.
+    // Two and a half pieces, handed over all at once, a piece at a time, and in odd pieces across
+    // the cuts.
     const std::vector<quint8> samples = Samples(TSigrokSessionWriter::kChunkBytes * 5 / 4);
-    for (const size_t piece : {TSigrokSessionWriter::kChunkBytes, size_t(3'000'006), size_t(2 * 1024 * 1024 + 2)}) {
+    for (const size_t piece :
+         {samples.size(), TSigrokSessionWriter::kChunkBytes, size_t(3'000'006), size_t(2 * 1024 * 1024 + 2)}) {
         SCOPED_TRACE(piece);
         const auto [ours, theirs] = WriteBoth(samples, 200'000, piece);
         ASSERT_EQ(ours.size(), 5u);
