@@ -45,6 +45,8 @@ quint32 Clamp32(quint64 value)
 
 TZipWriter::TZipWriter(TOutputFile& out, int level) : fOut(out)
 {
+    // The deflate option bits of the flags, as libzip sets them: 2 fast, 1 maximum.
+    fDeflateFlags = level < 3 ? quint16(2 << 1) : level > 7 ? quint16(1 << 1) : quint16(0);
     if (deflateInit2(&fDeflate, level, Z_DEFLATED, kRawWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
     // Every entry carries the time the archive was written, in the local time of MS-DOS fields.
@@ -101,7 +103,7 @@ void TZipWriter::Add(TEntry entry, QByteArrayView packed)
     QByteArray header;
     Le<quint32>(header, kLocalHeader);
     Le<quint16>(header, entry.fOffset >= kMost32 ? kNeeds45 : kNeeds20);
-    Le<quint16>(header, 0); // flags: sizes in this header, no data descriptor
+    Le<quint16>(header, Flags(entry)); // sizes in this header, no data descriptor
     Le<quint16>(header, entry.fMethod);
     Le<quint16>(header, fDosTime);
     Le<quint16>(header, fDosDate);
@@ -126,7 +128,7 @@ void TZipWriter::Finish()
         Le<quint32>(header, kCentralHeader);
         Le<quint16>(header, kMadeOnUnix | needs);
         Le<quint16>(header, needs);
-        Le<quint16>(header, 0);
+        Le<quint16>(header, Flags(entry));
         Le<quint16>(header, entry.fMethod);
         Le<quint16>(header, fDosTime);
         Le<quint16>(header, fDosDate);
@@ -178,6 +180,11 @@ void TZipWriter::Finish()
     Le<quint32>(end, Clamp32(directoryStart));
     Le<quint16>(end, 0); // no comment
     Put(end);
+}
+
+quint16 TZipWriter::Flags(const TEntry& entry) const
+{
+    return entry.fMethod == kDeflated ? fDeflateFlags : 0;
 }
 
 void TZipWriter::Put(QByteArrayView bytes)

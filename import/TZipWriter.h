@@ -36,6 +36,7 @@ private:
         quint64 fOffset = 0;
     };
     void Add(TEntry entry, QByteArrayView packed);
+    quint16 Flags(const TEntry& entry) const;
     void Put(QByteArrayView bytes);
 
     TOutputFile& fOut;
@@ -43,6 +44,7 @@ private:
     quint64 fWritten = 0;
     quint16 fDosTime = 0;
     quint16 fDosDate = 0;
+    quint16 fDeflateFlags = 0;
     z_stream fDeflate{};
     QByteArray fPackBuffer;
 };
