@@ -26,10 +26,11 @@ QByteArray Metadata(const QStringList& channels, quint64 sampleRate, unsigned un
 } // namespace
 
 TSigrokSessionWriter::TSigrokSessionWriter(TOutputFile& out, const QStringList& channels, quint64 sampleRate)
-    : fZip(out, kDeflateLevel), fUnitSize(static_cast<unsigned>((channels.size() + 7) / 8))
+    : fZip(out, kDeflateLevel)
 {
+    const auto unitSize = static_cast<unsigned>((channels.size() + 7) / 8);
     fZip.AddStored("version", kSessionVersion);
-    fZip.AddDeflated("metadata", Metadata(channels, sampleRate, fUnitSize));
+    fZip.AddDeflated("metadata", Metadata(channels, sampleRate, unitSize));
     fChunk.reserve(kChunkBytes);
 }
 

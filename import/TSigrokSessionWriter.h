@@ -22,9 +22,7 @@ public:
     // `sampleRate` samples per second. A write failure throws TFileError (from `out`).
     TSigrokSessionWriter(TOutputFile& out, const QStringList& channels, quint64 sampleRate);
 
-    // Bytes per sample: one per eight channels.
-    unsigned UnitSize() const { return fUnitSize; }
-    // Appends whole samples (`bytes` a multiple of UnitSize()).
+    // Appends whole samples (`bytes` a multiple of the bytes of a sample, one per eight channels).
     void Append(const quint8* data, size_t bytes);
     // Writes the last piece and the archive's directory; `out` still needs its Commit.
     void Finish();
@@ -36,7 +34,6 @@ private:
     void WriteChunk(const quint8* data, size_t bytes);
 
     TZipWriter fZip;
-    unsigned fUnitSize = 1;
     std::vector<quint8> fChunk;
     unsigned fChunks = 0;
 };
