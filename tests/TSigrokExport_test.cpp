@@ -7,8 +7,10 @@
 #include "import/TSigrokImport.h"
 #include "platform/TFileError.h"
 #include "support/TCaptureRecords.h"
+#include "support/TFileSizeLimit.h"
 #include "support/TTempDir.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -284,6 +286,34 @@ TEST_F(TSigrokExportTest, AFailedWriteThrowsWithTheSystemsReasonAndLeavesTheOldF
     TQvGpibMon back;
     ASSERT_TRUE(ImportSigrokSession(Path(QStringLiteral("old.sr")), back).Ok());
     EXPECT_EQ(RecordsOf(back), RecordsOf(store));
+}
+
+// A disk that runs out while the samples are being drawn: the system's reason, the old file as it
+// was, no half-written file left beside it.
+TEST_F(TSigrokExportTest, ADiskThatRunsOutMidwayThrowsAndLeavesTheOldFile)
+{
+    TQvGpibMon loaded;
+    Load(loaded, QStringLiteral("keithley2015-idn.sys"));
+    const std::vector<TRecordSpec> records = RecordsOf(loaded);
+    // Some 25 million samples: several pieces of the archive, hundreds of kilobytes packed.
+    TQvGpibMon store;
+    for (int i = 0; i < 50'000; ++i)
+        AddRecords(store, records);
+    WriteBytes(QStringLiteral("old.sr"), "old");
+    const QString path = Path(QStringLiteral("old.sr"));
+    {
+        TFileSizeLimit limit(100'000);
+        ASSERT_TRUE(limit.Active()) << limit.Error().toStdString();
+        try {
+            ExportSigrokSession(store, path);
+            ADD_FAILURE() << "no error";
+        } catch (const TFileError& error) {
+            EXPECT_EQ(error.Fault().fFile, path);
+            EXPECT_EQ(error.Fault().fReason, QStringLiteral("File too large"));
+        }
+    }
+    EXPECT_EQ(ReadBytes(QStringLiteral("old.sr")), "old");
+    EXPECT_EQ(QDir(fDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.sr")});
 }
 
 } // namespace
