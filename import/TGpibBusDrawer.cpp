@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -20,6 +21,28 @@ struct TStateBit {
 constexpr TStateBit kStateBits[] = {
     {GpibLine::Eoi, kEoiBit}, {GpibLine::Ifc, 12}, {GpibLine::Srq, 13}, {GpibLine::Atn, 14}, {GpibLine::Ren, 15},
 };
+// The channels asserted by each state byte, looked up once per byte drawn.
+constexpr auto kStateLines = [] {
+    std::array<quint16, 256> lines{};
+    for (unsigned state = 0; state < lines.size(); ++state) {
+        for (const TStateBit& line : kStateBits) {
+            if (state & line.fLine)
+                lines[state] |= static_cast<quint16>(1u << line.fBit);
+        }
+    }
+    return lines;
+}();
+quint16 StateLines(quint8 state)
+{
+    return kStateLines[state];
+}
+
+// The level of a sample from the lines asserted: asserted lines read low.
+quint16 Level(quint8 dat, quint16 stateLines, quint16 handshake)
+{
+    return qToLittleEndian(static_cast<quint16>(~(dat | stateLines | handshake)));
+}
+
 // The lines that stay as they are between bytes.
 constexpr quint8 kHeldLines = GpibLine::Atn | GpibLine::Ren | GpibLine::Srq | GpibLine::Ifc;
 
@@ -36,7 +59,7 @@ constexpr int kReleaseStep = TGpibBusDrawer::kSamplesPerByte - 1;
 // At rest only NDAC is asserted: listeners ready, nothing accepted.
 constexpr quint16 kRest = kNdac;
 
-// Samples handed over at a time (4 MiB, the piece libsigrok writes).
+// Samples handed over at a time (4 MiB, the piece a sigrok session holds).
 constexpr size_t kBlockSamples = 2 * 1024 * 1024;
 
 } // namespace
@@ -47,42 +70,24 @@ QStringList TGpibBusDrawer::ChannelNames()
             "EOI",  "DAV",  "NRFD", "NDAC", "IFC",  "SRQ",  "ATN",  "REN"};
 }
 
-TGpibBusDrawer::TGpibBusDrawer(TSink sink) : fSink(std::move(sink))
-{
-    fBlock.reserve(kBlockSamples);
-}
+TGpibBusDrawer::TGpibBusDrawer(TSink sink) : fSink(std::move(sink)), fBlock(kBlockSamples) {}
 
-quint16 TGpibBusDrawer::Level(quint8 dat, quint8 state, quint16 handshake) const
+void TGpibBusDrawer::Run(quint16 level, quint64 count)
 {
-    // Asserted lines read low.
-    quint16 asserted = static_cast<quint16>(dat | handshake);
-    for (const TStateBit& line : kStateBits) {
-        if (state & line.fLine)
-            asserted |= static_cast<quint16>(1u << line.fBit);
+    while (count > 0) {
+        const size_t take = static_cast<size_t>(std::min<quint64>(count, kBlockSamples - fFill));
+        std::fill_n(fBlock.data() + fFill, take, level);
+        fFill += take;
+        fNext += take;
+        count -= take;
+        if (fFill == kBlockSamples)
+            Flush();
     }
-    return qToLittleEndian(static_cast<quint16>(~asserted));
-}
-
-void TGpibBusDrawer::Put(quint16 level)
-{
-    fBlock.push_back(level);
-    ++fNext;
-    if (fBlock.size() == kBlockSamples)
-        Flush();
 }
 
 void TGpibBusDrawer::Rest(quint64 count)
 {
-    const quint16 level = Level(0, fHeld, kRest);
-    while (count > 0) {
-        const size_t room = kBlockSamples - fBlock.size();
-        const size_t take = static_cast<size_t>(std::min<quint64>(count, room));
-        fBlock.insert(fBlock.end(), take, level);
-        fNext += take;
-        count -= take;
-        if (fBlock.size() == kBlockSamples)
-            Flush();
-    }
+    Run(Level(0, StateLines(fHeld), kRest), count);
 }
 
 void TGpibBusDrawer::DrawRecord(std::span<const quint8> dat, std::span<const quint8> cnt, quint64 dav)
@@ -91,15 +96,29 @@ void TGpibBusDrawer::DrawRecord(std::span<const quint8> dat, std::span<const qui
         return;
     dav = std::max(dav, EarliestDav());
     // A record at sample 0 starts with DAV already low: the setup sample lies before the recording.
-    int step = dav == 0 ? kDavStep : 0;
+    int first = dav == 0 ? kDavStep : 0;
     if (dav > 0)
         Rest(dav - 1 - fNext);
-    for (size_t i = 0; i < dat.size(); ++i, step = 0) {
+    for (size_t i = 0; i < dat.size(); ++i, first = 0) {
         const quint8 state = cnt[i];
-        for (; step < kReleaseStep; ++step)
-            Put(Level(dat[i], state, kHandshake[step]));
+        const quint16 lines = StateLines(state);
         fHeld = state & kHeldLines;
-        Put(Level(0, fHeld, kHandshake[kReleaseStep]));
+        const quint16 released = Level(0, StateLines(fHeld), kHandshake[kReleaseStep]);
+        // A byte's samples go into the block at once where it has room for all of them.
+        if (first == 0 && kBlockSamples - fFill >= size_t(kSamplesPerByte)) {
+            quint16* out = fBlock.data() + fFill;
+            for (int step = 0; step < kReleaseStep; ++step)
+                out[step] = Level(dat[i], lines, kHandshake[step]);
+            out[kReleaseStep] = released;
+            fFill += kSamplesPerByte;
+            fNext += kSamplesPerByte;
+            if (fFill == kBlockSamples)
+                Flush();
+            continue;
+        }
+        for (int step = first; step < kReleaseStep; ++step)
+            Run(Level(dat[i], lines, kHandshake[step]), 1);
+        Run(released, 1);
     }
 }
 
@@ -111,8 +130,8 @@ void TGpibBusDrawer::Finish()
 
 void TGpibBusDrawer::Flush()
 {
-    if (fBlock.empty())
+    if (fFill == 0)
         return;
-    fSink(reinterpret_cast<const quint8*>(fBlock.data()), fBlock.size() * kUnitSize);
-    fBlock.clear();
+    fSink(reinterpret_cast<const quint8*>(fBlock.data()), fFill * kUnitSize);
+    fFill = 0;
 }

@@ -41,13 +41,14 @@ public:
     quint64 Samples() const { return fNext; }
 
 private:
-    quint16 Level(quint8 dat, quint8 state, quint16 handshake) const;
-    void Put(quint16 level);
+    // Draws `count` samples of `level`.
+    void Run(quint16 level, quint64 count);
     void Rest(quint64 count);
     void Flush();
 
     TSink fSink;
     std::vector<quint16> fBlock;
+    size_t fFill = 0; // samples of fBlock drawn and not yet handed over
     quint64 fNext = 0;
     // The state lines ATN, REN, SRQ and IFC as the last byte left them.
     quint8 fHeld = 0;

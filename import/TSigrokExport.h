@@ -9,5 +9,5 @@
 #include <QString>
 
 // Writes `store` to `path` by the rules of TOutputFile (a file is replaced only once written
-// whole). Returns the plan it drew by. A file-system failure, or libsigrok's, throws TFileError.
+// whole). Returns the plan it drew by. A file-system failure throws TFileError.
 TSigrokExportPlan ExportSigrokSession(const TQvGpibMon& store, const QString& path);

@@ -1,8 +1,8 @@
 #pragma once
 // A sigrok session file (.sr) opened with libsigrok, and its logic samples streamed from it in the
-// library's own pieces, so a recording of any length is read in constant memory. It and the session
-// writer (TSigrokSessionWriter) are the only files that see libsigrok (and glibmm); the rest of the
-// program knows channels, a sample rate and blocks of samples.
+// library's own pieces, so a recording of any length is read in constant memory. It is the only file
+// that sees libsigrok (and glibmm); the rest of the program knows channels, a sample rate and blocks
+// of samples.
 //
 // libsigrok does not say how long a recording is, and it takes a piece of the archive that cannot be
 // unpacked for its end. The archive's own directory, read with libzip (the library libsigrok reads

@@ -1,68 +1,95 @@
-// libsigrok's headers come first: they pull in glibmm, which must not meet Qt's keyword macros.
-#include <libsigrokcxx/libsigrokcxx.hpp>
-
 #include "import/TSigrokSessionWriter.h"
 
-#include "platform/TExceptionText.h"
-#include "platform/TFileName.h"
+#include <algorithm>
 
-#include <exception>
-#include <map>
+namespace {
 
-struct TSigrokSessionWriter::TImpl {
-    std::shared_ptr<sigrok::Context> fContext;
-    std::shared_ptr<sigrok::UserDevice> fDevice;
-    std::shared_ptr<sigrok::Output> fOutput;
-    QString fError;
+// zlib's fastest level: the samples are long runs and short repeats that every level packs well.
+constexpr int kDeflateLevel = 1;
+// The format of the session: 2 is the one with the samples in pieces.
+constexpr char kSessionVersion[] = "2";
 
-    // Runs one step of the session; the first failure stops every later one.
-    template <typename TStep>
-    void Run(TStep step)
-    {
-        if (!fError.isEmpty())
-            return;
-        try {
-            step();
-        } catch (const std::exception& error) {
-            fError = ExceptionText(error);
-        }
-    }
-};
-
-TSigrokSessionWriter::TSigrokSessionWriter(const QString& path, const QStringList& channels, quint64 sampleRate)
-    : fImpl(std::make_unique<TImpl>()), fUnitSize(static_cast<unsigned>((channels.size() + 7) / 8))
+QByteArray Metadata(const QStringList& channels, quint64 sampleRate, unsigned unitSize)
 {
-    fImpl->Run([&] {
-        TImpl& impl = *fImpl;
-        impl.fContext = sigrok::Context::create();
-        impl.fDevice = impl.fContext->create_user_device("Pelorix8", "GPIB capture", PELORIX8_VERSION);
-        for (qsizetype i = 0; i < channels.size(); ++i)
-            impl.fDevice->add_channel(static_cast<unsigned>(i), sigrok::ChannelType::LOGIC, channels[i].toStdString());
-        impl.fOutput = impl.fContext->output_formats().at("srzip")->create_output(
-            FileName::ToSystem(path).toStdString(), impl.fDevice);
-        impl.fOutput->receive(impl.fContext->create_header_packet(Glib::TimeVal(0, 0)));
-        std::map<const sigrok::ConfigKey*, Glib::VariantBase> meta;
-        meta[sigrok::ConfigKey::SAMPLERATE] = Glib::Variant<guint64>::create(sampleRate);
-        impl.fOutput->receive(impl.fContext->create_meta_packet(meta));
-    });
+    // As GLib's key file writes it for libsigrok, in the order libsigrok sets the keys.
+    QByteArray text = "[global]\nsigrok version=" PELORIX8_SIGROK_VERSION "\n\n[device 1]\n"
+                      "capturefile=logic-1\n";
+    text += "total probes=" + QByteArray::number(channels.size()) + '\n';
+    text += "samplerate=" + TSigrokSessionWriter::RateText(sampleRate) + '\n';
+    text += "total analog=0\n";
+    for (qsizetype i = 0; i < channels.size(); ++i)
+        text += "probe" + QByteArray::number(i + 1) + '=' + channels[i].toUtf8() + '\n';
+    text += "unitsize=" + QByteArray::number(unitSize) + '\n';
+    return text;
 }
 
-TSigrokSessionWriter::~TSigrokSessionWriter() = default;
+} // namespace
+
+TSigrokSessionWriter::TSigrokSessionWriter(TOutputFile& out, const QStringList& channels, quint64 sampleRate)
+    : fZip(out, kDeflateLevel)
+{
+    const auto unitSize = static_cast<unsigned>((channels.size() + 7) / 8);
+    fZip.AddStored("version", kSessionVersion);
+    fZip.AddDeflated("metadata", Metadata(channels, sampleRate, unitSize));
+    fChunk.reserve(kChunkBytes);
+}
+
+QByteArray TSigrokSessionWriter::RateText(quint64 sampleRate)
+{
+    // The whole part in the largest unit that leaves it below 1000, then the remainder as a
+    // fraction without its trailing zeros.
+    static const char* const kPrefixes[] = {"", "k", "M", "G", "T", "P", "E"};
+    quint64 divisor = 1;
+    int prefix = 0;
+    int digits = 0;
+    while (sampleRate / divisor >= 1000) {
+        divisor *= 1000;
+        digits += 3;
+        ++prefix;
+    }
+    QByteArray text = QByteArray::number(sampleRate / divisor);
+    if (prefix > 0) {
+        QByteArray fraction = QByteArray::number(sampleRate % divisor).rightJustified(digits, '0');
+        while (fraction.endsWith('0'))
+            fraction.chop(1);
+        if (!fraction.isEmpty())
+            text += '.' + fraction;
+    }
+    return text + ' ' + kPrefixes[prefix] + "Hz";
+}
 
 void TSigrokSessionWriter::Append(const quint8* data, size_t bytes)
 {
-    if (bytes == 0)
-        return;
-    fImpl->Run([&] {
-        // libsigrok only reads the samples; its packet takes them without const.
-        fImpl->fOutput->receive(fImpl->fContext->create_logic_packet(const_cast<quint8*>(data), bytes, fUnitSize));
-    });
+    while (bytes > 0) {
+        // Whole pieces go straight from the caller's memory.
+        if (fChunk.empty() && bytes >= kChunkBytes) {
+            WriteChunk(data, kChunkBytes);
+            data += kChunkBytes;
+            bytes -= kChunkBytes;
+            continue;
+        }
+        const size_t take = std::min(bytes, kChunkBytes - fChunk.size());
+        fChunk.insert(fChunk.end(), data, data + take);
+        data += take;
+        bytes -= take;
+        if (fChunk.size() == kChunkBytes) {
+            WriteChunk(fChunk.data(), fChunk.size());
+            fChunk.clear();
+        }
+    }
 }
 
-bool TSigrokSessionWriter::Finish(QString& error)
+void TSigrokSessionWriter::Finish()
 {
-    fImpl->Run([&] { fImpl->fOutput->receive(fImpl->fContext->create_end_packet()); });
-    fImpl->fOutput.reset();
-    error = fImpl->fError;
-    return error.isEmpty();
+    if (!fChunk.empty())
+        WriteChunk(fChunk.data(), fChunk.size());
+    fChunk.clear();
+    fZip.Finish();
+}
+
+void TSigrokSessionWriter::WriteChunk(const quint8* data, size_t bytes)
+{
+    ++fChunks;
+    fZip.AddDeflated("logic-1-" + QByteArray::number(fChunks),
+                     QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(bytes)));
 }

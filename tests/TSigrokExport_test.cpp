@@ -7,8 +7,10 @@
 #include "import/TSigrokImport.h"
 #include "platform/TFileError.h"
 #include "support/TCaptureRecords.h"
+#include "support/TFileSizeLimit.h"
 #include "support/TTempDir.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -217,6 +219,56 @@ TEST_F(TSigrokExportTest, SigrokCliDecodesTheSameBytes)
     }
 }
 
+// A recording longer than one piece of the archive (2 Mi samples): a record drawn across the cut
+// between two pieces, one in the third piece. Our import and sigrok-cli read the pieces as one
+// recording: the same records at their times, the same bytes decoded, every sample counted.
+TEST_F(TSigrokExportTest, ARecordingOfSeveralPiecesReadsAsOne)
+{
+    TQvGpibMon loaded;
+    Load(loaded, QStringLiteral("keithley2015-idn.sys"));
+    const std::vector<TRecordSpec> all = RecordsOf(loaded);
+    // At 1 MHz: the third record's handshakes span samples 2,097,148-2,097,178.
+    const qint64 timesUs[] = {0, 101, 2'097'149, 4'500'003};
+    const std::vector<TRecordSpec> records(all.begin(), all.begin() + std::size(timesUs));
+    TQvGpibMon store;
+    for (size_t i = 0; i < records.size(); ++i) {
+        AddRecords(store, {records[i]});
+        store.SetLastTimeNs(timesUs[i] * kUs, TTimeBase::Recording);
+    }
+    TQvGpibMon back;
+    const TSigrokExportPlan plan = RoundTrip(store, back);
+    ASSERT_EQ(plan.SampleRate(), 1'000'000u);
+    ASSERT_EQ(RecordsOf(back), records);
+    for (qint64 i = 0; i < store.GetCountI(); ++i)
+        EXPECT_EQ(back.TimeNs(i), store.TimeNs(i)) << "record " << i;
+
+    const QString sigrokCli = QStandardPaths::findExecutable(QStringLiteral("sigrok-cli"));
+    if (sigrokCli.isEmpty())
+        GTEST_SKIP() << "sigrok-cli is not installed (scripts/setup.sh installs it)";
+    const QString path = Path(QStringLiteral("out.sr"));
+    QProcess show;
+    show.start(sigrokCli, {"-i", path, "--show"});
+    ASSERT_TRUE(show.waitForFinished(60000));
+    // The last record's 30 bytes from sample 4,500,002 on, and the bus at rest for one sample.
+    const quint64 samples = 4'500'002 + 6 * 30 + 1;
+    const QByteArray shown = show.readAllStandardOutput();
+    EXPECT_TRUE(shown.contains("Samplerate: 1000000\n")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Logic sample count: " + QByteArray::number(samples) + '\n')) << shown.toStdString();
+    QStringList lines;
+    for (const QString& line : TGpibBusDrawer::ChannelNames())
+        lines << line.toLower() + '=' + line;
+    QProcess decode;
+    decode.start(sigrokCli, {"-i", path, "-P", "ieee488:" + lines.join(':'), "-A", "ieee488=raws"});
+    ASSERT_TRUE(decode.waitForFinished(120000));
+    QByteArray expected;
+    for (const TRecordSpec& record : records) {
+        for (qsizetype j = 0; j < record.fDat.size(); ++j)
+            expected += QByteArray("ieee488-1: ") + ((record.fCnt[j] & GpibLine::Atn) ? "/" : "") +
+                        record.fDat.mid(j, 1).toHex() + "\n";
+    }
+    EXPECT_EQ(decode.readAllStandardOutput(), expected) << decode.readAllStandardError().toStdString();
+}
+
 TEST_F(TSigrokExportTest, AFailedWriteThrowsWithTheSystemsReasonAndLeavesTheOldFile)
 {
     TQvGpibMon store;
@@ -234,6 +286,34 @@ TEST_F(TSigrokExportTest, AFailedWriteThrowsWithTheSystemsReasonAndLeavesTheOldF
     TQvGpibMon back;
     ASSERT_TRUE(ImportSigrokSession(Path(QStringLiteral("old.sr")), back).Ok());
     EXPECT_EQ(RecordsOf(back), RecordsOf(store));
+}
+
+// A disk that runs out while the samples are being drawn: the system's reason, the old file as it
+// was, no half-written file left beside it.
+TEST_F(TSigrokExportTest, ADiskThatRunsOutMidwayThrowsAndLeavesTheOldFile)
+{
+    TQvGpibMon loaded;
+    Load(loaded, QStringLiteral("keithley2015-idn.sys"));
+    const std::vector<TRecordSpec> records = RecordsOf(loaded);
+    // Some 25 million samples: several pieces of the archive, hundreds of kilobytes packed.
+    TQvGpibMon store;
+    for (int i = 0; i < 50'000; ++i)
+        AddRecords(store, records);
+    WriteBytes(QStringLiteral("old.sr"), "old");
+    const QString path = Path(QStringLiteral("old.sr"));
+    {
+        TFileSizeLimit limit(100'000);
+        ASSERT_TRUE(limit.Active()) << limit.Error().toStdString();
+        try {
+            ExportSigrokSession(store, path);
+            ADD_FAILURE() << "no error";
+        } catch (const TFileError& error) {
+            EXPECT_EQ(error.Fault().fFile, path);
+            EXPECT_EQ(error.Fault().fReason, QStringLiteral("File too large"));
+        }
+    }
+    EXPECT_EQ(ReadBytes(QStringLiteral("old.sr")), "old");
+    EXPECT_EQ(QDir(fDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.sr")});
 }
 
 } // namespace
