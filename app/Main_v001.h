@@ -443,6 +443,8 @@ private:
     void FinishRunTriggers();
     // The run's time limit: stops the run once it has passed.
     void TriggerClockTick();
+    // A capture was loaded or imported: the last run's trigger is no longer shown as fired.
+    void ForgetRunTriggers();
     void ShowTriggerState();
     void ReadTriggerSettings(TQvIniFile& ini);
     void WriteTriggerSettings(TQvIniFile& ini) const;

@@ -187,6 +187,7 @@ void TForm1::ShowLoaded(const TLoadSysOutcome& loaded, const QString& path)
     ShowLogSimple();
     ShowCaptureName(path);
     StatusBar1->CaptureLoaded();
+    ForgetRunTriggers();
     Link().AftLoop();
     // A damaged line still loads as the reading rule takes it, but never without a word.
     if (loaded.fNonNumberLines > 0)

@@ -115,6 +115,7 @@ bool TForm1::OpenIfSigrok(const QString& path)
     ShowLogSimple();
     ShowCaptureName(path);
     StatusBar1->CaptureLoaded();
+    ForgetRunTriggers();
     Link().AftLoop();
     return true;
 }

@@ -80,6 +80,13 @@ void TForm1::FinishRunTriggers()
     ShowTriggerState();
 }
 
+void TForm1::ForgetRunTriggers()
+{
+    // The record a trigger fired at belongs to the capture that was replaced.
+    fRunTriggers.reset();
+    ShowTriggerState();
+}
+
 void TForm1::ShowTriggerState()
 {
     QString text;

@@ -233,6 +233,10 @@ TEST_F(TMainMarksTest, ATriggerSetInItsDialogStopsTheRunByItselfMarksItsRecordAn
     EXPECT_TRUE(BarDrawn(form, line));
     EXPECT_FALSE(BarDrawn(form, line + 1));
 
+    // Another capture dropped on the window: its records are not the run's, the trigger is armed again.
+    Drop(&form, {CopyCapture(QStringLiteral("keithley2015-idn.sys"))});
+    EXPECT_EQ(form.StatusBar1->TriggerLabel()->text(), QStringLiteral("トリガー待機: text=IDN"));
+
     // Kept in the settings file, after the other keys, and read back.
     EXPECT_TRUE(form.close());
     const QByteArray ini = ReadBytes(QStringLiteral("Pelorix8.ini"));
