@@ -281,6 +281,39 @@ TEST_F(TMainTimelineTest, TheLiveLogOfAnEndedRunFollowsTheStripBothWays)
     EXPECT_GE(Strip().SeenLast(), record);
 }
 
+TEST_F(TMainTimelineTest, AsARunOfManyDevicesEndsTheStripHasRoomForEveryLane)
+{
+    // Six devices: the strip grows from its five lines' lanes (empty while the run goes) to eleven
+    // lanes as the run ends. A picture taken then must show what a load of the same capture shows.
+    TForm1& form = Form();
+    QString error;
+    const QString path = WriteCapture(Path(QStringLiteral("six.sys")), 60, false, {1, 2, 3, 4, 6, 7});
+    const std::optional<TSimScenario> scenario = TSimScenario::Load(path, &error);
+    ASSERT_TRUE(scenario) << error.toStdString();
+    Adapter(*scenario);
+    struct TSeen {
+        QRect fStrip;
+        QRect fPlot;
+        QRect fBelow;
+    };
+    const auto see = [&] { return TSeen{Strip().geometry(), Strip().PlotRect(), form.LogPages->geometry()}; };
+    std::optional<TSeen> atEnd;
+    QObject::connect(&form, &TForm1::RunFinished, &form, [&] {
+        atEnd = see();
+        form.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("MainTimelineRunEnd.png")));
+    });
+    RunToEnd(form);
+    ASSERT_TRUE(atEnd);
+    ASSERT_EQ(Strip().LaneNames().size(), 11);
+    Drop(&form, {path});
+    QCoreApplication::processEvents();
+    const TSeen loaded = see();
+    EXPECT_EQ(atEnd->fStrip, loaded.fStrip);
+    EXPECT_EQ(atEnd->fPlot, loaded.fPlot);
+    EXPECT_EQ(atEnd->fBelow, loaded.fBelow);
+    EXPECT_GT(atEnd->fBelow.top(), atEnd->fStrip.bottom()) << "the view below covers the strip";
+}
+
 TEST_F(TMainTimelineTest, TheSwitchHidesTheStripAndIsKeptOnlyWhenOff)
 {
     {
