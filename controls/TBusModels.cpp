@@ -113,7 +113,10 @@ void TBusModel::Remap()
     if (const auto store = Current(); store && (fFilter || fOrderColumn)) {
         fMapped = true;
         if (fOrderColumn && fOrder.empty())
-            fOrder = BusTableOrder::Order(**store, *fBus, *fOrderColumn, fDirection);
+            fOrder = BusTableOrder::Order(**store, *fBus, *fOrderColumn, fDirection, [&](qint64 row) {
+                // Sorted by what the column shows: the window's own words, not the CLI's.
+                return TextOf(**store, row, *fOrderColumn);
+            });
         if (!fFilter) {
             fShown = fOrder;
         } else if (!fOrderColumn) {

@@ -304,6 +304,46 @@ TEST_F(TMainBusTableTest, FindAndTheWarningKeysGoFromRowToRow)
     EXPECT_TRUE(fUi.fBoxes.empty());
 }
 
+TEST_F(TMainBusTableTest, KindsSortByTheWordsTheTableShows)
+{
+    // A message, a trigger (GET) and a message again: in Japanese トリガ comes before メッセージ,
+    // in English Message before Trigger (the CLI's words, message before trigger, in both).
+    {
+        TQvGpibMon store;
+        AddRecords(store, {Cmd("\x3F\x5F\x40\x25"), Dat("X\n"), Cmd("\x3F\x5F\x25\x08"), Cmd("\x3F\x5F\x40\x25"), Dat("Y\n")});
+        store.SaveSys(Path(QStringLiteral("kinds.sys")));
+    }
+    const struct {
+        QString fLanguage;
+        QStringList fUp;
+    } languages[] = {
+        {TUiLanguage::kJapanese, {QStringLiteral("トリガ"), QStringLiteral("メッセージ"), QStringLiteral("メッセージ")}},
+        {TUiLanguage::kEnglish, {QStringLiteral("Message"), QStringLiteral("Message"), QStringLiteral("Trigger")}},
+    };
+    const auto japaneseAgain = qScopeGuard([] { TUiLanguage::Install(TUiLanguage::kJapanese); });
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.fLanguage.toStdString());
+        ASSERT_TRUE(TUiLanguage::Install(l.fLanguage));
+        fForm.reset();
+        TForm1& form = ActiveForm();
+        Drop(&form, {Path(QStringLiteral("kinds.sys"))});
+        form.Menu_Disp_Bus->trigger();
+        ASSERT_EQ(Model().rowCount(), 3);
+        const auto kinds = [this] {
+            QStringList shown;
+            for (int row = 0; row < Model().rowCount(); ++row)
+                shown << Model().Text(row, TBusColumn::Kind);
+            return shown;
+        };
+        ClickHeading(TBusColumn::Kind);
+        EXPECT_EQ(kinds(), l.fUp);
+        ClickHeading(TBusColumn::Kind);
+        QStringList down = l.fUp;
+        std::reverse(down.begin(), down.end());
+        EXPECT_EQ(kinds(), down);
+    }
+}
+
 TEST_F(TMainBusTableTest, FindTakesTheFirstRowWhoseCellsShownHoldTheText)
 {
     // The find makes only the cells that can hold the text; it must find what searching every
