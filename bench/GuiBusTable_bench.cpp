@@ -1,8 +1,9 @@
-// Find in the window's bus table (Ctrl+F, F3, Shift+F3) over a million records: a text no row holds,
+// The window's bus table over a million records: find (Ctrl+F, F3, Shift+F3) of a text no row holds,
 // so every row is looked at in every column shown (the worst case), with and without regard to
-// letter case. The captures are those of bench/BusStats_bench.cpp, stamped as a run stamps them, so
-// the table shows all its columns: the long run (125,000 transactions) and the conversations (about
-// 177,000).
+// letter case; and a sort by a column of the window's own words (bench/BusStats_bench.cpp times the
+// order by the table's texts). The captures are those of bench/BusStats_bench.cpp, stamped as a run
+// stamps them, so the table shows all its columns: the long run (125,000 transactions) and the
+// conversations (185,841).
 #include "analysis/TBusAnalysis.h"
 #include "bench/TBenchCapture.h"
 #include "bench/TBenchConversations.h"
@@ -97,6 +98,23 @@ void BM_BusFindNothingCellsMade(benchmark::State& state)
     state.SetLabel(CaptureName(int(state.range(0))));
 }
 BENCHMARK(BM_BusFindNothingCellsMade)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A heading clicked: the order of a column by the texts the window shows, going down.
+void BM_BusTableSortShown(benchmark::State& state)
+{
+    TShown& c = Capture(int(state.range(0)));
+    const auto column = TBusColumn(state.range(1));
+    for (auto _ : state) {
+        c.fModel.SetOrder(column, Qt::DescendingOrder);
+        state.PauseTiming();
+        c.fModel.SetOrder(std::nullopt);
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string(CaptureName(int(state.range(0)))) + ", " + TBusTable::Heading(column).toStdString());
+}
+BENCHMARK(BM_BusTableSortShown)
+    ->ArgsProduct({{0, 1}, {int(TBusColumn::Kind), int(TBusColumn::Talker), int(TBusColumn::End), int(TBusColumn::Notes)}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
