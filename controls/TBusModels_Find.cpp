@@ -2,12 +2,13 @@
 // a cell is made only where it can hold the text. A text that matches nothing reads every row of a
 // million-record capture, so the cells that cost most are not made at all: the message's text is
 // searched over its bytes' names (TBusTextSearch), a kind's or an end's cell is looked at once per
-// kind or end, and the cells of numbers and times are passed by for a text with a character they
-// never hold.
+// kind or end, a talker's or listeners' cell once per party and names known by then, and the cells
+// of numbers and times are passed by for a text with a character they never hold.
 #include "controls/TBusModels.h"
 
 #include "analysis/TBusTextSearch.h"
 
+#include <QHash>
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -58,6 +59,46 @@ private:
     }
 };
 
+// Whether a talker's or listeners' cell holds the text, asked once per party and per names known:
+// the cell shows addresses, and a device's name from the transaction that named it on.
+class TPartyFound {
+public:
+    explicit TPartyFound(const TBusAnalysis& bus)
+    {
+        for (const TBusDevice& device : bus.Devices()) {
+            if (device.fIdentifiedAt >= 0)
+                fNamedAt.push_back(device.fIdentifiedAt);
+        }
+        std::sort(fNamedAt.begin(), fNamedAt.end());
+    }
+
+    // `party`: the cell's party (a listener set, a talker) as a number below 2^32.
+    template <class TMake>
+    bool operator()(quint64 party, qint64 transaction, const TMake& make)
+    {
+        // Transactions with as many devices named by then have the same names.
+        const auto named = std::upper_bound(fNamedAt.begin(), fNamedAt.end(), transaction) - fNamedAt.begin();
+        const quint64 key = party << 32 | quint64(named);
+        const auto found = fFound.constFind(key);
+        if (found != fFound.cend())
+            return *found;
+        const bool holds = make();
+        fFound.insert(key, holds);
+        return holds;
+    }
+
+private:
+    std::vector<qint64> fNamedAt;
+    QHash<quint64, bool> fFound;
+};
+
+// A talker's cell as a party: its address, or the words for none.
+quint64 TalkerParty(const TBusTransaction& t)
+{
+    return quint64(t.fTalker.fPrimary) << 8 | t.fTalker.fSecondary | quint64(BusKindIsMessage(t.fKind)) << 16
+           | quint64(t.fTalkOnly) << 17;
+}
+
 } // namespace
 
 std::optional<TBusModel::TFound> TBusModel::Find(qint64 start, bool forward, const QString& text,
@@ -77,6 +118,7 @@ std::optional<TBusModel::TFound> TBusModel::Find(qint64 start, bool forward, con
         inText.emplace(**store, QStringList{text}, sensitivity, TBusTable::kRowTextBytes);
     }
     TValueFound inKind, inEnd;
+    TPartyFound inTalker(*fBus), inListeners(*fBus);
     start = (start % rows + rows) % rows;
     // The capture is read a stretch of rows at a time, so a long search never holds a run up.
     constexpr qint64 kStretch = 4096;
@@ -96,6 +138,8 @@ std::optional<TBusModel::TFound> TBusModel::Find(qint64 start, bool forward, con
                 case TBusColumn::Text: return inText->Contains(*fBus, transaction);
                 case TBusColumn::Kind: return inKind(quint8(t.fKind), made);
                 case TBusColumn::End: return inEnd(quint8(t.fEnd), made);
+                case TBusColumn::Talker: return inTalker(TalkerParty(t), transaction, made);
+                case TBusColumn::Listeners: return inListeners(t.fListeners, transaction, made);
                 default: return made();
                 }
             };
