@@ -78,13 +78,12 @@ void TTimelineStrip::SetTimeline(std::shared_ptr<const TTimeline> timeline)
     fStart = 0;
     fSpan = fTimeline ? std::max(fTimeline->End(), MinSpan()) : 1;
     const int height = sizeHint().height();
-    if (height != this->height()) {
-        setFixedHeight(height);
-        // The widgets beside the strip make room at once, not at the event loop's next turn: drawn
-        // before that (a picture as a run ends) the view below would cover the lanes added.
-        if (QWidget* parent = parentWidget(); parent && parent->layout())
-            parent->layout()->activate();
-    }
+    const bool resized = height != maximumHeight();
+    setFixedHeight(height);
+    // The widgets beside the strip make room at once, not at the event loop's next turn: drawn
+    // before that (a picture as a run ends) the view below would cover the lanes added.
+    if (QWidget* parent = parentWidget(); resized && parent && parent->layout())
+        parent->layout()->activate();
     update();
 }
 
