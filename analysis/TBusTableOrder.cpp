@@ -44,14 +44,15 @@ qint64 NumberKey(const TQvGpibMon& store, const TBusAnalysis& bus, qint64 row, T
 
 // Each row's text as the table shows it, made once and kept once per distinct text, then ranked:
 // a table of a million rows repeats the same few kinds, ends and addresses over and over.
-std::vector<qint64> TextKeys(const TQvGpibMon& store, const TBusAnalysis& bus, TBusColumn column)
+std::vector<qint64> TextKeys(const TQvGpibMon& store, const TBusAnalysis& bus, TBusColumn column,
+                             const BusTableOrder::TShownText& shown)
 {
     const TBusTable table(store, bus);
     QHash<QString, quint32> ids;
     std::vector<QString> texts;
     std::vector<qint64> keys(static_cast<size_t>(bus.Count()));
     for (qint64 row = 0; row < bus.Count(); ++row) {
-        QString text = table.Text(row, column);
+        QString text = shown ? shown(row) : table.Text(row, column);
         const auto found = ids.constFind(text);
         if (found != ids.cend()) {
             keys[size_t(row)] = *found;
@@ -119,12 +120,12 @@ int BusTableOrder::CompareNatural(QStringView a, QStringView b)
 }
 
 std::vector<qint64> BusTableOrder::Order(const TQvGpibMon& store, const TBusAnalysis& bus, TBusColumn column,
-                                         Qt::SortOrder direction)
+                                         Qt::SortOrder direction, const TShownText& shown)
 {
     const qint64 rows = bus.Count();
     std::vector<qint64> keys;
     if (IsText(column)) {
-        keys = TextKeys(store, bus, column);
+        keys = TextKeys(store, bus, column, shown);
     } else {
         keys.resize(static_cast<size_t>(rows));
         for (qint64 row = 0; row < rows; ++row)

@@ -11,12 +11,19 @@
 #include "analysis/TBusTable.h"
 
 #include <Qt>
+#include <functional>
 #include <vector>
 
 namespace BusTableOrder {
 
-// order[i] is the row shown at position i. Holds nothing after it returns.
-std::vector<qint64> Order(const TQvGpibMon& store, const TBusAnalysis& bus, TBusColumn column, Qt::SortOrder direction);
+// The text of a row's cell in the column sorted, as a view shows it (the window's own words for
+// kinds, ends and warnings, say).
+using TShownText = std::function<QString(qint64 row)>;
+
+// order[i] is the row shown at position i. Texts are those of `shown`, by default the table's
+// (TBusTable::Text). Holds nothing after it returns.
+std::vector<qint64> Order(const TQvGpibMon& store, const TBusAnalysis& bus, TBusColumn column, Qt::SortOrder direction,
+                          const TShownText& shown = {});
 
 // Compares two texts with runs of decimal digits taken as numbers (a run with more leading zeros
 // after an equal value first) and everything else by UTF-16 code unit. <0, 0 or >0.

@@ -9,10 +9,12 @@ namespace {
 const QString kIfc = QStringLiteral("IFC");
 const QString kIdy = QStringLiteral("IDY");
 const QString kBlank = QStringLiteral(" ");
+const QString kCut = QStringLiteral("...");
 
 } // namespace
 
-TBusTextSearch::TMatcher::TMatcher(const TQvGpibMon& store, const QString& wanted) : fWanted(wanted.toCaseFolded())
+TBusTextSearch::TMatcher::TMatcher(const TQvGpibMon& store, const QString& wanted, Qt::CaseSensitivity sensitivity)
+    : fSensitivity(sensitivity), fWanted(Compared(wanted))
 {
     const int length = int(fWanted.size());
     fFallback.assign(size_t(length), 0);
@@ -27,13 +29,19 @@ TBusTextSearch::TMatcher::TMatcher(const TQvGpibMon& store, const QString& wante
     fCommand.resize(size_t(length) * 256);
     for (int state = 0; state < length; ++state) {
         for (int b = 0; b < 256; ++b) {
-            fData[size_t(state * 256 + b)] = Steps(state, store.MapDat[b].toCaseFolded());
-            fCommand[size_t(state * 256 + b)] = Steps(state, BusCommand::Name(quint8(b)).toCaseFolded());
+            fData[size_t(state * 256 + b)] = Steps(state, Compared(store.MapDat[b]));
+            fCommand[size_t(state * 256 + b)] = Steps(state, Compared(BusCommand::Name(quint8(b))));
         }
-        fIfc.push_back(Steps(state, kIfc.toCaseFolded()));
-        fIdy.push_back(Steps(state, kIdy.toCaseFolded()));
+        fIfc.push_back(Steps(state, Compared(kIfc)));
+        fIdy.push_back(Steps(state, Compared(kIdy)));
         fBlank.push_back(Steps(state, kBlank));
+        fCut.push_back(Steps(state, kCut));
     }
+}
+
+QString TBusTextSearch::TMatcher::Compared(const QString& text) const
+{
+    return fSensitivity == Qt::CaseInsensitive ? text.toCaseFolded() : text;
 }
 
 int TBusTextSearch::TMatcher::Step(int state, char16_t c) const
@@ -55,21 +63,25 @@ int TBusTextSearch::TMatcher::Steps(int state, const QString& text) const
     return state;
 }
 
-bool TBusTextSearch::TMatcher::In(const TQvGpibMon& store, const TBusTransaction& t, qint64 last) const
+bool TBusTextSearch::TMatcher::In(const TQvGpibMon& store, const TBusTransaction& t, qint64 last, qsizetype maxBytes) const
 {
-    // A message: the names of the bytes of its data records, one after the other. A run of
-    // commands: the names of the bytes of its command records, separated by blanks.
+    // A message: the names of the bytes of its data records, one after the other, and "..." when
+    // it has more than `maxBytes`. A run of commands: the names of the bytes of its command
+    // records, at most `maxBytes`, separated by blanks.
     const bool message = BusKindIsMessage(t.fKind);
     const int* data = fData.data();
     const int* command = fCommand.data();
     int state = 0;
     bool first = true;
+    qsizetype bytes = 0;
     for (qint64 r = t.fFirst; r <= last; ++r) {
         const TQvGpibData rec = store.Data(r);
         if ((rec.Mode == GpibMode::Command) == message)
             continue;
         if (message) {
             for (const quint8 byte : rec.Dat) {
+                if (bytes++ == maxBytes)
+                    return fCut[size_t(state)] == kFound;
                 state = data[state * 256 + byte];
                 if (state == kFound)
                     return true;
@@ -77,6 +89,8 @@ bool TBusTextSearch::TMatcher::In(const TQvGpibMon& store, const TBusTransaction
             continue;
         }
         for (size_t j = 0; j < rec.Dat.size(); ++j) {
+            if (bytes++ == maxBytes)
+                return false;
             if (!first && (state = fBlank[size_t(state)]) == kFound)
                 return true;
             first = false;
@@ -90,26 +104,28 @@ bool TBusTextSearch::TMatcher::In(const TQvGpibMon& store, const TBusTransaction
     return false;
 }
 
-TBusTextSearch::TBusTextSearch(const TQvGpibMon& store, const QStringList& wanted) : fStore(store)
+TBusTextSearch::TBusTextSearch(const TQvGpibMon& store, const QStringList& wanted, Qt::CaseSensitivity sensitivity,
+                               qsizetype maxBytes)
+    : fStore(store), fMaxBytes(maxBytes)
 {
     for (const QString& text : wanted)
-        fMatchers.emplace_back(store, text);
+        fMatchers.emplace_back(store, text, sensitivity);
 }
 
 bool TBusTextSearch::Contains(const TBusAnalysis& bus, qint64 row) const
 {
     const TBusTransaction& t = bus.At(row);
     if (!BusKindIsMessage(t.fKind) && t.fKind != TBusKind::Commands) {
-        const QString text = BusText::Text(fStore, bus, row).toCaseFolded();
+        const QString text = BusText::Text(fStore, bus, row, fMaxBytes);
         for (const TMatcher& matcher : fMatchers) {
-            if (!text.contains(matcher.Wanted()))
+            if (!text.contains(matcher.Wanted(), matcher.Sensitivity()))
                 return false;
         }
         return true;
     }
     const qint64 last = bus.LastRecord(row);
     for (const TMatcher& matcher : fMatchers) {
-        if (!matcher.In(fStore, t, last))
+        if (!matcher.In(fStore, t, last, fMaxBytes))
             return false;
     }
     return true;

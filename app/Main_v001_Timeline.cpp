@@ -8,9 +8,7 @@
 #include "controls/TLogArea.h"
 #include "controls/TLogBox.h"
 #include "controls/TTimelineStrip.h"
-#include "lines/TCaptureLines.h"
-#include "lines/TLogDetailLines.h"
-#include "lines/TLogSimpleLines.h"
+#include "lines/TLogLines.h"
 #include "settings/TQvIniFile_v002.h"
 
 #include <QAction>
@@ -29,35 +27,39 @@ namespace {
 
 using TRecords = std::optional<std::pair<qint64, qint64>>;
 
-// The records of lines [first, last] of a log view over `records` records; none for views whose
-// lines do not each belong to one record (the normal and received-text logs join records, the live
-// log grows).
-TRecords RecordsOfLines(const TLogLines* lines, qint64 records, qint64 first, qint64 last)
+// The records of lines [first, last] of a log view over `records` records: from the first line in
+// sight made of records to the last; none when no line in sight is (the run's own lines).
+TRecords RecordsInSight(const TLogLines& lines, qint64 records, qint64 first, qint64 last)
 {
-    if (records <= 0)
+    last = std::min(last, lines.Count() - 1);
+    TLineRecords from, to;
+    for (qint64 line = first; line <= last && from.IsEmpty(); ++line)
+        from = lines.RecordsIn(line);
+    for (qint64 line = last; line >= first && to.IsEmpty(); --line)
+        to = lines.RecordsIn(line);
+    if (records <= 0 || from.IsEmpty())
         return std::nullopt;
-    if (dynamic_cast<const TCaptureLines<TLogSimpleLines>*>(lines))
-        return std::pair(std::min(first, records - 1), std::min(last, records - 1));
-    const auto* detail = dynamic_cast<const TCaptureLines<TLogDetailLines>*>(lines);
-    if (!detail)
-        return std::nullopt;
-    return detail->Ask(
-        [&](const TLogDetailLines& view) -> TRecords {
-            // The record of a line: the last record starting at or before it.
-            const auto recordOf = [&](qint64 line) {
-                qint64 low = 0, high = records - 1;
-                while (low < high) {
-                    const qint64 mid = low + (high - low + 1) / 2;
-                    if (view.FirstLine(mid) <= line)
-                        low = mid;
-                    else
-                        high = mid - 1;
-                }
-                return low;
-            };
-            return std::pair(recordOf(first), recordOf(last));
-        },
-        TRecords());
+    return std::pair(std::min(from.fFirst, records - 1), std::min(to.fLast, records - 1));
+}
+
+// The line made of `record`; when none is (a command record in the received text, a closing record
+// the normal log drops), the nearer in records of the lines before and after it; -1 when no line is
+// made of records.
+qint64 NearestLine(const TLogLines& lines, qint64 record)
+{
+    const qint64 after = lines.LineWith(record);
+    const TLineRecords next = lines.RecordsIn(after);
+    if (!next.IsEmpty() && next.fFirst <= record)
+        return after;
+    qint64 before = after < 0 ? lines.Count() : after;
+    TLineRecords previous;
+    while (previous.IsEmpty() && --before >= 0)
+        previous = lines.RecordsIn(before);
+    if (previous.IsEmpty())
+        return next.IsEmpty() ? -1 : after;
+    if (next.IsEmpty())
+        return before;
+    return record - previous.fLast < next.fFirst - record ? before : after;
 }
 
 } // namespace
@@ -128,9 +130,8 @@ void TMainTimeline::FollowView()
             bottom = model->rowCount() - 1;
         if (top >= 0)
             seen = std::pair(model->FirstRecord(top), model->LastRecord(bottom));
-    } else {
-        const TLogArea* view = fForm.Memo1->View();
-        seen = RecordsOfLines(view->Lines().get(), timeline->RecordCount(), view->TopLine(),
+    } else if (const TLogArea* view = fForm.Memo1->View(); view->Lines() && !fForm.Memo1->IsEditing()) {
+        seen = RecordsInSight(*view->Lines(), timeline->RecordCount(), view->TopLine(),
                               view->TopLine() + std::max(1, view->PageLines()) - 1);
     }
     if (seen)
@@ -142,7 +143,19 @@ void TMainTimeline::FollowView()
 void TMainTimeline::GoTo(qint64 record)
 {
     if (!fForm.IsBusAnalysisShown()) {
-        fForm.Guarded([&] { fForm.ShowDetailRecords(record, record); });
+        // The simple and the detailed log open the detailed log at the record's bytes, as a bus table
+        // row does; the other logs go to the record's line among their own.
+        TLogArea* view = fForm.Memo1->View();
+        const bool own = !fForm.Menu_Disp_SimpleLog->isChecked() && !fForm.Menu_Disp_DetailLog->isChecked()
+                         && !fForm.Memo1->IsEditing() && view->Lines();
+        const qint64 line = own ? NearestLine(*view->Lines(), record) : -1;
+        if (line < 0) {
+            fForm.Guarded([&] { fForm.ShowDetailRecords(record, record); });
+            return;
+        }
+        view->ScrollToLine(line);
+        view->SetSelection({line + 1, 0}, {line, 0});
+        fForm.Memo1->setFocus();
         return;
     }
     const TBusAnalysis* bus = fForm.BusView1->Analysis();

@@ -113,7 +113,10 @@ void TBusModel::Remap()
     if (const auto store = Current(); store && (fFilter || fOrderColumn)) {
         fMapped = true;
         if (fOrderColumn && fOrder.empty())
-            fOrder = BusTableOrder::Order(**store, *fBus, *fOrderColumn, fDirection);
+            fOrder = BusTableOrder::Order(**store, *fBus, *fOrderColumn, fDirection, [&](qint64 row) {
+                // Sorted by what the column shows: the window's own words, not the CLI's.
+                return TextOf(**store, row, *fOrderColumn);
+            });
         if (!fFilter) {
             fShown = fOrder;
         } else if (!fOrderColumn) {
@@ -153,33 +156,6 @@ qint64 TBusModel::RowOf(qint64 transaction) const
 qint64 TBusModel::TransactionCount() const
 {
     return fBus ? fBus->Count() : 0;
-}
-
-std::optional<TBusModel::TFound> TBusModel::Find(qint64 start, bool forward, const QString& text,
-                                                 Qt::CaseSensitivity sensitivity, const std::vector<TBusColumn>& columns) const
-{
-    const qint64 rows = rowCount();
-    if (rows == 0 || text.isEmpty())
-        return std::nullopt;
-    start = (start % rows + rows) % rows;
-    // The capture is read a stretch of rows at a time, so a long search never holds a run up.
-    constexpr qint64 kStretch = 4096;
-    qint64 looked = 0;
-    while (looked < rows) {
-        const auto store = Current();
-        if (!store)
-            return std::nullopt;
-        for (const qint64 end = std::min(rows, looked + kStretch); looked < end; ++looked) {
-            const qint64 step = forward ? looked : -looked;
-            const qint64 row = ((start + step) % rows + rows) % rows;
-            const qint64 transaction = Transaction(row);
-            for (const TBusColumn column : columns) {
-                if (TextOf(**store, transaction, column).contains(text, sensitivity))
-                    return TFound{row, forward ? row < start : row > start};
-            }
-        }
-    }
-    return std::nullopt;
 }
 
 int TBusModel::rowCount(const QModelIndex& parent) const

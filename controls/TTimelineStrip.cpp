@@ -4,6 +4,7 @@
 #include "controls/TTimelineStrip_Texts.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -76,7 +77,13 @@ void TTimelineStrip::SetTimeline(std::shared_ptr<const TTimeline> timeline)
     fSeenFirst = fSeenLast = -1;
     fStart = 0;
     fSpan = fTimeline ? std::max(fTimeline->End(), MinSpan()) : 1;
-    setFixedHeight(sizeHint().height());
+    const int height = sizeHint().height();
+    const bool resized = height != maximumHeight();
+    setFixedHeight(height);
+    // The widgets beside the strip make room at once, not at the event loop's next turn: drawn
+    // before that (a picture as a run ends) the view below would cover the lanes added.
+    if (QWidget* parent = parentWidget(); resized && parent && parent->layout())
+        parent->layout()->activate();
     update();
 }
 

@@ -89,6 +89,18 @@ qint64 TCaptureLinesBase::LineOf(qint64 record) const
     return store ? View().LineOf(record) : -1;
 }
 
+TLineRecords TCaptureLinesBase::RecordsIn(qint64 line) const
+{
+    const auto store = Current();
+    return store ? View().RecordsIn(line) : TLineRecords{};
+}
+
+qint64 TCaptureLinesBase::LineWith(qint64 record) const
+{
+    const auto store = Current();
+    return store ? View().LineWith(record) : -1;
+}
+
 bool TCaptureLinesBase::IsMarked(qint64 line) const
 {
     const auto store = Current();

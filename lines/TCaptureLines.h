@@ -19,6 +19,8 @@ public:
     TLineRecords RecordsOf(qint64 line) const override;
     qint64 LineOf(qint64 record) const override;
     bool IsMarked(qint64 line) const override;
+    TLineRecords RecordsIn(qint64 line) const override;
+    qint64 LineWith(qint64 record) const override;
 
 protected:
     explicit TCaptureLinesBase(const TSharedCapture& capture) : fCapture(capture) {}

@@ -120,3 +120,20 @@ void TLogAsciiLines::Visit(qint64 first, qint64 end, const TTake& take) const
         }
     }
 }
+
+TLineRecords TLogAsciiLines::RecordsIn(qint64 line) const
+{
+    if (line < 0 || line >= fCount)
+        return {};
+    const TReceivedBlock& block = fBlocks[static_cast<size_t>(BlockOf(line))];
+    return {block.fFirst, block.fLast};
+}
+
+qint64 TLogAsciiLines::LineWith(qint64 record) const
+{
+    // Blocks follow one another in record order.
+    const auto at = std::lower_bound(fBlocks.begin(), fBlocks.end(), record,
+                                     [](const TReceivedBlock& block, qint64 value) { return block.fLast < value; });
+    const qint64 line = at == fBlocks.end() ? -1 : BoxStart(at - fBlocks.begin());
+    return line < fCount ? line : -1;
+}

@@ -16,6 +16,9 @@ public:
     qint64 Count() const override { return fCount; }
     QString Line(qint64 index) const override;
     void Visit(qint64 first, qint64 end, const TTake& take) const override;
+    // A line is made of its block's records.
+    TLineRecords RecordsIn(qint64 line) const override;
+    qint64 LineWith(qint64 record) const override;
 
 private:
     void AddBlock(const TReceivedBlock& block, qint64 bytes);

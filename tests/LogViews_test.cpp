@@ -74,6 +74,19 @@ TEST(LogViews, ReceivedTextBreaksWhereTheBoxBrokeIt)
                     });
     TLogAsciiLines lines(mon);
     ExpectLines(lines, {"one", "two", "ends in CR", "a", "b", "x", "y", "", "", "nb sp"});
+    // Each line is made of its block's records (the timeline goes by them); a record of no line of
+    // its own is found on the next block's; marks still find no record on a line.
+    const std::pair<qint64, qint64> blocks[] = {{0, 0}, {0, 0}, {1, 1}, {2, 3}, {2, 3}, {4, 4}, {5, 5}, {5, 5}, {5, 5}, {7, 7}};
+    for (qint64 line = 0; line < lines.Count(); ++line) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(lines.RecordsIn(line).fFirst, blocks[line].first);
+        EXPECT_EQ(lines.RecordsIn(line).fLast, blocks[line].second);
+        EXPECT_TRUE(lines.RecordsOf(line).IsEmpty());
+    }
+    EXPECT_TRUE(lines.RecordsIn(lines.Count()).IsEmpty());
+    const std::pair<qint64, qint64> lineWith[] = {{0, 0}, {1, 2}, {2, 3}, {3, 3}, {4, 5}, {5, 6}, {6, 9}, {7, 9}, {8, -1}};
+    for (const auto& [record, line] : lineWith)
+        EXPECT_EQ(lines.LineWith(record), line) << record;
 }
 
 TEST(LogViews, IndexesHoldAFewIntegersPerRecord)

@@ -106,6 +106,26 @@ TEST(TBusTextSearch, FindsWhatTheRowsWholeTextsHold)
             }
         }
         EXPECT_GT(found, 0);
+
+        // The bus table's find: a row's text of at most a few bytes ("..." after a message cut
+        // short), with and without regard to letter case.
+        wanted.insert({QStringLiteral("..."), QStringLiteral("]."), QStringLiteral("..")});
+        for (const Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+            for (const qsizetype maxBytes : {qsizetype(1), qsizetype(4), BusText::kWhole}) {
+                SCOPED_TRACE(std::to_string(maxBytes) + (sensitivity == Qt::CaseSensitive ? " bytes, case sensitive" : " bytes"));
+                int held = 0;
+                for (const QString& w : wanted) {
+                    const TBusTextSearch search(store, {w}, sensitivity, maxBytes);
+                    for (qint64 t = 0; t < bus.Count(); ++t) {
+                        const QString text = BusText::Text(store, bus, t, maxBytes);
+                        const bool expected = text.contains(w, sensitivity);
+                        held += expected;
+                        EXPECT_EQ(search.Contains(bus, t), expected) << "'" << w.toStdString() << "' in '" << text.toStdString() << "'";
+                    }
+                }
+                EXPECT_GT(held, 0);
+            }
+        }
     }
 }
 

@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -300,6 +302,120 @@ TEST_F(TMainBusTableTest, FindAndTheWarningKeysGoFromRowToRow)
     EXPECT_FALSE(form.Menu_Disp_NextWarning->isEnabled());
     EXPECT_FALSE(form.Menu_Disp_PrevWarning->isEnabled());
     EXPECT_TRUE(fUi.fBoxes.empty());
+}
+
+TEST_F(TMainBusTableTest, KindsSortByTheWordsTheTableShows)
+{
+    // A message, a trigger (GET) and a message again: in Japanese トリガ comes before メッセージ,
+    // in English Message before Trigger (the CLI's words, message before trigger, in both).
+    {
+        TQvGpibMon store;
+        AddRecords(store, {Cmd("\x3F\x5F\x40\x25"), Dat("X\n"), Cmd("\x3F\x5F\x25\x08"), Cmd("\x3F\x5F\x40\x25"), Dat("Y\n")});
+        store.SaveSys(Path(QStringLiteral("kinds.sys")));
+    }
+    const struct {
+        QString fLanguage;
+        QStringList fUp;
+    } languages[] = {
+        {TUiLanguage::kJapanese, {QStringLiteral("トリガ"), QStringLiteral("メッセージ"), QStringLiteral("メッセージ")}},
+        {TUiLanguage::kEnglish, {QStringLiteral("Message"), QStringLiteral("Message"), QStringLiteral("Trigger")}},
+    };
+    const auto japaneseAgain = qScopeGuard([] { TUiLanguage::Install(TUiLanguage::kJapanese); });
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.fLanguage.toStdString());
+        ASSERT_TRUE(TUiLanguage::Install(l.fLanguage));
+        fForm.reset();
+        TForm1& form = ActiveForm();
+        Drop(&form, {Path(QStringLiteral("kinds.sys"))});
+        form.Menu_Disp_Bus->trigger();
+        ASSERT_EQ(Model().rowCount(), 3);
+        const auto kinds = [this] {
+            QStringList shown;
+            for (int row = 0; row < Model().rowCount(); ++row)
+                shown << Model().Text(row, TBusColumn::Kind);
+            return shown;
+        };
+        ClickHeading(TBusColumn::Kind);
+        EXPECT_EQ(kinds(), l.fUp);
+        ClickHeading(TBusColumn::Kind);
+        QStringList down = l.fUp;
+        std::reverse(down.begin(), down.end());
+        EXPECT_EQ(kinds(), down);
+    }
+}
+
+TEST_F(TMainBusTableTest, FindTakesTheFirstRowWhoseCellsShownHoldTheText)
+{
+    // The find makes only the cells that can hold the text; it must find what searching every
+    // cell shown finds: over the fixture (with times) and real captures (a plot's messages cut
+    // short with "..."), for pieces of every cell, in both letter cases, and texts of no cell.
+    {
+        // Messages and a run of commands longer than a row shows, each cut where its 200th byte
+        // ends.
+        TQvGpibMon store;
+        QByteArray message;
+        for (int i = 0; i < 300; ++i)
+            message += char(i % 3 ? 'a' + i % 26 : '.');
+        QByteArray commands;
+        for (int i = 0; i < 240; ++i)
+            commands += char(i % 2 ? 0x20 + i % 31 : 0x40 + i % 31);
+        AddRecords(store, {Cmd("\x3F\x5F\x40\x25"), Dat(message), Cmd(commands), Cmd("\x3F\x5F\x45\x20"),
+                           Dat(message.mid(1, 199) + "END"), Cmd("\x3F\x5F\x40\x25"), Dat(message.left(200))});
+        store.SaveSys(Path(QStringLiteral("long.sys")));
+    }
+    const char* const captures[] = {nullptr, "hp33120a-idn.sys", "hpgl-plot.sys", "keithley2015-idn.sys", "long.sys"};
+    bool cut = false;
+    for (const char* capture : captures) {
+        SCOPED_TRACE(capture ? capture : "fixture");
+        TForm1& form = ShowFixture(3);
+        if (capture) {
+            const QString name = QString::fromLatin1(capture);
+            Drop(&form, {QFile::exists(Path(name)) ? Path(name) : CopyCapture(name)});
+            form.Menu_Disp_Bus->trigger();
+        }
+        std::vector<TBusColumn> shown;
+        for (int column = 0; column < kBusColumns; ++column) {
+            if (!Table()->isColumnHidden(column))
+                shown.push_back(TBusColumn(column));
+        }
+        const int rows = std::min(Model().rowCount(), 150);
+        ASSERT_GT(rows, 1);
+        std::vector<std::vector<QString>> cells(static_cast<size_t>(rows));
+        std::set<QString> wanted = {QStringLiteral("..."), QStringLiteral("NO SUCH TEXT"), QStringLiteral(":"),
+                                    QStringLiteral(" ms"), QStringLiteral("+1"), QStringLiteral("-"), QStringLiteral("]")};
+        for (int row = 0; row < rows; ++row) {
+            for (const TBusColumn column : shown) {
+                const QString text = Model().Text(row, column);
+                cells[size_t(row)].push_back(text);
+                cut = cut || (column == TBusColumn::Text && text.endsWith(QStringLiteral("...")));
+                for (qsizetype length = 1; length <= 4 && length <= text.size(); ++length) {
+                    wanted.insert(text.right(length));
+                    wanted.insert(text.mid(text.size() / 2, length).toLower());
+                }
+            }
+        }
+        int found = 0;
+        for (const QString& w : wanted) {
+            for (const Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+                std::optional<qint64> first;
+                for (int row = 0; row < rows && !first; ++row) {
+                    for (const QString& cell : cells[size_t(row)]) {
+                        if (cell.contains(w, sensitivity))
+                            first = row;
+                    }
+                }
+                const auto result = Model().Find(0, true, w, sensitivity, shown);
+                // Past the rows looked at here, any row will do.
+                if (first || (result && result->fRow < rows)) {
+                    EXPECT_EQ(result ? std::optional(result->fRow) : std::nullopt, first)
+                        << "'" << w.toStdString() << "'" << (sensitivity == Qt::CaseSensitive ? ", case sensitive" : "");
+                }
+                found += first.has_value();
+            }
+        }
+        EXPECT_GT(found, 20);
+    }
+    EXPECT_TRUE(cut) << "no message cut short";
 }
 
 TEST_F(TMainBusTableTest, CtrlEndGoesToTheLastRowWithTheRecordColumnInSight)

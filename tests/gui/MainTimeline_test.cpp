@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QWheelEvent>
+#include <functional>
 
 namespace {
 
@@ -25,9 +26,9 @@ constexpr quint8 kCmd = GpibLine::Atn | GpibLine::Ren;
 constexpr quint8 kDat = GpibLine::Ren;
 constexpr int kDevices[] = {3, 5, 9};
 
-// `exchanges` times: a device is addressed to talk and sends a line, 1 ms apart when `timed`; every
-// 50th exchange with SRQ on the device's last byte.
-QString WriteCapture(const QString& path, int exchanges, bool timed)
+// `exchanges` times: a device (of `devices` in turn) is addressed to talk and sends a line, 1 ms
+// apart when `timed`; every 50th exchange with SRQ on the device's last byte.
+QString WriteCapture(const QString& path, int exchanges, bool timed, const std::vector<int>& devices = {std::begin(kDevices), std::end(kDevices)})
 {
     TQvGpibMon store;
     qint64 ns = 1000000000;
@@ -37,7 +38,7 @@ QString WriteCapture(const QString& path, int exchanges, bool timed)
             store.SetLastTimeNs(ns += 1000000, TQvGpibMon::TTimeBase::UnixEpoch);
     };
     for (int i = 0; i < exchanges; ++i) {
-        const int device = kDevices[i % 3];
+        const int device = devices[size_t(i) % devices.size()];
         open(GpibMode::Command);
         for (const int b : {0x3F, 0x5F, 0x40 + device, 0x20})
             store.AddJ(quint8(b), kCmd);
@@ -174,6 +175,143 @@ TEST_F(TMainTimelineTest, AClickTakesTheViewToTheRecordAndTheStripFollowsTheView
     QCoreApplication::processEvents();
     EXPECT_LE(Strip().SeenFirst(), target);
     EXPECT_GE(Strip().SeenLast(), target);
+}
+
+TEST_F(TMainTimelineTest, TheNormalLogAndTheReceivedTextFollowTheStripBothWays)
+{
+    // 3000 exchanges: record 2k is the command record of exchange k, record 2k+1 its line of data.
+    struct TCase {
+        const char* fName;
+        QAction* TForm1::*fCommand;
+        // The records the line is made of, and the line a click on a record selects.
+        std::function<std::pair<qint64, qint64>(qint64 line)> fRecordsIn;
+        std::function<qint64(qint64 record)> fLineOf;
+    };
+    const TCase cases[] = {
+        // A line per record: the command record ends its own line.
+        {"normal log", &TForm1::Menu_Disp_NormLog, [](qint64 line) { return std::pair(line, line); },
+         [](qint64 record) { return record; }},
+        // A line per block of data: a command record has none, and the next block is as near as
+        // the one before.
+        {"received text", &TForm1::Menu_Disp_ASC, [](qint64 line) { return std::pair(2 * line + 1, 2 * line + 1); },
+         [](qint64 record) { return record / 2; }},
+    };
+    TForm1& form = Form();
+    Drop(&form, {WriteCapture(Path(QStringLiteral("plain.sys")), 3000, false)});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fName);
+        (form.*c.fCommand)->trigger();
+        QCoreApplication::processEvents();
+        TLogArea* view = form.Memo1->View();
+        const qint64 page = view->PageLines();
+        ASSERT_GT(page, 3);
+        EXPECT_EQ(Strip().SeenFirst(), c.fRecordsIn(0).first);
+        EXPECT_EQ(Strip().SeenLast(), c.fRecordsIn(page - 1).second);
+
+        // Scrolling with the keys moves the band, into the strip when the strip is zoomed away.
+        Wheel(&Strip(), PointOf(10), 30 * 120);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Strip().SeenLast(), 5999);
+        EXPECT_EQ(Strip().SeenFirst(), c.fRecordsIn(view->TopLine()).first);
+        EXPECT_NEAR(Strip().ViewStart() + Strip().ViewSpan(), 6000.0, 1e-6);
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Strip().SeenFirst(), c.fRecordsIn(view->TopLine()).first);
+        EXPECT_EQ(Strip().SeenLast(), c.fRecordsIn(view->TopLine() + page - 1).second);
+
+        // A click selects the record's line in the same log, or the nearest line of a record.
+        for (const qint64 record : {qint64(4001), qint64(4000), qint64(1234)}) {
+            SCOPED_TRACE(record);
+            Wheel(&Strip(), Strip().PlotRect().center(), -40 * 120);
+            Wheel(&Strip(), PointOf(record), 20 * 120);
+            QTest::mouseClick(&Strip(), Qt::LeftButton, Qt::NoModifier, PointOf(record));
+            EXPECT_TRUE((form.*c.fCommand)->isChecked());
+            EXPECT_FALSE(form.Menu_Disp_DetailLog->isChecked());
+            const qint64 line = c.fLineOf(record);
+            EXPECT_EQ(view->SelectionStart(), (TLogPos{line, 0}));
+            EXPECT_EQ(view->SelectionEnd(), (TLogPos{line + 1, 0}));
+            EXPECT_TRUE(view->hasFocus());
+            QCoreApplication::processEvents();
+            EXPECT_LE(view->TopLine(), line);
+            EXPECT_GT(view->TopLine() + page, line);
+            EXPECT_LE(Strip().SeenFirst(), c.fRecordsIn(line).first);
+            EXPECT_GE(Strip().SeenLast(), c.fRecordsIn(line).second);
+        }
+    }
+}
+
+TEST_F(TMainTimelineTest, TheLiveLogOfAnEndedRunFollowsTheStripBothWays)
+{
+    TForm1& form = Form();
+    QString error;
+    const std::optional<TSimScenario> scenario =
+        // No device at the window's own address (5), which the window would answer for.
+        TSimScenario::Load(WriteCapture(Path(QStringLiteral("run.sys")), 300, false, {3, 7, 9}), &error);
+    ASSERT_TRUE(scenario) << error.toStdString();
+    Adapter(*scenario);
+    RunToEnd(form);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Strip().Timeline(), nullptr);
+    ASSERT_EQ(Strip().Timeline()->RecordCount(), 600);
+    TLogArea* view = form.Memo1->View();
+    // The run's own lines come before its records and after them, and stand for none.
+    const qint64 firstRecordLine = view->Lines()->LineOf(0);
+    ASSERT_GT(firstRecordLine, 0);
+    ASSERT_GT(view->LineCount(), firstRecordLine + 600);
+
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Strip().SeenFirst(), 0);
+    EXPECT_EQ(Strip().SeenLast(), view->PageLines() - 1 - firstRecordLine);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Strip().SeenLast(), 599);
+
+    // A run stamps the records of one reply alike: the record is the one the strip finds there.
+    Wheel(&Strip(), Strip().PlotRect().center(), 20 * 120);
+    const QPoint at(Strip().PlotRect().center().x(), Strip().PlotRect().top() + 2);
+    const qint64 record = Strip().Timeline()->RecordAt(Strip().PositionAt(at.x()));
+    QTest::mouseClick(&Strip(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_FALSE(form.Menu_Disp_DetailLog->isChecked());
+    EXPECT_EQ(view->SelectionStart(), (TLogPos{firstRecordLine + record, 0}));
+    EXPECT_EQ(view->LineText(firstRecordLine + record), form.Capture().Read()->PrnLogQuick(record));
+    QCoreApplication::processEvents();
+    EXPECT_LE(Strip().SeenFirst(), record);
+    EXPECT_GE(Strip().SeenLast(), record);
+}
+
+TEST_F(TMainTimelineTest, AsARunOfManyDevicesEndsTheStripHasRoomForEveryLane)
+{
+    // Six devices: the strip grows from its five lines' lanes (empty while the run goes) to eleven
+    // lanes as the run ends. A picture taken then must show what a load of the same capture shows.
+    TForm1& form = Form();
+    QString error;
+    const QString path = WriteCapture(Path(QStringLiteral("six.sys")), 60, false, {1, 2, 3, 4, 6, 7});
+    const std::optional<TSimScenario> scenario = TSimScenario::Load(path, &error);
+    ASSERT_TRUE(scenario) << error.toStdString();
+    Adapter(*scenario);
+    struct TSeen {
+        QRect fStrip;
+        QRect fPlot;
+        QRect fBelow;
+    };
+    const auto see = [&] { return TSeen{Strip().geometry(), Strip().PlotRect(), form.LogPages->geometry()}; };
+    std::optional<TSeen> atEnd;
+    QObject::connect(&form, &TForm1::RunFinished, &form, [&] {
+        atEnd = see();
+        form.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("MainTimelineRunEnd.png")));
+    });
+    RunToEnd(form);
+    ASSERT_TRUE(atEnd);
+    ASSERT_EQ(Strip().LaneNames().size(), 11);
+    Drop(&form, {path});
+    QCoreApplication::processEvents();
+    const TSeen loaded = see();
+    EXPECT_EQ(atEnd->fStrip, loaded.fStrip);
+    EXPECT_EQ(atEnd->fPlot, loaded.fPlot);
+    EXPECT_EQ(atEnd->fBelow, loaded.fBelow);
+    EXPECT_GT(atEnd->fBelow.top(), atEnd->fStrip.bottom()) << "the view below covers the strip";
 }
 
 TEST_F(TMainTimelineTest, TheSwitchHidesTheStripAndIsKeptOnlyWhenOff)
