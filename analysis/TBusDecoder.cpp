@@ -61,19 +61,31 @@ public:
     TBusAnalysis::TParts Run()
     {
         fParts.fRecords = fStore.GetCountI();
-        for (qint64 i = 0; i < fParts.fRecords; ++i)
+        Place(0, fParts.fRecords);
+        BusConversations::PairQueries(fStore, fParts);
+        BusConversations::CountDevices(fStore, fParts);
+        return std::move(fParts);
+    }
+
+    std::vector<TBusNote> RunNotes(qint64 first, qint64 end)
+    {
+        Place(first, end);
+        return std::move(fParts.fNotes);
+    }
+
+private:
+    // Places records first .. end - 1 in transactions, with their warnings.
+    void Place(qint64 first, qint64 end)
+    {
+        for (qint64 i = first; i < end; ++i)
             Record(i, fStore.Data(i));
         if (fPendingFirst >= 0)
             Start(TBusKind::Commands, fPendingFirst);
         // Only a cut message and unserved SRQ point back at earlier records.
         std::stable_sort(fParts.fNotes.begin(), fParts.fNotes.end(),
                          [](const TBusNote& a, const TBusNote& b) { return a.fRecord < b.fRecord; });
-        BusConversations::PairQueries(fStore, fParts);
-        BusConversations::CountDevices(fStore, fParts);
-        return std::move(fParts);
     }
 
-private:
     enum class TPrimary { None, Listen, Talk };
 
     void Record(qint64 i, const TQvGpibData& rec)
@@ -533,4 +545,9 @@ private:
 TBusAnalysis TBusAnalysis::Decode(const TQvGpibMon& store)
 {
     return TBusAnalysis(TDecoder(store).Run());
+}
+
+std::vector<TBusNote> TBusAnalysis::DecodeNotes(const TQvGpibMon& store, qint64 first, qint64 end)
+{
+    return TDecoder(store).RunNotes(first, end);
 }

@@ -34,5 +34,4 @@ public:
 private:
     qint64 fChecked = 0; // records decoded as new
     std::set<std::pair<qint64, int>> fTold; // (record, warning) told, within the context
-    TQvGpibMon fWindow;
 };
