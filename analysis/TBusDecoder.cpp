@@ -69,6 +69,7 @@ public:
 
     std::vector<TBusNote> RunNotes(qint64 first, qint64 end)
     {
+        fNotesOnly = true;
         Place(first, end);
         return std::move(fParts.fNotes);
     }
@@ -248,6 +249,9 @@ private:
     // The current listeners as a set of the analysis; equal sets are kept once.
     quint32 ListenerSet()
     {
+        // The sets are only told in the result; no decision depends on them.
+        if (fNotesOnly)
+            return 0;
         if (!fListenersChanged)
             return fCurrentSet;
         fListenersChanged = false;
@@ -501,6 +505,7 @@ private:
 
     const TQvGpibMon& fStore;
     TBusAnalysis::TParts fParts;
+    bool fNotesOnly = false;            // only the warnings are wanted
 
     // Placing records.
     qint64 fPendingFirst = -1;          // first of the addressing records waiting for what follows
