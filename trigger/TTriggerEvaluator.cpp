@@ -4,6 +4,7 @@
 #include "capture/TQvGpibMon_v001.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -94,18 +95,21 @@ void TTriggerEvaluator::Record(const TQvGpibMon& store, qint64 i)
     if (!fScanBytes)
         return;
     const TQvGpibData rec = store.Data(i - fFirstNumber);
-    const bool command = rec.Mode == GpibMode::Command;
-    for (size_t j = 0; j < rec.Dat.size(); ++j) {
-        // Most bytes of a record share the lines of the byte before.
-        if (rec.Cnt[j] != fLastState)
-            Lines(i, rec.Cnt[j]);
-        if (command && fCommands)
-            Command(i, rec.Dat[j]);
-    }
-    if (command)
+    if (rec.Mode == GpibMode::Command) {
+        for (size_t j = 0; j < rec.Dat.size(); ++j) {
+            if (rec.Cnt[j] != fLastState)
+                Lines(i, rec.Cnt[j]);
+            if (fCommands)
+                Command(i, rec.Dat[j]);
+        }
         fSequences.EndMessage();
-    else
-        Data(i, rec);
+        return;
+    }
+    // Most bytes of a record share the lines of the byte before.
+    for (const quint8 state : rec.Cnt)
+        if (state != fLastState)
+            Lines(i, state);
+    Data(i, rec);
 }
 
 void TTriggerEvaluator::Lines(qint64 i, quint8 state)
@@ -125,7 +129,14 @@ void TTriggerEvaluator::Lines(qint64 i, quint8 state)
 
 void TTriggerEvaluator::Command(qint64 i, quint8 byte)
 {
-    const TBusCommand command = BusCommand::Decode(byte);
+    // The meanings of the 128 command codes (DIO8 masked), worked out once.
+    static const std::array<TBusCommand, 128> kCommands = [] {
+        std::array<TBusCommand, 128> commands;
+        for (size_t code = 0; code < commands.size(); ++code)
+            commands[code] = BusCommand::Decode(quint8(code));
+        return commands;
+    }();
+    const TBusCommand command = kCommands[byte & 0x7F];
     const quint8 previousKind = fAddressKind;
     fAddressKind = 0;
     switch (command.fKind) {
