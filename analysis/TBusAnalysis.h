@@ -181,6 +181,10 @@ public:
 
     // Decodes every record of `store` in one pass (analysis/TBusDecoder.cpp).
     static TBusAnalysis Decode(const TQvGpibMon& store);
+    // The warnings of a decode of records first .. end - 1 alone, as if they were a capture of their
+    // own (numbered as in `store`): the same as Notes() of such a capture, without its copy and
+    // without the queries and devices worked out.
+    static std::vector<TBusNote> DecodeNotes(const TQvGpibMon& store, qint64 first, qint64 end);
 
     qint64 Count() const { return static_cast<qint64>(f.fTransactions.size()); }
     // The number of records decoded.

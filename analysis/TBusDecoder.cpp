@@ -61,19 +61,32 @@ public:
     TBusAnalysis::TParts Run()
     {
         fParts.fRecords = fStore.GetCountI();
-        for (qint64 i = 0; i < fParts.fRecords; ++i)
+        Place(0, fParts.fRecords);
+        BusConversations::PairQueries(fStore, fParts);
+        BusConversations::CountDevices(fStore, fParts);
+        return std::move(fParts);
+    }
+
+    std::vector<TBusNote> RunNotes(qint64 first, qint64 end)
+    {
+        fNotesOnly = true;
+        Place(first, end);
+        return std::move(fParts.fNotes);
+    }
+
+private:
+    // Places records first .. end - 1 in transactions, with their warnings.
+    void Place(qint64 first, qint64 end)
+    {
+        for (qint64 i = first; i < end; ++i)
             Record(i, fStore.Data(i));
         if (fPendingFirst >= 0)
             Start(TBusKind::Commands, fPendingFirst);
         // Only a cut message and unserved SRQ point back at earlier records.
         std::stable_sort(fParts.fNotes.begin(), fParts.fNotes.end(),
                          [](const TBusNote& a, const TBusNote& b) { return a.fRecord < b.fRecord; });
-        BusConversations::PairQueries(fStore, fParts);
-        BusConversations::CountDevices(fStore, fParts);
-        return std::move(fParts);
     }
 
-private:
     enum class TPrimary { None, Listen, Talk };
 
     void Record(qint64 i, const TQvGpibData& rec)
@@ -236,6 +249,9 @@ private:
     // The current listeners as a set of the analysis; equal sets are kept once.
     quint32 ListenerSet()
     {
+        // The sets are only told in the result; no decision depends on them.
+        if (fNotesOnly)
+            return 0;
         if (!fListenersChanged)
             return fCurrentSet;
         fListenersChanged = false;
@@ -489,6 +505,7 @@ private:
 
     const TQvGpibMon& fStore;
     TBusAnalysis::TParts fParts;
+    bool fNotesOnly = false;            // only the warnings are wanted
 
     // Placing records.
     qint64 fPendingFirst = -1;          // first of the addressing records waiting for what follows
@@ -533,4 +550,9 @@ private:
 TBusAnalysis TBusAnalysis::Decode(const TQvGpibMon& store)
 {
     return TBusAnalysis(TDecoder(store).Run());
+}
+
+std::vector<TBusNote> TBusAnalysis::DecodeNotes(const TQvGpibMon& store, qint64 first, qint64 end)
+{
+    return TDecoder(store).RunNotes(first, end);
 }

@@ -8,8 +8,14 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <malloc.h>
 
 namespace {
+
+// The store's blocks (up to 2 MiB) are taken from the heap in every variant. Left to itself, glibc
+// maps them afresh each time or keeps them, depending on what else a variant allocated and freed
+// before, and the page faults of the growth then differ by more than the triggers cost.
+const bool kHeapBlocks = mallopt(M_MMAP_THRESHOLD, 8 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 256 << 20) == 1;
 
 // The records of Monitor_bench's run: a command record addressing a listener, then 20 data bytes
 // (here ended by CR LF with EOI).
@@ -35,6 +41,8 @@ void Grow(benchmark::State& state, const char* expression)
         conditions = *Trigger::Parse(QString::fromLatin1(expression), &error);
     }
     std::vector<TTriggerHit> hits;
+    if (!kHeapBlocks)
+        state.SkipWithError("the heap's thresholds could not be set");
     for (auto _ : state) {
         TQvGpibMon store;
         TTriggerEvaluator triggers(conditions);

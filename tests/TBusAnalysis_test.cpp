@@ -320,6 +320,48 @@ TEST(TBusAnalysis, SrqHeldWithoutAPollIsReportedOnceWhereItBegan)
     EXPECT_TRUE(TBusAnalysis::Decode(served).Notes().empty());
 }
 
+// The warnings of a stretch decoded where it lies in a capture are those of the stretch copied out
+// and decoded as a capture of its own, told by the records of the whole.
+TEST(TBusAnalysis, AStretchDecodedInPlaceWarnsAsItsCopy)
+{
+    const quint8 modes[] = {GpibMode::Command, GpibMode::Command, 3, GpibMode::Sent, GpibMode::ClosingLf, GpibMode::Closing, 0};
+    std::mt19937 random(21);
+    size_t warned = 0;
+    for (int capture = 0; capture < 200; ++capture) {
+        TQvGpibMon store;
+        const qint64 count = 1 + qint64(random() % 60);
+        for (qint64 r = 0; r < count; ++r) {
+            const quint8 mode = modes[random() % std::size(modes)];
+            std::vector<quint8> dat(random() % 5);
+            std::vector<quint8> cnt(dat.size());
+            for (size_t j = 0; j < dat.size(); ++j) {
+                dat[j] = quint8(random());
+                cnt[j] = mode == GpibMode::Sent ? 0 : quint8(random() & 0x1F);
+            }
+            store.AddRecord(mode, dat, cnt);
+        }
+        const qint64 first = qint64(random() % quint64(count));
+        const qint64 end = first + 1 + qint64(random() % quint64(count - first));
+        TQvGpibMon copy;
+        for (qint64 r = first; r < end; ++r) {
+            const TQvGpibData rec = store.Data(r);
+            copy.AddRecord(rec.Mode, rec.Dat, rec.Cnt);
+        }
+        const TBusAnalysis alone = TBusAnalysis::Decode(copy);
+        const std::vector<TBusNote> inPlace = TBusAnalysis::DecodeNotes(store, first, end);
+        ASSERT_EQ(inPlace.size(), alone.Notes().size()) << capture;
+        for (size_t n = 0; n < inPlace.size(); ++n) {
+            const TBusNote& note = alone.Notes()[n];
+            EXPECT_EQ(inPlace[n].fRecord, first + note.fRecord) << capture;
+            EXPECT_EQ(inPlace[n].fKind, note.fKind) << capture;
+            EXPECT_EQ(inPlace[n].fByte, note.fByte) << capture;
+            EXPECT_EQ(inPlace[n].fAddress, note.fAddress) << capture;
+        }
+        warned += inPlace.size();
+    }
+    EXPECT_GT(warned, 200u);
+}
+
 // ---- Real traffic ------------------------------------------------------------------------------------
 
 TEST(TBusAnalysis, RealCapturesReadAsQueryResponseAndIdentity)

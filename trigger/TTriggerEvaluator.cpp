@@ -4,10 +4,10 @@
 #include "capture/TQvGpibMon_v001.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-constexpr int kKinds = int(TTriggerKind::Time) + 1;
 constexpr quint8 kTalkAddress = 1;
 constexpr quint8 kListenAddress = 2;
 
@@ -19,13 +19,17 @@ bool ScansBytes(TTriggerKind kind)
 } // namespace
 
 TTriggerEvaluator::TTriggerEvaluator(std::vector<TTriggerCondition> conditions)
-    : fConditions(std::move(conditions)), fLastHit(fConditions.size(), -1), fHas(kKinds, false)
+    : fConditions(std::move(conditions)), fLastHit(fConditions.size(), -1)
 {
-    for (const TTriggerCondition& c : fConditions) {
-        fHas[size_t(c.fKind)] = true;
-        fScanBytes = fScanBytes || ScansBytes(c.fKind);
-        fLongest = std::max(fLongest, c.fBytes.size());
+    for (size_t c = 0; c < fConditions.size(); ++c) {
+        const TTriggerKind kind = fConditions[c].fKind;
+        fOfKind[size_t(kind)].push_back(int(c));
+        fScanBytes = fScanBytes || ScansBytes(kind);
+        fCommands = fCommands || kind == TTriggerKind::Talk || kind == TTriggerKind::Listen || kind == TTriggerKind::Rqs;
+        if (kind == TTriggerKind::Bytes)
+            fSequences.Add(int(c), fConditions[c].fBytes);
     }
+    fTimeWaiting = qsizetype(fOfKind[size_t(TTriggerKind::Time)].size());
 }
 
 void TTriggerEvaluator::Restart()
@@ -35,8 +39,9 @@ void TTriggerEvaluator::Restart()
     fLastState = 0;
     fAddressKind = 0;
     fSerialPoll = false;
-    fTail.clear();
+    fSequences.EndMessage();
     fFirstTimeNs.reset();
+    fTimeWaiting = qsizetype(fOfKind[size_t(TTriggerKind::Time)].size());
     fWarnings.Restart();
 }
 
@@ -56,14 +61,13 @@ void TTriggerEvaluator::Look(const TQvGpibMon& store, bool finish, std::vector<T
     const qint64 count = fFirstNumber + store.GetCountI();
     for (; fSeen < count; ++fSeen)
         Record(store, fSeen);
-    if (fHas[size_t(TTriggerKind::Warning)]) {
+    if (const std::vector<int>& warning = fOfKind[size_t(TTriggerKind::Warning)]; !warning.empty()) {
         fWarned.clear();
         fWarnings.Look(store, count, finish, fWarned);
         // Late, and not always in order with the warnings told before: each comes once already.
         for (const qint64 record : fWarned)
-            for (size_t c = 0; c < fConditions.size(); ++c)
-                if (fConditions[c].fKind == TTriggerKind::Warning)
-                    hits.push_back({record, int(c)});
+            for (const int c : warning)
+                hits.push_back({record, c});
     }
     std::stable_sort(hits.begin() + qsizetype(firstHit), hits.end(),
                      [](const TTriggerHit& a, const TTriggerHit& b) { return a.fRecord < b.fRecord; });
@@ -72,34 +76,40 @@ void TTriggerEvaluator::Look(const TQvGpibMon& store, bool finish, std::vector<T
 
 void TTriggerEvaluator::Record(const TQvGpibMon& store, qint64 i)
 {
-    if (fHas[size_t(TTriggerKind::Records)])
-        for (size_t c = 0; c < fConditions.size(); ++c)
-            if (fConditions[c].fKind == TTriggerKind::Records && fConditions[c].fValue == i + 1)
-                Hit(i, int(c));
-    if (fHas[size_t(TTriggerKind::Time)]) {
+    for (const int c : fOfKind[size_t(TTriggerKind::Records)])
+        if (fConditions[size_t(c)].fValue == i + 1)
+            Hit(i, c);
+    if (fTimeWaiting > 0) {
         const qint64 ns = store.TimeNs(i - fFirstNumber);
         if (ns != TQvGpibMon::kNoTime) {
             if (!fFirstTimeNs)
                 fFirstTimeNs = ns;
             const qint64 start = fStartNs.value_or(*fFirstTimeNs);
-            for (size_t c = 0; c < fConditions.size(); ++c)
-                if (fConditions[c].fKind == TTriggerKind::Time && fLastHit[c] < 0 && ns - start >= fConditions[c].fValue)
-                    Hit(i, int(c));
+            for (const int c : fOfKind[size_t(TTriggerKind::Time)])
+                if (fLastHit[size_t(c)] < 0 && ns - start >= fConditions[size_t(c)].fValue) {
+                    Hit(i, c);
+                    --fTimeWaiting;
+                }
         }
     }
     if (!fScanBytes)
         return;
     const TQvGpibData rec = store.Data(i - fFirstNumber);
-    const bool command = rec.Mode == GpibMode::Command;
-    for (size_t j = 0; j < rec.Dat.size(); ++j) {
-        Lines(i, rec.Cnt[j]);
-        if (command)
-            Command(i, rec.Dat[j]);
+    if (rec.Mode == GpibMode::Command) {
+        for (size_t j = 0; j < rec.Dat.size(); ++j) {
+            if (rec.Cnt[j] != fLastState)
+                Lines(i, rec.Cnt[j]);
+            if (fCommands)
+                Command(i, rec.Dat[j]);
+        }
+        fSequences.EndMessage();
+        return;
     }
-    if (command)
-        fTail.clear();
-    else
-        Data(i, rec);
+    // Most bytes of a record share the lines of the byte before.
+    for (const quint8 state : rec.Cnt)
+        if (state != fLastState)
+            Lines(i, state);
+    Data(i, rec);
 }
 
 void TTriggerEvaluator::Lines(qint64 i, quint8 state)
@@ -119,7 +129,14 @@ void TTriggerEvaluator::Lines(qint64 i, quint8 state)
 
 void TTriggerEvaluator::Command(qint64 i, quint8 byte)
 {
-    const TBusCommand command = BusCommand::Decode(byte);
+    // The meanings of the 128 command codes (DIO8 masked), worked out once.
+    static const std::array<TBusCommand, 128> kCommands = [] {
+        std::array<TBusCommand, 128> commands;
+        for (size_t code = 0; code < commands.size(); ++code)
+            commands[code] = BusCommand::Decode(quint8(code));
+        return commands;
+    }();
+    const TBusCommand command = kCommands[byte & 0x7F];
     const quint8 previousKind = fAddressKind;
     fAddressKind = 0;
     switch (command.fKind) {
@@ -134,11 +151,9 @@ void TTriggerEvaluator::Command(qint64 i, quint8 byte)
         fAddressKind = command.fKind == TBusCommandKind::Talk ? kTalkAddress : kListenAddress;
         fAddressPrimary = command.fValue;
         const TTriggerKind kind = fAddressKind == kTalkAddress ? TTriggerKind::Talk : TTriggerKind::Listen;
-        if (fHas[size_t(kind)])
-            for (size_t c = 0; c < fConditions.size(); ++c)
-                if (fConditions[c].fKind == kind && fConditions[c].fAddress.fPrimary == command.fValue
-                    && !fConditions[c].fAddress.HasSecondary())
-                    Hit(i, int(c));
+        for (const int c : fOfKind[size_t(kind)])
+            if (fConditions[size_t(c)].fAddress.fPrimary == command.fValue && !fConditions[size_t(c)].fAddress.HasSecondary())
+                Hit(i, c);
         return;
     }
     case TBusCommandKind::Secondary: {
@@ -146,10 +161,9 @@ void TTriggerEvaluator::Command(qint64 i, quint8 byte)
             return;
         const TTriggerKind kind = previousKind == kTalkAddress ? TTriggerKind::Talk : TTriggerKind::Listen;
         const TBusAddress address{fAddressPrimary, command.fValue};
-        if (fHas[size_t(kind)])
-            for (size_t c = 0; c < fConditions.size(); ++c)
-                if (fConditions[c].fKind == kind && fConditions[c].fAddress == address)
-                    Hit(i, int(c));
+        for (const int c : fOfKind[size_t(kind)])
+            if (fConditions[size_t(c)].fAddress == address)
+                Hit(i, c);
         return;
     }
     default:
@@ -163,34 +177,18 @@ void TTriggerEvaluator::Data(qint64 i, const TQvGpibData& rec)
     const bool sent = rec.Mode == GpibMode::Sent;
     if (fSerialPoll && !sent && !rec.Dat.empty() && (rec.Dat.front() & BusStatus::kRqs))
         Hit(i, TTriggerKind::Rqs);
-    if (!fHas[size_t(TTriggerKind::Bytes)])
+    if (fSequences.IsEmpty())
         return;
     if (sent)
-        fTail.clear();
-    fWork = fTail;
-    fWork.append(reinterpret_cast<const char*>(rec.Dat.data()), qsizetype(rec.Dat.size()));
-    for (size_t c = 0; c < fConditions.size(); ++c) {
-        const TTriggerCondition& condition = fConditions[c];
-        if (condition.fKind != TTriggerKind::Bytes)
-            continue;
-        // Only a match that ends in this record's bytes is new.
-        const qsizetype from = std::max<qsizetype>(0, fTail.size() - condition.fBytes.size() + 1);
-        if (fWork.indexOf(condition.fBytes, from) >= 0)
-            Hit(i, int(c));
-    }
-    if (sent || GpibMode::IsClosing(rec.Mode))
-        fTail.clear();
-    else
-        fTail = fWork.right(fLongest - 1);
+        fSequences.EndMessage();
+    for (const int c : fSequences.Look(rec.Dat, sent || GpibMode::IsClosing(rec.Mode)))
+        Hit(i, c);
 }
 
 void TTriggerEvaluator::Hit(qint64 record, TTriggerKind kind)
 {
-    if (!fHas[size_t(kind)])
-        return;
-    for (size_t c = 0; c < fConditions.size(); ++c)
-        if (fConditions[c].fKind == kind)
-            Hit(record, int(c));
+    for (const int c : fOfKind[size_t(kind)])
+        Hit(record, c);
 }
 
 void TTriggerEvaluator::Hit(qint64 record, int condition)

@@ -14,9 +14,10 @@
 //     ... after records were added:
 //     triggers.Evaluate(store, hits);   // hits: {record, condition index}
 #include "trigger/TTriggerCondition.h"
+#include "trigger/TTriggerSequences.h"
 #include "trigger/TTriggerWarnings.h"
 
-#include <QByteArray>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -57,9 +58,10 @@ private:
     std::vector<TTriggerCondition> fConditions;
     std::vector<TTriggerHit>* fHits = nullptr; // while Look runs
     std::vector<qint64> fLastHit;              // by condition: the last record it hit
-    std::vector<bool> fHas;                    // by kind: some condition of the kind is set
-    bool fScanBytes = false;
-    qsizetype fLongest = 0;                    // the longest byte sequence
+    std::array<std::vector<int>, size_t(TTriggerKind::Time) + 1> fOfKind; // by kind: its conditions
+    bool fScanBytes = false;                   // some condition reads the records' bytes
+    bool fCommands = false;                    // some condition needs the commands decoded
+    qsizetype fTimeWaiting = 0;                // time= conditions that have not hit yet
 
     std::optional<qint64> fStartNs;
     quint64 fLineage = 0;
@@ -69,8 +71,7 @@ private:
     quint8 fAddressKind = 0;  // the last command byte: 1 talk, 2 listen, 0 anything else
     quint8 fAddressPrimary = 0;
     bool fSerialPoll = false;
-    QByteArray fTail;         // the message's last bytes, fLongest - 1 at most
-    QByteArray fWork;
+    TTriggerSequences fSequences;
     std::optional<qint64> fFirstTimeNs;
     TTriggerWarnings fWarnings;
     std::vector<qint64> fWarned;

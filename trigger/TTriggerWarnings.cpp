@@ -15,18 +15,14 @@ void TTriggerWarnings::Look(const TQvGpibMon& store, qint64 count, bool finish, 
     if (count - fChecked < (finish ? 1 : kBatch))
         return;
     const qint64 first = std::max<qint64>(store.FirstNumber(), fChecked - kContext);
-    fWindow.Reset();
-    fWindow.TakeNames(store);
-    for (qint64 i = first; i < count; ++i) {
-        const TQvGpibData rec = store.Data(i - store.FirstNumber());
-        fWindow.AddRecord(rec.Mode, rec.Dat, rec.Cnt);
-    }
-    const TBusAnalysis bus = TBusAnalysis::Decode(fWindow);
+    // The window is decoded where it lies in the store, for its warnings only.
+    const qint64 base = store.FirstNumber();
+    const std::vector<TBusNote> notes = TBusAnalysis::DecodeNotes(store, first - base, count - base);
     // Notes before this cut lie too near the window's start for the state they rely on; a window
     // from the capture's first record knows all of it.
     const qint64 trusted = first == 0 ? 0 : first + kContext / 2;
-    for (const TBusNote& note : bus.Notes()) {
-        const qint64 record = first + note.fRecord;
+    for (const TBusNote& note : notes) {
+        const qint64 record = base + note.fRecord;
         if (record < trusted || !fTold.insert({record, int(note.fKind)}).second)
             continue;
         if (records.empty() || records.back() != record)

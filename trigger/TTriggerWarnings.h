@@ -3,7 +3,7 @@
 // The decoder reads a capture from its start, so the records are decoded in windows instead: once
 // kBatch new records have come (or when asked to finish), the new records are decoded together with
 // the kContext records before them, which give the decoder the addressing, poll and SRQ state the
-// new records rely on.
+// new records rely on. A window is decoded where it lies in the store, for its warnings alone.
 //
 // The limits, which docs/triggers.md repeats: a warning is noticed up to kBatch - 1 records after
 // its record arrived; one that depends on more than kContext records of history (a talker addressed
@@ -34,5 +34,4 @@ public:
 private:
     qint64 fChecked = 0; // records decoded as new
     std::set<std::pair<qint64, int>> fTold; // (record, warning) told, within the context
-    TQvGpibMon fWindow;
 };
