@@ -11,7 +11,6 @@
 #include "controls/TLogFindBar.h"
 #include "controls/TLogArea.h"
 #include "platform/TMpusbApi.h"
-#include "platform/qt/TQtUiServices.h"
 #include "simulator/TSimAdapter.h"
 
 #include <QApplication>
@@ -215,16 +214,3 @@ void BM_LiveLogRun(benchmark::State& state)
 BENCHMARK(BM_LiveLogRun)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TQtUiServices services;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
