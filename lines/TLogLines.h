@@ -82,7 +82,8 @@ public:
     virtual bool IsMarked(qint64 /*line*/) const { return false; }
 
     // ---- Time: what the timeline shades and goes to. The received text has no records per line
-    // (marks pass it by) but its lines are made of records' bytes, and those place it in time --
+    // (marks pass it by), but its lines are made of records' bytes, which place it in time.
+
     // The records line `line` is made of; none for a line of text of its own.
     virtual TLineRecords RecordsIn(qint64 line) const { return RecordsOf(line); }
     // The first line made of `record`, or of a later record when none is; -1 when none.
