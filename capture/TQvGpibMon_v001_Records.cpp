@@ -26,9 +26,7 @@ size_t TQvGpibRecords::BlockOf(qint64 index) const
 
 qint64 TQvGpibRecords::Length(qint64 index, size_t block) const
 {
-    const qint64 next = index + 1;
-    const bool nextInBlock = next < Count() && (block + 1 == fBlocks.size() || next < fBlocks[block + 1].fFirstRecord);
-    const qint64 end = nextInBlock ? fOffsets[static_cast<size_t>(next)] : fBlocks[block].fUsed;
+    const qint64 end = NextInBlock(index, block) ? fOffsets[static_cast<size_t>(index + 1)] : fBlocks[block].fUsed;
     return end - fOffsets[static_cast<size_t>(index)];
 }
 

@@ -66,6 +66,13 @@ private:
     };
 
     size_t BlockOf(qint64 index) const;
+    // Whether the record after `index` (in `block`) starts in the same block: then its offset ends
+    // this one, else the block's fill does.
+    bool NextInBlock(qint64 index, size_t block) const
+    {
+        const qint64 next = index + 1;
+        return next < Count() && (block + 1 == fBlocks.size() || next < fBlocks[block + 1].fFirstRecord);
+    }
     qint64 Length(qint64 index, size_t block) const;
     void AddBlock(qint64 capacity, qint64 firstRecord);
     // Gives the last record room for at least `extra` more bytes.
@@ -92,9 +99,7 @@ void TQvGpibRecords::ForEach(qint64 from, qint64 to, TVisit&& visit) const
         while (block + 1 < fBlocks.size() && index >= fBlocks[block + 1].fFirstRecord)
             ++block;
         const TBlock& in = fBlocks[block];
-        const qint64 next = index + 1;
-        const bool nextInBlock = next < Count() && (block + 1 == fBlocks.size() || next < fBlocks[block + 1].fFirstRecord);
-        const qint64 end = nextInBlock ? qint64(*std::next(offset)) : in.fUsed;
+        const qint64 end = NextInBlock(index, block) ? qint64(*std::next(offset)) : in.fUsed;
         const size_t length = static_cast<size_t>(end - *offset);
         const quint8* dat = in.fBytes.get() + *offset;
         visit(TQvGpibData{*mode, fTxEnb[static_cast<size_t>(index)], {dat, length}, {dat + in.fCapacity, length}});

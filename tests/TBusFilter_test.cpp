@@ -14,21 +14,6 @@
 
 namespace {
 
-constexpr quint8 kCmd = GpibLine::Atn | GpibLine::Ren;
-constexpr quint8 kDat = GpibLine::Ren;
-
-TRecordSpec Cmd(const QByteArray& bytes)
-{
-    return {GpibMode::Command, bytes, QByteArray(bytes.size(), char(kCmd))};
-}
-
-TRecordSpec Dat(const QByteArray& bytes)
-{
-    QByteArray cnt(bytes.size(), char(kDat));
-    cnt.back() = char(kDat | GpibLine::Eoi);
-    return {GpibMode::Closing, bytes, cnt};
-}
-
 // Four transactions, two records each, record i at i seconds after `startNs` (unless `base` is None):
 //   0 query     0 -> 5     "*IDN?"
 //   1 response  5 -> 0     "ACME,DM-7"
@@ -37,10 +22,10 @@ TRecordSpec Dat(const QByteArray& bytes)
 void Fill(TQvGpibMon& store, TQvGpibMon::TTimeBase base, qint64 startNs = 0)
 {
     const std::vector<TRecordSpec> records = {
-        Cmd("\x3F\x25\x40"),     Dat("*IDN?\n"),
-        Cmd("\x3F\x5F\x45\x20"), Dat("ACME,DM-7\n"),
-        Cmd("\x3F\x5F\x2A\x63\x40"), Dat("VOLT 1\n"),
-        Cmd("\x3F\x5F"),         Dat("xx\n"),
+        CommandRecord("\x3F\x25\x40"),     MessageRecord("*IDN?\n"),
+        CommandRecord("\x3F\x5F\x45\x20"), MessageRecord("ACME,DM-7\n"),
+        CommandRecord("\x3F\x5F\x2A\x63\x40"), MessageRecord("VOLT 1\n"),
+        CommandRecord("\x3F\x5F"),         MessageRecord("xx\n"),
     };
     for (size_t i = 0; i < records.size(); ++i) {
         AddRecords(store, {records[i]});

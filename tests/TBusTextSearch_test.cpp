@@ -16,20 +16,6 @@
 
 namespace {
 
-constexpr quint8 kCmd = GpibLine::Atn | GpibLine::Ren;
-
-TRecordSpec Cmd(const QByteArray& bytes, quint8 extra = 0)
-{
-    return {GpibMode::Command, bytes, QByteArray(bytes.size(), char(kCmd | extra))};
-}
-
-TRecordSpec Dat(const QByteArray& bytes)
-{
-    QByteArray cnt(bytes.size(), char(GpibLine::Ren));
-    cnt.back() = char(GpibLine::Ren | GpibLine::Eoi);
-    return {GpibMode::Closing, bytes, cnt};
-}
-
 void Load(TQvGpibMon& store, const char* name)
 {
     ASSERT_EQ(store.LoadSys(QStringLiteral(PELORIX8_TEST_DATA_DIR "/") + QLatin1String(name)).fCode, TLoadSys::Loaded);
@@ -53,14 +39,14 @@ void Demo(TQvGpibMon& store)
 void CommandRuns(TQvGpibMon& store)
 {
     AddRecords(store, {
-                          Cmd("\x3F\x5F\x45\x20"), Cmd("\x3F\x5F\x2A"),    // UNL UNT TAD5 LAD0, UNL UNT LAD10
-                          Cmd("\x3F\x5F\x40\x2A"), Dat("a\x01\xFFz\r\n"), // bytes named [SOH] [FF] ...
-                          Cmd("\x3F\x5F\x4A", GpibLine::Eoi),             // an identify
-                          Cmd("\x3F\x5F\x45\x20"), Cmd(QByteArray(1, '\0'), GpibLine::Ifc),
-                          Cmd("\x3F\x5F\x40\x25\x04"), // SDC to 5
+                          CommandRecord("\x3F\x5F\x45\x20"), CommandRecord("\x3F\x5F\x2A"),    // UNL UNT TAD5 LAD0, UNL UNT LAD10
+                          CommandRecord("\x3F\x5F\x40\x2A"), MessageRecord("a\x01\xFFz\r\n"), // bytes named [SOH] [FF] ...
+                          CommandRecord("\x3F\x5F\x4A", GpibLine::Eoi),             // an identify
+                          CommandRecord("\x3F\x5F\x45\x20"), CommandRecord(QByteArray(1, '\0'), GpibLine::Ifc),
+                          CommandRecord("\x3F\x5F\x40\x25\x04"), // SDC to 5
                           // Talkers addressed and unaddressed without sending: runs of commands.
-                          Cmd("\x3F\x5F\x4A\x20"), Cmd("\x3F\x5F"),
-                          Cmd("\x3F\x5F\x45\x64"), Cmd("\x7F", GpibLine::Eoi), Cmd("\x3F\x5F"),
+                          CommandRecord("\x3F\x5F\x4A\x20"), CommandRecord("\x3F\x5F"),
+                          CommandRecord("\x3F\x5F\x45\x64"), CommandRecord("\x7F", GpibLine::Eoi), CommandRecord("\x3F\x5F"),
                       });
 }
 

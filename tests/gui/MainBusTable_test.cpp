@@ -30,21 +30,6 @@
 
 namespace {
 
-constexpr quint8 kCmd = GpibLine::Atn | GpibLine::Ren;
-constexpr quint8 kDat = GpibLine::Ren;
-
-TRecordSpec Cmd(const QByteArray& bytes)
-{
-    return {GpibMode::Command, bytes, QByteArray(bytes.size(), char(kCmd))};
-}
-
-TRecordSpec Dat(const QByteArray& bytes)
-{
-    QByteArray cnt(bytes.size(), char(kDat));
-    cnt.back() = char(kDat | GpibLine::Eoi);
-    return {GpibMode::Closing, bytes, cnt};
-}
-
 // Seven transactions, two records each, record i at i seconds:
 //   0 query     0 -> 5     "*IDN?"
 //   1 response  5 -> 0     "ACME,DM-7"
@@ -57,10 +42,10 @@ TRecordSpec Dat(const QByteArray& bytes)
 void Fill(TQvGpibMon& store, int times)
 {
     const std::vector<TRecordSpec> records = {
-        Cmd("\x3F\x25\x40"),     Dat("*IDN?\n"), Cmd("\x3F\x5F\x45\x20"), Dat("ACME,DM-7\n"),
-        Cmd("\x3F\x5F\x40\x2A"), Dat("VOLT 1\n"), Cmd("\x3F\x5F"),        Dat("xx\n"),
-        Cmd("\x3F\x5F\x2A\x40"), Dat("MEAS?\n"), Cmd("\x3F\x5F\x4A\x20"), Dat("1.25\n"),
-        Cmd("\x3F\x5F"),         Dat("yy\n"),
+        CommandRecord("\x3F\x25\x40"),     MessageRecord("*IDN?\n"), CommandRecord("\x3F\x5F\x45\x20"), MessageRecord("ACME,DM-7\n"),
+        CommandRecord("\x3F\x5F\x40\x2A"), MessageRecord("VOLT 1\n"), CommandRecord("\x3F\x5F"),        MessageRecord("xx\n"),
+        CommandRecord("\x3F\x5F\x2A\x40"), MessageRecord("MEAS?\n"), CommandRecord("\x3F\x5F\x4A\x20"), MessageRecord("1.25\n"),
+        CommandRecord("\x3F\x5F"),         MessageRecord("yy\n"),
     };
     qint64 i = 0;
     for (int n = 0; n < times; ++n) {
@@ -310,7 +295,7 @@ TEST_F(TMainBusTableTest, KindsSortByTheWordsTheTableShows)
     // in English Message before Trigger (the CLI's words, message before trigger, in both).
     {
         TQvGpibMon store;
-        AddRecords(store, {Cmd("\x3F\x5F\x40\x25"), Dat("X\n"), Cmd("\x3F\x5F\x25\x08"), Cmd("\x3F\x5F\x40\x25"), Dat("Y\n")});
+        AddRecords(store, {CommandRecord("\x3F\x5F\x40\x25"), MessageRecord("X\n"), CommandRecord("\x3F\x5F\x25\x08"), CommandRecord("\x3F\x5F\x40\x25"), MessageRecord("Y\n")});
         store.SaveSys(Path(QStringLiteral("kinds.sys")));
     }
     const struct {
@@ -359,8 +344,8 @@ TEST_F(TMainBusTableTest, FindTakesTheFirstRowWhoseCellsShownHoldTheText)
         QByteArray commands;
         for (int i = 0; i < 240; ++i)
             commands += char(i % 2 ? 0x20 + i % 31 : 0x40 + i % 31);
-        AddRecords(store, {Cmd("\x3F\x5F\x40\x25"), Dat(message), Cmd(commands), Cmd("\x3F\x5F\x45\x20"),
-                           Dat(message.mid(1, 199) + "END"), Cmd("\x3F\x5F\x40\x25"), Dat(message.left(200))});
+        AddRecords(store, {CommandRecord("\x3F\x5F\x40\x25"), MessageRecord(message), CommandRecord(commands), CommandRecord("\x3F\x5F\x45\x20"),
+                           MessageRecord(message.mid(1, 199) + "END"), CommandRecord("\x3F\x5F\x40\x25"), MessageRecord(message.left(200))});
         store.SaveSys(Path(QStringLiteral("long.sys")));
     }
     const char* const captures[] = {nullptr, "hp33120a-idn.sys", "hpgl-plot.sys", "keithley2015-idn.sys", "long.sys"};

@@ -224,6 +224,20 @@ protected:
     quint64 fAdapterClock = 0;
 };
 
+// Where the window system delivers a key now: the focused window (an open menu is one of its own),
+// else the main window. (The offscreen platform may leave a closed menu's window focused.)
+inline QWindow* KeyWindow(TForm1& form)
+{
+    QWindow* focus = QGuiApplication::focusWindow();
+    return focus && focus->isVisible() ? focus : form.windowHandle();
+}
+
+// A key pressed and let go where the window system would deliver it.
+inline void Type(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(KeyWindow(form), key, modifiers);
+}
+
 // Which commands are enabled, in the order of the table the window follows.
 enum class TColumn { Creation, Running, AfterRun };
 

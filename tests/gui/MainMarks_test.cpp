@@ -22,17 +22,6 @@
 
 namespace {
 
-QWindow* KeyWindow(TForm1& form)
-{
-    QWindow* focus = QGuiApplication::focusWindow();
-    return focus && focus->isVisible() ? focus : form.windowHandle();
-}
-
-void Type(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(KeyWindow(form), key, modifiers);
-}
-
 // 表示 > the command of access key `key`.
 void ViewMenuKey(TForm1& form, Qt::Key key)
 {

@@ -12,19 +12,6 @@
 
 namespace {
 
-// Where the window system delivers a key now: the focused window (an open menu is one of its own),
-// else the main window. (The offscreen platform may leave a closed menu's window focused.)
-QWindow* KeyWindow(TForm1& form)
-{
-    QWindow* focus = QGuiApplication::focusWindow();
-    return focus && focus->isVisible() ? focus : form.windowHandle();
-}
-
-void Type(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(KeyWindow(form), key, modifiers);
-}
-
 } // namespace
 
 class TMainRunKeysTest : public TMainWindowTest {

@@ -12,12 +12,6 @@
 
 namespace {
 
-void Type(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWindow* focus = QGuiApplication::focusWindow();
-    QTest::keyClick(focus && focus->isVisible() ? focus : form.windowHandle(), key, modifiers);
-}
-
 // One notch of the mouse wheel over the log, away from the user: the text moves down.
 void WheelUp(TLogArea& view)
 {

@@ -28,6 +28,21 @@ struct TRecordSpec {
     }
 };
 
+// A command record: each byte with ATN and REN asserted, and `extra`.
+inline TRecordSpec CommandRecord(const QByteArray& bytes, quint8 extra = 0)
+{
+    return {GpibMode::Command, bytes, QByteArray(bytes.size(), char(GpibLine::Atn | GpibLine::Ren | extra))};
+}
+
+// A message's data record: each byte with REN asserted, the last one with EOI too.
+inline TRecordSpec MessageRecord(const QByteArray& bytes)
+{
+    QByteArray cnt(bytes.size(), char(GpibLine::Ren));
+    if (!cnt.isEmpty())
+        cnt.back() = char(GpibLine::Ren | GpibLine::Eoi);
+    return {GpibMode::Closing, bytes, cnt};
+}
+
 inline void AddRecords(TQvGpibMon& store, const std::vector<TRecordSpec>& records)
 {
     for (const TRecordSpec& r : records) {
